@@ -1,0 +1,53 @@
+// The one path every byte to and from the mount takes.
+#include <cstring>
+
+#include "protocol/mount_controller.h"
+#include "protocol/result_codes.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int ReadTimeoutMs = 1000;
+
+}  // namespace
+
+int MountController::sendWriteOnly(const char* command) {
+    if (serial_ == nullptr) return result::Refused;
+    int count = static_cast<int>(std::strlen(command));
+    int written = 0;
+    serial_->preWrite();
+    const int writeResult = serial_->write(command, count, written);
+    serial_->postWrite();
+    return writeResult;
+}
+
+int MountController::sendCommand(const char* command, char* reply, int replyLength) {
+    if (replyLength < 0 || replyLength >= ReplyBufferSize) return result::Refused;
+    const int writeResult = sendWriteOnly(command);
+    if (writeResult != result::Ok) return writeResult;
+
+    char received[ReplyBufferSize] = {};
+    int receivedCount = 0;
+    int timeoutMs = ReadTimeoutMs;
+    const int readResult = serial_->read(received, replyLength, receivedCount, timeoutMs);
+    if (readResult != result::Ok) return readResult;
+    if (receivedCount != replyLength) return result::ReplyTooShort;
+    if (receivedCount > 0 && received[receivedCount - 1] == '#') received[receivedCount - 1] = '\0';
+    std::memcpy(reply, received, ReplyBufferSize);
+    reply[ReplyBufferSize - 1] = '\0';
+    return result::Ok;
+}
+
+void MountController::closePort() {
+    if (serial_ == nullptr) return;
+    serial_->postWrite();
+    serial_->preWrite();
+    serial_->close();
+}
+
+void MountController::disconnect() {
+    if (connected) closePort();
+    connected = false;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+namespace tolvane {
+
+// The platform's monotonic high-resolution counter; tests supply their own.
+class MonotonicCounter {
+public:
+    virtual ~MonotonicCounter() = default;
+    virtual std::int64_t frequency() const = 0;  // counts per second
+    virtual std::int64_t now() const = 0;
+};
+
+// QueryPerformanceCounter on Windows, CLOCK_MONOTONIC elsewhere.
+const MonotonicCounter& systemCounter();
+
+}  // namespace tolvane

@@ -1,0 +1,120 @@
+#pragma once
+// The mount protocol engine: builds every command, decodes every reply and
+// caches the mount's state between host calls. It has no lock: callers hold
+// the host I/O mutex around every operation.
+#include "plugin/host_services.h"
+#include "protocol/monotonic_counter.h"
+#include "protocol/stopwatch.h"
+
+namespace tolvane {
+
+inline constexpr int CommandBufferSize = 256;
+inline constexpr int ReplyBufferSize = 256;
+inline constexpr int JogRateCount = 7;
+inline constexpr int JogRateNameSize = 5;
+inline constexpr double SIDEREAL_RATE = 15.0410681;  // arcseconds per second
+
+// Direction of a manual move.
+namespace jog {
+inline constexpr int North = 0;
+inline constexpr int South = 1;
+inline constexpr int East = 2;
+inline constexpr int West = 3;
+// Before the first move: stopJog sends nothing.
+inline constexpr int None = -1;
+}  // namespace jog
+
+class MountController {
+public:
+    explicit MountController(const MonotonicCounter& counter = systemCounter());
+    MountController(const MountController&) = delete;
+    MountController& operator=(const MountController&) = delete;
+
+    void setSerial(SerialIoInterface* serial) { serial_ = serial; }
+    SerialIoInterface* serial() const { return serial_; }
+
+    // ---- exchange ----
+    // Writes command and reads exactly replyLength characters within 1000 ms.
+    // On success reply holds the text without its closing '#'; on failure it is untouched.
+    int sendCommand(const char* command, char* reply, int replyLength);
+    // Writes command and reads nothing (the manual-move commands).
+    int sendWriteOnly(const char* command);
+    // Closes the port if it is open; always leaves connected false.
+    void disconnect();
+
+    // ---- status and position ----
+    int getStatus();
+    int getRaDec(double& ra, double& dec, bool force);
+    int getMeridianTreatment(int& treatment, int& degreesPastMeridian);
+    int getAltitudeLimit(int& limitDegrees);
+    int isLocationValid(bool& valid) const;
+    int isParked(bool& parked);
+
+    // ---- connection and identification ----
+    int connect(const char* portName);
+    int getModel(char* displayName);  // 256-byte buffer
+    int getFirmware(char* firmware);  // 256-byte buffer
+
+    // ---- slew, sync and abort ----
+    int setTarget(double ra, double dec);
+    int startSlew(double ra, double dec);
+    int syncTo(double ra, double dec);
+    int abortSlew();
+
+    // ---- tracking, park and manual moves ----
+    int selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate, double decRate);
+    int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
+    int startSiderealTracking();
+    int stopTracking();
+    int startJog(int direction, int rateIndex);
+    int stopJog();
+    int parkMount();
+    int unparkMount();
+
+    // ---- site, time and setup ----
+    int setLocation(float latitude, float longitude);
+    int setUtcOffset(const char* offset);
+    int setDaylightSaving(bool on);
+    int setDateTime(double julianDate);
+    int setParkPosition(double azimuthHours, double altitudeDegrees);
+    int getParkPosition(double& azimuthHours, double& altitudeDegrees);
+    int getUtcOffsetAndDst(char* offset, bool& daylightSaving);  // offset: at least 5 bytes
+    int gotoZeroPosition();
+    int searchMechanicalZero();
+    int gotoFlatsPosition();
+    int setAltitudeLimit(int degrees);
+    int setMeridianTreatment(int flip, int degreesPastMeridian);
+
+    // ---- cached mount state ----
+    float latitude = 0.0f;
+    float longitude = 0.0f;  // the mount's sign: east positive
+    int systemState = 0;
+    int trackingRateCode = 0;
+    float customRateRatio = 1.0f;
+    int pierSide = 0;
+    int meridianDegrees = 0;
+    int gpsState = 0;
+    int timeSource = 0;
+    char modelCode[5] = {};
+    bool parkedFlag = false;
+    bool connected = false;
+    int jogDirection = jog::None;
+    const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
+                                                              "64x", "128x", "256x"};
+    Stopwatch slewWatch;
+    Stopwatch positionWatch;
+    Stopwatch trackingWatch;
+    Stopwatch parkWatch;
+    float cachedRa = 0.0f;
+    float cachedDec = 0.0f;
+
+private:
+    // The three calls that close the port, whatever connected says.
+    void closePort();
+    // One handshake attempt at baudRate; 0 when the mount answered the model query.
+    int openAndHandshake(const char* portName, int baudRate);
+
+    SerialIoInterface* serial_ = nullptr;
+};
+
+}  // namespace tolvane
