@@ -1,0 +1,8 @@
+// The settings dialog: not built yet. Every operation here fails; none pretends to work.
+#include "plugin/guarded_call.h"
+
+namespace tolvane {
+
+int X2Mount::runSettingsDialog() { return result::DialogFailed; }
+
+}  // namespace tolvane

@@ -1,0 +1,41 @@
+#pragma once
+// The one guard around host calls. Included by the files that implement
+// X2Mount operations.
+#include "plugin/io_lock.h"
+#include "plugin/x2_mount.h"
+#include "protocol/result_codes.h"
+
+namespace tolvane {
+
+// Runs a host call so that no exception leaves it: fallback instead.
+template <typename Result, typename Operation>
+Result shielded(Result fallback, Operation&& operation) noexcept {
+    try {
+        return operation();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+template <typename Operation>
+int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
+    if (!linked) return result::NotLinked;
+    return shielded(result::CommandFailed, [&] {
+        IoLock lock(ioMutex_.get());
+        const int outcome = shielded(result::CommandFailed, operation);
+        if (outcome == result::Ok) return result::Ok;
+        if (logText != nullptr) log(logText);
+        return result::CommandFailed;
+    });
+}
+
+template <typename Operation>
+bool X2Mount::guardedAnswer(Operation&& operation) noexcept {
+    if (!linked) return false;
+    return shielded(false, [&] {
+        IoLock lock(ioMutex_.get());
+        return shielded(false, operation);
+    });
+}
+
+}  // namespace tolvane

@@ -1,0 +1,158 @@
+#pragma once
+// The driver object: every host interface of the plug-in, the services the
+// host handed over, and the embedded mount protocol engine.
+#include <cstdint>
+#include <memory>
+
+#include "plugin/gui_services.h"
+#include "plugin/host_services.h"
+#include "plugin/mount_interfaces.h"
+#include "protocol/monotonic_counter.h"
+#include "protocol/mount_controller.h"
+
+namespace tolvane {
+
+inline constexpr int PortNameBufferSize = 1000;
+inline constexpr char SettingsSection[] = "Tolvane";
+inline constexpr char PortNameKey[] = "PortName";
+inline constexpr char SetDateTimeKey[] = "SetDateTimeData";
+inline constexpr char DefaultPortName[] = "COM1";
+
+class X2Mount final : public MountDriverInterface,
+                      public SyncMountInterface,
+                      public SlewToInterface,
+                      public AsymmetricalEquatorialInterface,
+                      public OpenLoopMoveInterface,
+                      public TrackingRatesInterface,
+                      public ParkInterface,
+                      public UnparkInterface,
+                      public ModalSettingsDialogInterface,
+                      public X2GUIEventInterface,
+                      public SerialPortParams2Interface,
+                      public DriverSlewsToParkPositionInterface,
+                      public PulseGuideInterface2 {
+public:
+    X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
+            SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
+            IoMutexInterface* ioMutex, TickServiceInterface* ticks,
+            const MonotonicCounter& counter = systemCounter());
+    ~X2Mount() override;
+    X2Mount(const X2Mount&) = delete;
+    X2Mount& operator=(const X2Mount&) = delete;
+
+    // DriverRootInterface, MountDriverInterface
+    int deviceKind() const override;
+    int lookupCapability(const char* identifier, void** answer) override;
+    bool mountOption() override;
+    int reportRaDec(double& ra, double& dec) override;
+    int abortMotion() override;
+
+    // LinkInterface
+    int openLink() override;
+    int closeLink() override;
+    bool queryLinked() const override;
+
+    // HardwareInfoInterface, DriverInfoInterface
+    void reportDeviceName(TextOutInterface& sink) override;
+    void reportDeviceTitle(TextOutInterface& sink) override;
+    void reportDescription(TextOutInterface& sink) override;
+    void reportFirmware(TextOutInterface& sink) override;
+    void reportModel(TextOutInterface& sink) override;
+    double reportDriverVersion() override;
+
+    // NeedsRefractionInterface
+    bool queryNeedsRefraction() override;
+
+    // SyncMountInterface
+    int syncPosition(double& ra, double& dec) override;
+    bool querySynced() override;
+
+    // SlewToInterface
+    int startSlewTo(double& ra, double& dec) override;
+    int querySlewDone(bool& complete) override;
+    int finishSlew() override;
+
+    // AsymmetricalEquatorialInterface
+    bool knowsPierSide() override;
+    int queryBeyondPole(bool& beyondPole) override;
+    double reportFlipHourAngle() override;
+    int reportHourAngleLimits(double& eastLimit, double& westLimit) override;
+
+    // OpenLoopMoveInterface
+    int startOpenLoopMove(std::int32_t& direction, int& rateIndex) override;
+    int endOpenLoopMove() override;
+    bool openLoopMoveOption() override;
+    int openLoopRateCount() override;
+    int rateNameFromIndexOpenLoopMove(int& index, char* name, int& size) override;
+    int openLoopRateSelected() override;
+
+    // TrackingRatesInterface
+    int applyTrackingRates(bool& trackingOn, bool& ignoreRates, double& raRate,
+                           double& decRate) override;
+    int haltTracking() override;
+    int resumeSiderealTracking() override;
+    int reportTrackingRates(bool& trackingOn, double& raRate, double& decRate) override;
+
+    // ParkInterface, UnparkInterface
+    bool queryParked() override;
+    int beginPark() override;
+    int queryParkDone(bool& complete) override;
+    int finishPark() override;
+    int beginUnpark() override;
+    int queryUnparkDone(bool& complete) override;
+    int finishUnpark() override;
+
+    // ModalSettingsDialogInterface, X2GUIEventInterface
+    int prepareSettingsDialog() override;
+    int runSettingsDialog() override;
+    void handleGuiEvent(GuiExchangeInterface* exchange, const char* eventName) override;
+
+    // SerialPortParams2Interface
+    void reportPortName(TextOutInterface& sink) override;
+    void storePortName(const char* portName) override;
+    int baudRate() const override;
+    void setBaudRate(int baudRate) override;
+    bool baudRateFixed() const override;
+    int parity() const override;
+    void setParity(int parity) override;
+    bool parityFixed() const override;
+
+    // PulseGuideInterface2
+    int pulseGuideOpenLoop(std::int32_t& code, void** openLoopMove) override;
+
+    // Dialog actions, run inside the settings dialog's modal run.
+    int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);
+    int askConfirmation(const char* question, bool& okPressed);
+    int refreshStatusPanel(GuiExchangeInterface* exchange);
+
+    // ---- the driver's record ----
+    int instanceIndex;
+    MountController controller;
+    bool linked = false;
+    int openLoopRateIndex = 0;
+    bool confirmationOpen = false;
+    bool autoDateTime = false;
+    bool zeroPositionDone = false;
+
+private:
+    // The guard of every host call that reaches the mount: link check, I/O
+    // mutex, failure mapped to CommandFailed (logging logText, if any).
+    template <typename Operation>
+    int guarded(const char* logText, Operation&& operation) noexcept;
+    // As guarded, for operations that answer yes or no: false when unlinked.
+    template <typename Operation>
+    bool guardedAnswer(Operation&& operation) noexcept;
+    void log(const char* text) noexcept;
+    // The port name stored in the settings, or "COM1".
+    void storedPortName(char (&portName)[PortNameBufferSize]);
+
+    std::unique_ptr<SerialIoInterface> serial_;
+    std::unique_ptr<SkyFacadeInterface> facade_;
+    std::unique_ptr<SleepServiceInterface> sleep_;
+    std::unique_ptr<SettingsStoreInterface> settings_;
+    std::unique_ptr<LoggerInterface> logger_;
+    std::unique_ptr<IoMutexInterface> ioMutex_;
+    std::unique_ptr<TickServiceInterface> ticks_;
+};
+
+}  // namespace tolvane
