@@ -1,0 +1,48 @@
+#pragma once
+// A controller on an open scripted line whose time-outs move the manual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/mount_controller.h"
+#include "protocol/result_codes.h"
+#include "tests/support/manual_counter.h"
+#include "tests/support/scripted_serial_peer.h"
+
+namespace tolvane {
+
+using Lines = std::vector<std::string>;
+
+// The four serial calls of one exchange.
+inline Lines exchangeOf(const std::string& command, int replyLength) {
+    return {"prewrite", "write " + command, "postwrite", "read " + std::to_string(replyLength)};
+}
+
+// The exchanges of several commands, in order.
+inline Lines exchangesOf(std::initializer_list<std::pair<std::string, int>> commands) {
+    Lines lines;
+    for (const auto& [command, length] : commands) {
+        const Lines one = exchangeOf(command, length);
+        lines.insert(lines.end(), one.begin(), one.end());
+    }
+    return lines;
+}
+
+class ControllerOnScriptedLine : public ::testing::Test {
+protected:
+    ControllerOnScriptedLine() : controller(counter) {
+        controller.setSerial(&serial);
+        serial.advanceOnTimeout(&counter);
+        int baud = 115200;
+        int parity = 0;
+        serial.open("COM1", baud, parity, "-DTR_CONTROL 1");
+        serial.clearRecord();
+    }
+
+    testing::ManualCounter counter;
+    testing::ScriptedSerialPeer serial;
+    MountController controller;
+};
+
+}  // namespace tolvane
