@@ -111,8 +111,12 @@ public:
 private:
     // The three calls that close the port, whatever connected says.
     void closePort();
-    // One handshake attempt at baudRate; 0 when the mount answered the model query.
-    int openAndHandshake(const char* portName, int baudRate);
+    // Opens the port at baudRate; on failure closes it and returns the open's code.
+    int openPort(const char* portName, int baudRate);
+    // Asks for the model with connected set; false (and connected false) without an answer.
+    bool handshake();
+    // The queries that fill the cache once the mount has answered.
+    int readMountSetup();
 
     SerialIoInterface* serial_ = nullptr;
 };

@@ -1,0 +1,116 @@
+// Linking to the mount (115200 baud, then 9600) and identifying it.
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/mount_controller.h"
+#include "protocol/mount_models.h"
+#include "protocol/result_codes.h"
+
+namespace tolvane {
+namespace {
+
+// The mount is tried at these speeds, in this order.
+constexpr int BaudRates[] = {115200, 9600};
+constexpr int NoParity = 0;
+constexpr char PortOptions[] = "-DTR_CONTROL 1";
+
+const MountModel& modelForCode(const char* code) {
+    for (const MountModel& model : MountModels)
+        if (std::strcmp(model.code, code) == 0) return model;
+    return UnsupportedMount;
+}
+
+// Appends as much of addition as fits, keeping text terminated.
+void appendText(char* text, std::size_t capacity, const char* addition) {
+    std::size_t length = std::strlen(text);
+    for (; *addition != '\0' && length + 1 < capacity; ++addition) text[length++] = *addition;
+    text[length] = '\0';
+}
+
+}  // namespace
+
+int MountController::openPort(const char* portName, int baudRate) {
+    connected = false;
+    if (serial_ == nullptr) return result::Refused;
+    int baud = baudRate;
+    int parity = NoParity;
+    const int opened = serial_->open(portName, baud, parity, PortOptions);
+    if (opened != result::Ok) closePort();
+    return opened;
+}
+
+bool MountController::handshake() {
+    connected = true;
+    char displayName[ReplyBufferSize] = {};
+    if (getModel(displayName) == result::Ok) return true;
+    connected = false;
+    return false;
+}
+
+int MountController::readMountSetup() {
+    char reply[ReplyBufferSize] = {};
+    // King rate.
+    const int rateSelected = sendCommand(":RT3#", reply, 1);
+    if (rateSelected != result::Ok) return rateSelected;
+
+    int treatment = 0;
+    int degreesPastMeridian = 0;
+    const int meridianRead = getMeridianTreatment(treatment, degreesPastMeridian);
+    if (meridianRead != result::Ok) return meridianRead;
+    meridianDegrees = degreesPastMeridian;
+
+    int limitDegrees = 0;
+    const int limitRead = getAltitudeLimit(limitDegrees);
+    if (limitRead != result::Ok) return limitRead;
+
+    // A failed status query keeps the previous status fields; the link stands.
+    getStatus();
+    return result::Ok;
+}
+
+int MountController::connect(const char* portName) {
+    for (const int baudRate : BaudRates) {
+        const int opened = openPort(portName, baudRate);
+        if (opened != result::Ok) return opened;
+        if (handshake()) {
+            const int setupRead = readMountSetup();
+            if (setupRead != result::Ok) {
+                connected = false;
+                closePort();
+            }
+            return setupRead;
+        }
+        closePort();
+    }
+    return result::MountNotResponding;
+}
+
+int MountController::getModel(char* displayName) {
+    if (!connected) return result::Refused;
+    char reply[ReplyBufferSize] = {};
+    const int exchanged = sendCommand(":MountInfo#", reply, 4);
+    if (exchanged != result::Ok) return exchanged;
+
+    const MountModel& model = modelForCode(reply);
+    std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
+    std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
+    return result::Ok;
+}
+
+int MountController::getFirmware(char* firmware) {
+    if (!connected) return result::Refused;
+    char first[ReplyBufferSize] = {};
+    const int firstRead = sendCommand(":FW1#", first, 13);
+    if (firstRead != result::Ok) return firstRead;
+    char second[ReplyBufferSize] = {};
+    const int secondRead = sendCommand(":FW2#", second, 13);
+    if (secondRead != result::Ok) return secondRead;
+    char joined[ReplyBufferSize] = {};
+    appendText(joined, sizeof joined, first);
+    appendText(joined, sizeof joined, " ");
+    appendText(joined, sizeof joined, second);
+    std::memcpy(firmware, joined, std::strlen(joined) + 1);
+    return result::Ok;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,246 @@
+#include <cstring>
+
+#include "tests/protocol/controller_on_scripted_line.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ScriptedReply;
+
+const Lines ClosingCalls = {"postwrite", "prewrite", "close"};
+
+Lines operator+(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Lines openAt(int baud) { return {"open COM1 " + std::to_string(baud)}; }
+
+const Lines SetupQueries = exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}, {":GLS#", 24}});
+
+class Connection : public ::testing::Test {
+protected:
+    Connection() : controller(counter) {
+        controller.setSerial(&serial);
+        serial.advanceOnTimeout(&counter);
+    }
+
+    void scriptMount(const char* model) {
+        serial.answer(":MountInfo#", model);
+        serial.answer(":RT3#", "1");
+        serial.answer(":GMT#", "114#");
+        serial.answer(":GAL#", "+30#");
+        serial.answer(":GLS#", "+0720000012960000210511#");
+        serial.answer(":FW1#", "210105210105#");
+        serial.answer(":FW2#", "A0B1C2D3E4F5#");
+    }
+
+    // Milliseconds of simulated time spent since the fixture was built.
+    long long elapsedMs() const { return (counter.now() - start) / 1000; }
+
+    testing::ManualCounter counter;
+    const long long start = counter.now();
+    testing::ScriptedSerialPeer serial;
+    MountController controller;
+};
+
+TEST_F(Connection, MountAnsweringAt115200StaysThere) {
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries);
+    EXPECT_TRUE(controller.connected);
+    EXPECT_TRUE(serial.isOpen());
+    EXPECT_EQ(serial.openBaud(), 115200);
+    EXPECT_EQ(serial.lastOpenParity(), 0);
+    EXPECT_EQ(serial.lastOpenOptions(), "-DTR_CONTROL 1");
+    EXPECT_STREQ(controller.modelCode, "0120");
+    EXPECT_EQ(controller.meridianDegrees, 14);
+    EXPECT_FLOAT_EQ(controller.latitude, -54.0f);
+    EXPECT_EQ(controller.gpsState, 2);
+    EXPECT_EQ(elapsedMs(), 0);
+}
+
+TEST_F(Connection, SilentAt115200FallsBackTo9600WithCloseAndReopen) {
+    scriptMount("0061");
+    serial.answerOnlyAt(9600);
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + ClosingCalls +
+                                     openAt(9600) + exchangeOf(":MountInfo#", 4) + SetupQueries);
+    EXPECT_TRUE(controller.connected);
+    EXPECT_EQ(serial.openBaud(), 9600);
+    EXPECT_EQ(serial.lastOpenParity(), 0);
+    EXPECT_EQ(serial.lastOpenOptions(), "-DTR_CONTROL 1");
+    char name[ReplyBufferSize] = {};
+    ASSERT_EQ(controller.getModel(name), result::Ok);
+    EXPECT_STREQ(name, "CEM60-EC");
+    EXPECT_EQ(elapsedMs(), 1000) << "one handshake time-out";
+}
+
+TEST_F(Connection, ShortModelReplyAt115200AlsoFallsBack) {
+    scriptMount("0061");
+    serial.answerNext(":MountInfo#", "006");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.openBaud(), 9600);
+    EXPECT_STREQ(controller.modelCode, "0061");
+}
+
+TEST_F(Connection, SilentAtBothSpeedsIsMountNotResponding) {
+    const Lines oneTry = exchangeOf(":MountInfo#", 4) + ClosingCalls;
+    EXPECT_EQ(controller.connect("COM1"), result::MountNotResponding);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + oneTry + openAt(9600) + oneTry);
+    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(serial.isOpen());
+    EXPECT_EQ(elapsedMs(), 2000) << "two handshake time-outs";
+}
+
+TEST_F(Connection, OpenFailureAt115200IsReportedWithoutTrying9600) {
+    scriptMount("0120");
+    serial.failOpenAt(115200, 4242);
+    EXPECT_EQ(controller.connect("COM1"), 4242);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + ClosingCalls);
+    EXPECT_FALSE(controller.connected);
+}
+
+TEST_F(Connection, OpenFailureAt9600AfterSilenceIsReported) {
+    scriptMount("0120");
+    serial.answerOnlyAt(9600);
+    serial.failOpenAt(9600, 4343);
+    EXPECT_EQ(controller.connect("COM1"), 4343);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + ClosingCalls +
+                                     openAt(9600) + ClosingCalls);
+    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(serial.isOpen());
+}
+
+TEST_F(Connection, FailingSetupQueryClosesThePortAndReportsItsCode) {
+    const struct {
+        const char* command;
+        ScriptedReply reply;
+        int code;
+        Lines exchanged;
+    } cases[] = {
+        {":RT3#", {"", 0, 0}, result::ReplyTooShort, exchangesOf({{":RT3#", 1}})},
+        {":GMT#", {"11", 0, 0}, result::ReplyTooShort, exchangesOf({{":RT3#", 1}, {":GMT#", 4}})},
+        {":GMT#", {"", 4711, 0}, 4711,
+         exchangesOf({{":RT3#", 1}}) + Lines{"prewrite", "write :GMT#", "postwrite"}},
+        {":GAL#", {"", 0, 0}, result::ReplyTooShort,
+         exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}})},
+        {":GAL#", {"+30#", 0, 5150}, 5150, exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}})},
+    };
+    for (const auto& c : cases) {
+        scriptMount("0120");
+        serial.answerNext(c.command, c.reply);
+        serial.clearRecord();
+        EXPECT_EQ(controller.connect("COM1"), c.code) << c.command;
+        EXPECT_EQ(serial.sequence(),
+                  openAt(115200) + exchangeOf(":MountInfo#", 4) + c.exchanged + ClosingCalls)
+            << c.command;
+        EXPECT_FALSE(controller.connected) << c.command;
+        EXPECT_FALSE(serial.isOpen()) << c.command;
+    }
+}
+
+TEST_F(Connection, FailedStatusQueryDoesNotFailTheLink) {
+    scriptMount("0120");
+    serial.silence(":GLS#");
+    controller.latitude = 12.5f;
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries);
+    EXPECT_TRUE(controller.connected);
+    EXPECT_TRUE(serial.isOpen());
+    EXPECT_FLOAT_EQ(controller.latitude, 12.5f);
+}
+
+TEST_F(Connection, UnknownModelLinksAsUnsupportedMount) {
+    scriptMount("1234");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_STREQ(controller.modelCode, "9999");
+    char name[ReplyBufferSize] = {};
+    ASSERT_EQ(controller.getModel(name), result::Ok);
+    EXPECT_STREQ(name, "Unsupported Mount");
+}
+
+TEST_F(Connection, ModelTableGivesEveryDisplayName) {
+    const struct {
+        const char* reply;
+        const char* name;
+        const char* code;
+    } cases[] = {
+        {"0030", "iEQ30 Pro", "0030"},   {"0026", "CEM26", "0026"},
+        {"0027", "CEM26-EC", "0027"},    {"0028", "GEM28", "0028"},
+        {"0029", "GEM28-EC", "0029"},    {"0070", "CEM70(G)", "0070"},
+        {"0071", "CEM70(G)-EC", "0071"}, {"0060", "CEM60", "0060"},
+        {"0061", "CEM60-EC", "0061"},    {"0120", "CEM120", "0120"},
+        {"0121", "CEM120-EC", "0121"},   {"0122", "CEM120-EC2", "0122"},
+        {"1234", "Unsupported Mount", "9999"},
+        {"012#", "Unsupported Mount", "9999"},  // handed over as "012"
+        {"01200", "CEM120", "0120"},            // the extra byte is not read
+    };
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    for (const auto& c : cases) {
+        serial.answer(":MountInfo#", c.reply);
+        serial.clearRecord();
+        char name[ReplyBufferSize];
+        std::memset(name, 'x', sizeof name);
+        ASSERT_EQ(controller.getModel(name), result::Ok) << c.reply;
+        EXPECT_EQ(serial.sequence(), exchangeOf(":MountInfo#", 4));
+        EXPECT_STREQ(name, c.name) << c.reply;
+        EXPECT_STREQ(controller.modelCode, c.code) << c.reply;
+    }
+}
+
+TEST_F(Connection, FailedModelQueryWritesNothing) {
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    serial.answer(":MountInfo#", ScriptedReply{"0061", 0, 5150});
+    char name[ReplyBufferSize] = "before";
+    EXPECT_EQ(controller.getModel(name), 5150);
+    EXPECT_STREQ(name, "before");
+    EXPECT_STREQ(controller.modelCode, "0120");
+}
+
+TEST_F(Connection, FirmwareJoinsBothRepliesWithOneSpace) {
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    serial.clearRecord();
+    char firmware[ReplyBufferSize] = {};
+    ASSERT_EQ(controller.getFirmware(firmware), result::Ok);
+    EXPECT_STREQ(firmware, "210105210105 A0B1C2D3E4F5");
+    EXPECT_EQ(std::strlen(firmware), 25u);
+    EXPECT_EQ(serial.sequence(), exchangesOf({{":FW1#", 13}, {":FW2#", 13}}));
+}
+
+TEST_F(Connection, FailedFirmwareQueryLeavesTheOutputAlone) {
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    const struct {
+        const char* command;
+        Lines exchanged;
+    } cases[] = {
+        {":FW1#", exchangesOf({{":FW1#", 13}})},
+        {":FW2#", exchangesOf({{":FW1#", 13}, {":FW2#", 13}})},
+    };
+    for (const auto& c : cases) {
+        serial.answerNext(c.command, "2101052101");
+        serial.clearRecord();
+        char firmware[ReplyBufferSize] = "before";
+        EXPECT_EQ(controller.getFirmware(firmware), result::ReplyTooShort) << c.command;
+        EXPECT_STREQ(firmware, "before") << c.command;
+        EXPECT_EQ(serial.sequence(), c.exchanged) << c.command;
+    }
+}
+
+TEST_F(Connection, IdentificationIsRefusedBeforeConnecting) {
+    scriptMount("0120");
+    char name[ReplyBufferSize] = "before";
+    char firmware[ReplyBufferSize] = "before";
+    EXPECT_EQ(controller.getModel(name), result::Refused);
+    EXPECT_EQ(controller.getFirmware(firmware), result::Refused);
+    EXPECT_STREQ(name, "before");
+    EXPECT_STREQ(firmware, "before");
+    EXPECT_TRUE(serial.sequence().empty());
+}
+
+}  // namespace
+}  // namespace tolvane
