@@ -1,0 +1,32 @@
+#pragma once
+// A time-stamped record of both directions of the line, one line per transfer.
+#include "sim/sim_clock.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tolvane::sim {
+
+class WireLog {
+public:
+    // An empty path logs nothing. The file is opened for appending.
+    explicit WireLog(const std::string& path);
+    ~WireLog();
+    WireLog(const WireLog&) = delete;
+    WireLog& operator=(const WireLog&) = delete;
+
+    bool enabled() const { return file_ != nullptr; }
+    // "  12.345678 host> :GLS#" or "mount<"; bytes outside printable ASCII as \xNN.
+    void record(SimTime sinceStart, bool fromHost, std::string_view bytes, std::string_view note = {});
+
+private:
+    std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+};
+
+// Printable form of wire bytes.
+std::string printableBytes(std::string_view bytes);
+
+}  // namespace tolvane::sim
