@@ -9,11 +9,6 @@ using testing::ScriptedReply;
 
 const Lines ClosingCalls = {"postwrite", "prewrite", "close"};
 
-Lines operator+(Lines first, const Lines& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 Lines openAt(int baud) { return {"open COM1 " + std::to_string(baud)}; }
 
 const Lines SetupQueries = exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}, {":GLS#", 24}});

@@ -14,6 +14,12 @@ namespace tolvane {
 
 using Lines = std::vector<std::string>;
 
+// One sequence of serial calls followed by another.
+inline Lines operator+(Lines first, const Lines& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 // The four serial calls of one exchange.
 inline Lines exchangeOf(const std::string& command, int replyLength) {
     return {"prewrite", "write " + command, "postwrite", "read " + std::to_string(replyLength)};

@@ -1,0 +1,89 @@
+// Loading a target, slewing and syncing to it, and stopping the mount.
+#include <cstdint>
+#include <optional>
+
+#include "protocol/command_text.h"
+#include "protocol/mount_controller.h"
+#include "protocol/reply_fields.h"
+#include "protocol/result_codes.h"
+#include "protocol/wire_units.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int RaDigits = 9;   // ":SRA%09d#": no sign
+constexpr int DecDigits = 8;  // ":Sd%+09d#": sign and 8 digits
+constexpr int SlewingState = 2;
+
+struct TargetUnits {
+    std::int32_t ra;
+    std::int32_t dec;
+};
+
+// The target in wire units, or nothing when either value is outside the sky
+// (RA 0 to under 24 h, Dec -90 to +90) or would not print to its field.
+std::optional<TargetUnits> targetUnits(double raHours, double decDegrees) {
+    if (!(raHours >= 0.0 && raHours < 24.0)) return std::nullopt;
+    if (!(decDegrees >= -90.0 && decDegrees <= 90.0)) return std::nullopt;
+    const std::optional<std::int32_t> ra = wire::hoursToUnits(raHours);
+    const std::optional<std::int32_t> dec = wire::degreesToUnits(decDegrees);
+    if (!ra || !wire::fitsUnsignedField(*ra, RaDigits)) return std::nullopt;
+    if (!dec || !wire::fitsSignedField(*dec, DecDigits)) return std::nullopt;
+    return TargetUnits{*ra, *dec};
+}
+
+}  // namespace
+
+int MountController::setTarget(double ra, double dec) {
+    const std::optional<TargetUnits> target = targetUnits(ra, dec);
+    if (!target) return result::Refused;
+
+    char reply[ReplyBufferSize] = {};
+    CommandText command;
+    if (!formatCommand(command, ":SRA%09d#", static_cast<int>(target->ra))) return result::Refused;
+    const int raSent = sendCommand(command.text, reply, 1);
+    if (raSent != result::Ok) return raSent;
+    if (!formatCommand(command, ":Sd%+09d#", static_cast<int>(target->dec))) return result::Refused;
+    return sendCommand(command.text, reply, 1);
+}
+
+int MountController::startSlew(double ra, double dec) {
+    // Refused before the status refresh, so a bad target costs no traffic.
+    if (!targetUnits(ra, dec)) return result::Refused;
+
+    // A failed refresh leaves the cached site, which is checked instead.
+    getStatus();
+    bool siteValid = false;
+    isLocationValid(siteValid);
+    if (!siteValid) return result::LocationNotSet;
+
+    const int targetSent = setTarget(ra, dec);
+    if (targetSent != result::Ok) return targetSent;
+
+    char reply[ReplyBufferSize] = {};
+    const int slewSent = sendCommand(":MS1#", reply, 1);
+    if (slewSent != result::Ok) return slewSent;
+    // The mount answers 0 when it will not slew there.
+    if (reply::fieldAsInt(reply, 0, 1) == 0) return result::SlewRejected;
+
+    systemState = SlewingState;
+    slewWatch.restart();
+    return result::Ok;
+}
+
+int MountController::syncTo(double ra, double dec) {
+    if (!connected) return result::Refused;
+    const int targetSent = setTarget(ra, dec);
+    if (targetSent != result::Ok) return targetSent;
+    char reply[ReplyBufferSize] = {};
+    return sendCommand(":CM#", reply, 1);
+}
+
+int MountController::abortSlew() {
+    char reply[ReplyBufferSize] = {};
+    const int stopped = sendCommand(":Q#", reply, 1);
+    if (stopped != result::Ok) return stopped;
+    return sendCommand(":ST0#", reply, 1);
+}
+
+}  // namespace tolvane
