@@ -35,6 +35,21 @@ inline Lines exchangesOf(std::initializer_list<std::pair<std::string, int>> comm
     return lines;
 }
 
+// Commands that each read one reply character, in order.
+inline Lines oneCharacterExchangesOf(const std::vector<std::string>& commands) {
+    Lines lines;
+    for (const std::string& command : commands) {
+        const Lines one = exchangeOf(command, 1);
+        lines.insert(lines.end(), one.begin(), one.end());
+    }
+    return lines;
+}
+
+// The three serial calls of a command that is written and not answered.
+inline Lines writtenOnlyOf(const std::string& command) {
+    return {"prewrite", "write " + command, "postwrite"};
+}
+
 class ControllerOnScriptedLine : public ::testing::Test {
 protected:
     ControllerOnScriptedLine() : controller(counter) {
@@ -44,6 +59,11 @@ protected:
         int parity = 0;
         serial.open("COM1", baud, parity, "-DTR_CONTROL 1");
         serial.clearRecord();
+    }
+
+    // Every listed command answers "1".
+    void answerOne(const std::vector<std::string>& commands) {
+        for (const std::string& command : commands) serial.answer(command, "1");
     }
 
     testing::ManualCounter counter;

@@ -1,0 +1,179 @@
+// Site, time zone, date/time, park position, limits and the fixed moves of the mount.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "protocol/command_text.h"
+#include "protocol/mount_controller.h"
+#include "protocol/one_character_reply.h"
+#include "protocol/reply_fields.h"
+#include "protocol/result_codes.h"
+#include "protocol/wire_units.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int SiteDigits = 8;            // ":SLA%+09d#", ":SLO%+09d#": sign and 8 digits
+constexpr int ParkAzimuthDigits = 9;     // ":SPA%09d#"
+constexpr int ParkAltitudeDigits = 8;    // ":SPH%08d#"
+constexpr int DateDigits = 13;           // ":SUT%013.0f#"
+constexpr int AltitudeLimitDigits = 2;   // ":SAL%+.2d#": sign and 2 digits
+constexpr int MeridianDegreeDigits = 2;  // ":SMT%.1d%02d#"
+
+// Minutes east of UTC the mount's time zone may take.
+constexpr int UtcOffsetMinMinutes = -720;
+constexpr int UtcOffsetMaxMinutes = 780;
+constexpr std::size_t UtcOffsetMaxDigits = 3;
+
+constexpr int ParkReplyLength = 18;
+constexpr int TimeZoneReplyLength = 19;
+constexpr int UtcOffsetTextLength = 4;
+
+// Straight up: altitude +90 degrees, azimuth 0, slew there, then stop tracking.
+constexpr const char* FlatsSequence[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"};
+
+// An angle in degrees as a signed wire field, or empty when it must not be sent.
+std::optional<std::int32_t> siteUnits(double degrees, double limit) {
+    if (!std::isfinite(degrees) || degrees < -limit || degrees > limit) return std::nullopt;
+    const auto units = wire::degreesToUnits(degrees);
+    if (!units || !wire::fitsSignedField(*units, SiteDigits)) return std::nullopt;
+    return units;
+}
+
+// An unsigned wire field from a value in 0..limit, converted by toUnits.
+std::optional<std::int32_t> unsignedUnits(double value, double limit, int digits,
+                                          std::optional<std::int32_t> (*toUnits)(double)) {
+    if (!std::isfinite(value) || value < 0.0 || value > limit) return std::nullopt;
+    const auto units = toUnits(value);
+    if (!units || !wire::fitsUnsignedField(*units, digits)) return std::nullopt;
+    return units;
+}
+
+// A sign, then 1 to 3 digits, within the mount's range: nothing else reaches ":SG".
+bool isUtcOffsetText(const char* offset) {
+    if (offset == nullptr || (offset[0] != '+' && offset[0] != '-')) return false;
+    const std::size_t digits = std::strlen(offset + 1);
+    if (digits < 1 || digits > UtcOffsetMaxDigits) return false;
+    for (std::size_t i = 1; i <= digits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(offset[i]))) return false;
+    const long minutes = std::strtol(offset, nullptr, 10);
+    return minutes >= UtcOffsetMinMinutes && minutes <= UtcOffsetMaxMinutes;
+}
+
+// True when text holds exactly `digits` digits from position on, then only "#".
+bool holdsDigitField(const char* text, std::size_t position, std::size_t digits) {
+    if (std::strlen(text) != position + digits + 1 || text[position + digits] != '#') return false;
+    for (std::size_t i = position; i < position + digits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+int MountController::setLocation(float siteLatitude, float siteLongitude) {
+    const auto latitudeUnits = siteUnits(siteLatitude, 90.0);
+    const auto longitudeUnits = siteUnits(siteLongitude, 180.0);
+    if (!latitudeUnits || !longitudeUnits) return result::Refused;
+    CommandText latitudeCommand;
+    CommandText longitudeCommand;
+    formatCommand(latitudeCommand, ":SLA%+09d#", static_cast<int>(*latitudeUnits));
+    formatCommand(longitudeCommand, ":SLO%+09d#", static_cast<int>(*longitudeUnits));
+    // The mount's answer to the latitude is its only verdict on the site.
+    bool answeredOne = false;
+    sendForOneCharacter(*this, latitudeCommand.text, answeredOne);
+    if (!answeredOne) return result::Refused;
+    const int longitudeResult = sendForOneCharacter(*this, longitudeCommand.text);
+    getStatus();  // the cached site follows the mount
+    return longitudeResult;
+}
+
+int MountController::setUtcOffset(const char* offset) {
+    if (!isUtcOffsetText(offset)) return result::Refused;
+    CommandText command;
+    if (!formatCommand(command, ":SG%s#", offset)) return result::Refused;
+    return sendForOneCharacter(*this, command.text);
+}
+
+int MountController::setDaylightSaving(bool on) {
+    CommandText command;
+    formatCommand(command, ":SDS%.1d#", on ? 1 : 0);
+    return sendForOneCharacter(*this, command.text);
+}
+
+int MountController::setDateTime(double julianDate) {
+    if (!std::isfinite(julianDate)) return result::Refused;
+    CommandText command;
+    // A date before J2000 prints a sign; one too far ahead prints a 14th digit.
+    if (!formatCommand(command, ":SUT%013.0f#", wire::millisSinceJ2000(julianDate)) ||
+        !holdsDigitField(command.text, 4, DateDigits))
+        return result::Refused;
+    bool answeredOne = false;
+    sendForOneCharacter(*this, command.text, answeredOne);
+    return answeredOne ? result::Ok : result::Refused;
+}
+
+int MountController::setParkPosition(double azimuthHours, double altitudeDegrees) {
+    const auto azimuth = unsignedUnits(azimuthHours, 24.0, ParkAzimuthDigits, wire::hoursToUnits);
+    const auto altitude =
+        unsignedUnits(altitudeDegrees, 90.0, ParkAltitudeDigits, wire::degreesToUnits);
+    if (!azimuth || !altitude) return result::Refused;
+    CommandText azimuthCommand;
+    CommandText altitudeCommand;
+    formatCommand(azimuthCommand, ":SPA%09d#", static_cast<int>(*azimuth));
+    formatCommand(altitudeCommand, ":SPH%08d#", static_cast<int>(*altitude));
+    const int azimuthResult = sendForOneCharacter(*this, azimuthCommand.text);
+    if (azimuthResult != result::Ok) return azimuthResult;
+    return sendForOneCharacter(*this, altitudeCommand.text);
+}
+
+int MountController::getParkPosition(double& azimuthHours, double& altitudeDegrees) {
+    char reply[ReplyBufferSize] = {};
+    const int exchange = sendCommand(":GPC#", reply, ParkReplyLength);
+    if (exchange != result::Ok) return exchange;
+    altitudeDegrees = wire::unitsToDegrees(reply::fieldAsInt(reply, 0, ParkAltitudeDigits));
+    azimuthHours = wire::unitsToHours(reply::fieldAsInt(reply, 8, ParkAzimuthDigits));
+    return result::Ok;
+}
+
+int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
+    char reply[ReplyBufferSize] = {};
+    const int exchange = sendCommand(":GUT#", reply, TimeZoneReplyLength);
+    if (exchange != result::Ok) return exchange;
+    std::memcpy(offset, reply, UtcOffsetTextLength);
+    offset[UtcOffsetTextLength] = '\0';
+    daylightSaving = reply::fieldAsInt(reply, UtcOffsetTextLength, 1) == 1;
+    return result::Ok;
+}
+
+int MountController::gotoZeroPosition() { return sendForOneCharacter(*this, ":MH#"); }
+
+int MountController::searchMechanicalZero() { return sendForOneCharacter(*this, ":MSH#"); }
+
+int MountController::gotoFlatsPosition() {
+    for (const char* command : FlatsSequence) {
+        const int exchange = sendForOneCharacter(*this, command);
+        if (exchange != result::Ok) return exchange;
+    }
+    return result::Ok;
+}
+
+int MountController::setAltitudeLimit(int degrees) {
+    if (!wire::fitsSignedField(degrees, AltitudeLimitDigits)) return result::Refused;
+    CommandText command;
+    formatCommand(command, ":SAL%+.2d#", degrees);
+    return sendForOneCharacter(*this, command.text);
+}
+
+int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
+    if ((flip != 0 && flip != 1) ||
+        !wire::fitsUnsignedField(degreesPastMeridian, MeridianDegreeDigits))
+        return result::Refused;
+    CommandText command;
+    formatCommand(command, ":SMT%.1d%02d#", flip, degreesPastMeridian);
+    const int exchange = sendForOneCharacter(*this, command.text);
+    if (exchange == result::Ok) meridianDegrees = degreesPastMeridian;
+    return exchange;
+}
+
+}  // namespace tolvane
