@@ -1,0 +1,50 @@
+// Manual moves of one axis at one of seven fixed speeds.
+#include "protocol/command_text.h"
+#include "protocol/mount_controller.h"
+#include "protocol/one_character_reply.h"
+#include "protocol/result_codes.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int SystemSlewing = 2;
+
+struct JogAxisCommands {
+    const char* move;  // written only: the mount's answer is dropped by the next exchange
+    const char* stop;
+};
+
+// By direction: north, south, east, west.
+constexpr JogAxisCommands JogCommands[] = {
+    {":mn#", ":qD#"},
+    {":ms#", ":qD#"},
+    {":me#", ":qR#"},
+    {":mw#", ":qR#"},
+};
+constexpr int JogDirectionCount = static_cast<int>(sizeof JogCommands / sizeof JogCommands[0]);
+
+bool isJogDirection(int direction) { return direction >= 0 && direction < JogDirectionCount; }
+
+}  // namespace
+
+int MountController::startJog(int direction, int rateIndex) {
+    // ":SR%1d#" carries speeds 1 to 7 only.
+    if (rateIndex < 0 || rateIndex >= JogRateCount) return result::Refused;
+    jogDirection = direction;
+    const int status = getStatus();
+    if (status != result::Ok) return status;
+    if (systemState == SystemSlewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
+
+    CommandText speed;
+    formatCommand(speed, ":SR%1d#", rateIndex + 1);
+    const int speedResult = sendForOneCharacter(*this, speed.text);
+    if (!isJogDirection(direction)) return speedResult;
+    return sendWriteOnly(JogCommands[direction].move);
+}
+
+int MountController::stopJog() {
+    if (!isJogDirection(jogDirection)) return result::Ok;
+    return sendForOneCharacter(*this, JogCommands[jogDirection].stop);
+}
+
+}  // namespace tolvane

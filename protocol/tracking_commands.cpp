@@ -1,0 +1,107 @@
+// Tracking rate, tracking on and off, park and unpark.
+#include <cmath>
+#include <cstring>
+
+#include "protocol/command_text.h"
+#include "protocol/mount_controller.h"
+#include "protocol/one_character_reply.h"
+#include "protocol/result_codes.h"
+#include "protocol/tracking_rate_windows.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int SystemTrackingPecOff = 1;
+constexpr int SystemTrackingPecOn = 5;
+constexpr int CustomRateCode = 4;
+// Below this ratio of sidereal the RA axis would barely move: tracking goes off instead.
+constexpr double SlowestCustomRatio = 0.0001;
+
+// RA rate reported for each preset rate code, as the shortfall from sidereal.
+constexpr double PresetRaRates[] = {
+    0.0,        // sidereal
+    0.5490149,  // lunar
+    0.0410681,  // solar
+    0.0,        // King
+};
+constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
+
+// ":RR" carries the ratio as one digit, the point dropped, four digits. Empty
+// command when the ratio does not print as d.dddd.
+bool formatCustomRatio(CommandText& command, double ratio) {
+    constexpr std::size_t PointPosition = 4;  // ":RRd.dddd#"
+    constexpr std::size_t FormattedLength = 10;
+    if (!formatCommand(command, ":RR%1.4f#", ratio) ||
+        std::strlen(command.text) != FormattedLength || command.text[PointPosition] != '.')
+        return false;
+    std::memmove(command.text + PointPosition, command.text + PointPosition + 1,
+                 FormattedLength - PointPosition);
+    return true;
+}
+
+}  // namespace
+
+int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate,
+                                        double decRate) {
+    if (!trackingOn) return stopTracking();
+    if (ignoreRates) return sendForOneCharacter(*this, ":RT3#");
+    if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
+
+    for (const TrackingRateWindow& window : TrackingRateWindows) {
+        if (!window.holds(raRate, decRate)) continue;
+        // Written before the command goes out: they stand even if it fails.
+        trackingRateCode = window.trackingRateCode;
+        customRateRatio = 1.0f;
+        return sendForOneCharacter(*this, window.command);
+    }
+
+    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+    if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
+
+    CommandText ratioCommand;
+    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+    trackingRateCode = CustomRateCode;
+    customRateRatio = static_cast<float>(ratio);
+    const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
+    if (ratioResult != result::Ok) return ratioResult;
+    return sendForOneCharacter(*this, ":RT4#");
+}
+
+int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
+    const double ratio = customRateRatio;
+    if (trackingWatch.elapsedSeconds() > 1.0) {
+        getStatus();  // a failed refresh leaves the last report in use
+        trackingWatch.restart();
+    }
+    const bool tracking = systemState == SystemTrackingPecOff || systemState == SystemTrackingPecOn;
+    const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
+    decRate = 0.0;
+    if (!tracking || !knownRate) {
+        trackingOn = false;
+        raRate = SIDEREAL_RATE;
+        return result::Ok;
+    }
+    trackingOn = true;
+    raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
+                                                : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
+    return result::Ok;
+}
+
+int MountController::startSiderealTracking() {
+    const int rateResult = sendForOneCharacter(*this, ":RT0#");
+    if (rateResult != result::Ok) return rateResult;
+    return sendForOneCharacter(*this, ":ST1#");
+}
+
+int MountController::stopTracking() { return sendForOneCharacter(*this, ":ST0#"); }
+
+int MountController::parkMount() {
+    bool answeredOne = false;
+    const int exchange = sendForOneCharacter(*this, ":MP1#", answeredOne);
+    if (exchange != result::Ok) return exchange;
+    return answeredOne ? result::Ok : result::CommandFailed;
+}
+
+int MountController::unparkMount() { return sendForOneCharacter(*this, ":MP0#"); }
+
+}  // namespace tolvane

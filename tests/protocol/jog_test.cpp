@@ -1,0 +1,143 @@
+#include <string>
+#include <vector>
+
+#include "protocol/result_codes.h"
+#include "tests/protocol/controller_on_scripted_line.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ScriptedReply;
+
+constexpr const char* Tracking = "+0720000012960000210511#";  // system state 1
+constexpr const char* Slewing = "+0720000012960000220511#";   // system state 2
+
+Lines joined(std::initializer_list<Lines> parts) {
+    Lines lines;
+    for (const Lines& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+class JogCommands : public ControllerOnScriptedLine {
+protected:
+    JogCommands() {
+        serial.answer(":GLS#", Tracking);
+        answerOne(
+            {":Q#", ":SR1#", ":SR2#", ":SR3#", ":SR4#", ":SR5#", ":SR6#", ":SR7#", ":qD#", ":qR#"});
+    }
+};
+
+TEST_F(JogCommands, SetsTheSpeedThenWritesTheMoveWithoutReadingAReply) {
+    const struct {
+        int direction;
+        int rateIndex;
+        const char* speed;
+        const char* move;
+    } cases[] = {
+        {jog::North, 0, ":SR1#", ":mn#"},
+        {jog::South, 3, ":SR4#", ":ms#"},
+        {jog::East, 1, ":SR2#", ":me#"},
+        {jog::West, 6, ":SR7#", ":mw#"},
+    };
+    for (const auto& c : cases) {
+        serial.clearRecord();
+        EXPECT_EQ(controller.startJog(c.direction, c.rateIndex), result::Ok) << c.move;
+        EXPECT_EQ(serial.sequence(),
+                  joined({exchangeOf(":GLS#", 24), exchangeOf(c.speed, 1), writtenOnlyOf(c.move)}))
+            << c.move;
+        EXPECT_EQ(controller.jogDirection, c.direction);
+    }
+}
+
+TEST_F(JogCommands, StopsASlewFirst) {
+    serial.answer(":GLS#", Slewing);
+    EXPECT_EQ(controller.startJog(jog::East, 6), result::Ok);
+    EXPECT_EQ(serial.sequence(), joined({exchangeOf(":GLS#", 24), exchangeOf(":Q#", 1),
+                                         exchangeOf(":SR7#", 1), writtenOnlyOf(":me#")}));
+}
+
+TEST_F(JogCommands, AFailedStatusEndsTheStartButTheDirectionIsKept) {
+    serial.silence(":GLS#");
+    EXPECT_EQ(controller.startJog(jog::West, 2), result::ReplyTooShort);
+    EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
+    EXPECT_EQ(controller.jogDirection, jog::West);
+}
+
+TEST_F(JogCommands, OnlyTheMoveWriteDecidesTheResult) {
+    const struct {
+        const char* name;
+        ScriptedReply stop;
+        ScriptedReply speed;
+        ScriptedReply move;
+        int expected;
+    } cases[] = {
+        {"failed stop is ignored", {""}, {"1"}, {""}, result::Ok},
+        {"failed speed does not stop the move", {"1"}, {"", 42}, {""}, result::Ok},
+        {"failed move write", {"1"}, {"1"}, {"", 44}, 44},
+        {"the move's answer is never read", {"1"}, {"1"}, {"1"}, result::Ok},
+    };
+    serial.answer(":GLS#", Slewing);
+    for (const auto& c : cases) {
+        serial.answer(":Q#", c.stop);
+        serial.answer(":SR5#", c.speed);
+        serial.answer(":ms#", c.move);
+        serial.clearRecord();
+        EXPECT_EQ(controller.startJog(jog::South, 4), c.expected) << c.name;
+        EXPECT_EQ(serial.writes(), (std::vector<std::string>{":GLS#", ":Q#", ":SR5#", ":ms#"}))
+            << c.name;
+    }
+}
+
+TEST_F(JogCommands, ADirectionWithoutAMoveReturnsTheSpeedResult) {
+    for (int direction : {-1, 4, 7}) {
+        serial.answer(":SR3#", "1");
+        serial.clearRecord();
+        EXPECT_EQ(controller.startJog(direction, 2), result::Ok) << direction;
+        EXPECT_EQ(serial.sequence(), joined({exchangeOf(":GLS#", 24), exchangeOf(":SR3#", 1)}))
+            << direction;
+
+        serial.silence(":SR3#");
+        EXPECT_EQ(controller.startJog(direction, 2), result::ReplyTooShort) << direction;
+    }
+}
+
+TEST_F(JogCommands, RefusesASpeedTheMountHasNot) {
+    for (int rateIndex : {7, 9, -1, -2}) {
+        EXPECT_EQ(controller.startJog(jog::North, rateIndex), result::Refused) << rateIndex;
+    }
+    EXPECT_TRUE(serial.calls().empty());
+    EXPECT_EQ(controller.jogDirection, jog::None);
+}
+
+TEST_F(JogCommands, StopsTheAxisOfTheLastDirection) {
+    const struct {
+        int direction;
+        const char* stop;
+    } cases[] = {
+        {jog::North, ":qD#"},
+        {jog::South, ":qD#"},
+        {jog::East, ":qR#"},
+        {jog::West, ":qR#"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(controller.startJog(c.direction, 0), result::Ok);
+        serial.clearRecord();
+        EXPECT_EQ(controller.stopJog(), result::Ok);
+        EXPECT_EQ(controller.stopJog(), result::Ok);
+        EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({c.stop, c.stop}))
+            << "a second stop repeats the first";
+    }
+    serial.silence(":qR#");
+    EXPECT_EQ(controller.stopJog(), result::ReplyTooShort);
+}
+
+TEST_F(JogCommands, StopWithoutAKnownDirectionSendsNothing) {
+    EXPECT_EQ(controller.stopJog(), result::Ok);
+    ASSERT_EQ(controller.startJog(5, 0), result::Ok);
+    serial.clearRecord();
+    EXPECT_EQ(controller.stopJog(), result::Ok);
+    EXPECT_TRUE(serial.calls().empty());
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,341 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/result_codes.h"
+#include "tests/protocol/controller_on_scripted_line.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ScriptedReply;
+
+// Sidereal tracking (state 1, rate code 0); the next two differ only in state and rate digits.
+constexpr const char* TrackingSidereal = "+0720000012960000210511#";
+constexpr const char* TrackingCustom = "+0720000012960000214511#";
+constexpr const char* Parked = "+0720000012960000260511#";
+
+// Field values no command of these tests writes.
+constexpr int UntouchedRateCode = 9;
+constexpr float UntouchedRatio = 0.25f;
+
+class TrackingCommands : public ControllerOnScriptedLine {
+protected:
+    TrackingCommands() {
+        answerOne({":RT0#", ":RT1#", ":RT2#", ":RT3#", ":RT4#", ":ST0#", ":ST1#", ":MP0#"});
+        controller.trackingRateCode = UntouchedRateCode;
+        controller.customRateRatio = UntouchedRatio;
+    }
+
+    struct Report {
+        bool trackingOn = false;
+        double raRate = -1.0;
+        double decRate = -1.0;
+    };
+    Report report() {
+        Report r;
+        EXPECT_EQ(controller.currentTrackingRate(r.trackingOn, r.raRate, r.decRate), result::Ok);
+        return r;
+    }
+};
+
+TEST_F(TrackingCommands, ChoosesTheRateFromTheHostsRates) {
+    const struct {
+        const char* name;
+        double raRate;
+        double decRate;
+        std::vector<std::string> commands;
+        int rateCode;
+        float ratio;
+    } cases[] = {
+        {"sidereal is the King rate", 0.0, 0.0, {":RT3#"}, 3, 1.0f},
+        {"lunar", 0.5490149, 0.0, {":RT1#"}, 1, 1.0f},
+        {"solar", 0.0410681, 0.0, {":RT2#"}, 2, 1.0f},
+        {"inside the lunar windows", 0.82, 0.24, {":RT1#"}, 1, 1.0f},
+        {"inside the solar windows", 0.038, -0.016, {":RT2#"}, 2, 1.0f},
+        {"lunar low bound is outside",
+         0.3,
+         0.0,
+         {":RR09801#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 0.3) / SIDEREAL_RATE)},
+        {"lunar high bound is outside",
+         0.83,
+         0.0,
+         {":RR09448#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 0.83) / SIDEREAL_RATE)},
+        {"lunar Dec bound is outside",
+         0.5,
+         0.25,
+         {":RR09668#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 0.5) / SIDEREAL_RATE)},
+        {"sidereal RA bound is outside",
+         0.00001,
+         0.0,
+         {":RR10000#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 0.00001) / SIDEREAL_RATE)},
+        {"sidereal with a Dec rate", 0.0, 0.5, {":RR10000#", ":RT4#"}, 4, 1.0f},
+        {"custom 1 arcsecond",
+         1.0,
+         0.0,
+         {":RR09335#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE)},
+        {"slowest custom",
+         15.0395,
+         0.0,
+         {":RR00001#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE - 15.0395) / SIDEREAL_RATE)},
+        {"faster than sidereal",
+         -100.0,
+         0.0,
+         {":RR76485#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE + 100.0) / SIDEREAL_RATE)},
+        {"fastest that fits",
+         -135.3687,
+         0.0,
+         {":RR99999#", ":RT4#"},
+         4,
+         static_cast<float>((SIDEREAL_RATE + 135.3687) / SIDEREAL_RATE)},
+        {"too slow: tracking off", 15.04, 0.0, {":ST0#"}, UntouchedRateCode, UntouchedRatio},
+        {"standing still: tracking off",
+         SIDEREAL_RATE,
+         0.0,
+         {":ST0#"},
+         UntouchedRateCode,
+         UntouchedRatio},
+        {"backwards: tracking off", 20.0, 0.0, {":ST0#"}, UntouchedRateCode, UntouchedRatio},
+    };
+    for (const auto& c : cases) {
+        serial.answer(c.commands.front(), "1");
+        controller.trackingRateCode = UntouchedRateCode;
+        controller.customRateRatio = UntouchedRatio;
+        serial.clearRecord();
+        EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, c.decRate), result::Ok)
+            << c.name;
+        EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf(c.commands)) << c.name;
+        EXPECT_EQ(controller.trackingRateCode, c.rateCode) << c.name;
+        EXPECT_EQ(controller.customRateRatio, c.ratio) << c.name;
+    }
+}
+
+TEST_F(TrackingCommands, IgnoredRatesAndTrackingOffChangeNoField) {
+    EXPECT_EQ(controller.selectTrackingRate(true, true, 0.5490149, 0.0), result::Ok);
+    EXPECT_EQ(controller.selectTrackingRate(false, false, 0.5490149, 0.0), result::Ok);
+    EXPECT_EQ(controller.selectTrackingRate(false, true, 1.0, 0.0), result::Ok);
+    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT3#", ":ST0#", ":ST0#"}));
+    EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode);
+    EXPECT_EQ(controller.customRateRatio, UntouchedRatio);
+}
+
+TEST_F(TrackingCommands, TrackingOffReportsTheStopFailure) {
+    serial.silence(":ST0#");
+    EXPECT_EQ(controller.selectTrackingRate(false, false, 0.0, 0.0), result::ReplyTooShort);
+    serial.answer(":ST0#", ScriptedReply{"", 42});
+    EXPECT_EQ(controller.selectTrackingRate(false, false, 0.0, 0.0), 42);
+}
+
+TEST_F(TrackingCommands, RefusesRatesThatCannotBeSent) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double raRate;
+        double decRate;
+    } cases[] = {
+        {"ratio 9.99995 prints 10.0000", SIDEREAL_RATE - 9.99995 * SIDEREAL_RATE, 0.0},
+        {"ratio far too large", -1000.0, 0.0},
+        {"RA rate at the end of double", -std::numeric_limits<double>::max(), 0.0},
+        {"RA NaN", nan, 0.0},
+        {"RA infinite", infinity, 0.0},
+        {"RA minus infinite", -infinity, 0.0},
+        {"Dec NaN", 0.5490149, nan},
+        {"Dec infinite", 0.0, infinity},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, c.decRate), result::Refused)
+            << c.name;
+        EXPECT_TRUE(serial.calls().empty()) << c.name;
+        EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode) << c.name;
+        EXPECT_EQ(controller.customRateRatio, UntouchedRatio) << c.name;
+    }
+}
+
+TEST_F(TrackingCommands, RateFieldsAreWrittenBeforeTheCommandGoesOut) {
+    serial.silence(":RT1#");
+    EXPECT_EQ(controller.selectTrackingRate(true, false, 0.5490149, 0.0), result::ReplyTooShort);
+    EXPECT_EQ(controller.trackingRateCode, 1);
+    EXPECT_EQ(controller.customRateRatio, 1.0f);
+
+    serial.answer(":RR09335#", ScriptedReply{"", 42});
+    serial.clearRecord();
+    EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), 42);
+    EXPECT_EQ(serial.writes(), std::vector<std::string>{":RR09335#"}) << "no :RT4# after a failure";
+    EXPECT_EQ(controller.trackingRateCode, 4);
+    EXPECT_EQ(controller.customRateRatio,
+              static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE));
+
+    serial.answer(":RR09335#", "1");
+    serial.silence(":RT4#");
+    EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::ReplyTooShort);
+}
+
+TEST_F(TrackingCommands, ReportsTheRateOfTheCachedState) {
+    const struct {
+        int systemState;
+        int rateCode;
+        float ratio;
+        bool trackingOn;
+        double raRate;
+    } cases[] = {
+        {1, 0, 1.0f, true, 0.0},
+        {5, 1, 1.0f, true, 0.5490149},
+        {1, 2, 1.0f, true, 0.0410681},
+        {5, 3, 1.0f, true, 0.0},
+        {1, 4, 1.0f, true, 0.0},  // custom code with no custom rate set
+        {1, 4, 0.5f, true, SIDEREAL_RATE / 2},
+        {6, 0, 1.0f, false, SIDEREAL_RATE},  // parked
+        {2, 0, 1.0f, false, SIDEREAL_RATE},  // slewing
+        {0, 4, 0.5f, false, SIDEREAL_RATE},
+        {7, 0, 1.0f, false, SIDEREAL_RATE},
+        {1, 5, 1.0f, false, SIDEREAL_RATE},  // unknown rate code: not tracking
+        {5, -1, 1.0f, false, SIDEREAL_RATE},
+    };
+    for (const auto& c : cases) {
+        controller.systemState = c.systemState;
+        controller.trackingRateCode = c.rateCode;
+        controller.customRateRatio = c.ratio;
+        const Report r = report();
+        EXPECT_EQ(r.trackingOn, c.trackingOn) << c.systemState << "/" << c.rateCode;
+        EXPECT_DOUBLE_EQ(r.raRate, c.raRate) << c.systemState << "/" << c.rateCode;
+        EXPECT_EQ(r.decRate, 0.0);
+    }
+    EXPECT_TRUE(serial.calls().empty()) << "within a second of construction nothing is refreshed";
+}
+
+TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
+    controller.systemState = 1;
+    serial.answer(":RR09335#", "1");
+    ASSERT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
+    Report r = report();
+    EXPECT_TRUE(r.trackingOn);
+    EXPECT_NEAR(r.raRate, 0.99999985, 1e-8);
+    EXPECT_NE(r.raRate, 1.0);
+
+    // Tracking off is not seen until the next refresh.
+    ASSERT_EQ(controller.selectTrackingRate(true, false, 15.04, 0.0), result::Ok);
+    r = report();
+    EXPECT_TRUE(r.trackingOn);
+    EXPECT_NEAR(r.raRate, 0.99999985, 1e-8);
+}
+
+TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
+    serial.answer(":GLS#", TrackingCustom);
+    controller.systemState = 6;
+
+    counter.advanceSeconds(1.0);
+    EXPECT_FALSE(report().trackingOn);
+    EXPECT_TRUE(serial.calls().empty()) << "exactly one second is not past the limit";
+
+    counter.advanceSeconds(0.000001);
+    const Report r = report();
+    EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24));
+    EXPECT_TRUE(r.trackingOn);
+    EXPECT_EQ(controller.trackingRateCode, 4);
+    EXPECT_DOUBLE_EQ(r.raRate, SIDEREAL_RATE - static_cast<double>(UntouchedRatio) * SIDEREAL_RATE);
+
+    serial.clearRecord();
+    counter.advanceSeconds(0.999);
+    report();
+    EXPECT_TRUE(serial.calls().empty());
+}
+
+TEST_F(TrackingCommands, RestartsTheTrackingWatchAfterAFailedRefresh) {
+    serial.answer(":GLS#", TrackingSidereal);
+    counter.advanceSeconds(1.5);
+    EXPECT_TRUE(report().trackingOn);
+
+    // The silent line costs a second of the manual clock; the watch starts after it.
+    serial.silence(":GLS#");
+    counter.advanceSeconds(1.5);
+    serial.clearRecord();
+    const Report stale = report();
+    EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24));
+    EXPECT_TRUE(stale.trackingOn) << "the last decoded state stays in use";
+    EXPECT_DOUBLE_EQ(stale.raRate, 0.0);
+
+    serial.answer(":GLS#", Parked);
+    serial.clearRecord();
+    counter.advanceSeconds(0.5);
+    EXPECT_TRUE(report().trackingOn);
+    EXPECT_TRUE(serial.calls().empty()) << "half a second after the failed refresh";
+
+    counter.advanceSeconds(0.6);
+    const Report parked = report();
+    EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
+    EXPECT_FALSE(parked.trackingOn);
+    EXPECT_DOUBLE_EQ(parked.raRate, SIDEREAL_RATE);
+}
+
+TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {
+    EXPECT_EQ(controller.startSiderealTracking(), result::Ok);
+    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT0#", ":ST1#"}));
+
+    serial.silence(":RT0#");
+    serial.clearRecord();
+    EXPECT_EQ(controller.startSiderealTracking(), result::ReplyTooShort);
+    EXPECT_EQ(serial.writes(), std::vector<std::string>{":RT0#"});
+
+    serial.answer(":RT0#", "1");
+    serial.answer(":ST1#", ScriptedReply{"", 42});
+    EXPECT_EQ(controller.startSiderealTracking(), 42);
+    EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode);
+}
+
+TEST_F(TrackingCommands, StopTrackingSendsTrackingOff) {
+    EXPECT_EQ(controller.stopTracking(), result::Ok);
+    EXPECT_EQ(serial.sequence(), exchangeOf(":ST0#", 1));
+    serial.silence(":ST0#");
+    EXPECT_EQ(controller.stopTracking(), result::ReplyTooShort);
+}
+
+TEST_F(TrackingCommands, ParkNeedsTheMountToAnswerOne) {
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+        int expected;
+    } cases[] = {
+        {"one", {"1"}, result::Ok},
+        {"zero", {"0"}, result::CommandFailed},
+        {"hash", {"#"}, result::CommandFailed},
+        {"no reply", {""}, result::ReplyTooShort},
+        {"write error", {"", 42}, 42},
+        {"read error", {"1", 0, 43}, 43},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":MP1#", c.reply);
+        serial.clearRecord();
+        EXPECT_EQ(controller.parkMount(), c.expected) << c.name;
+        EXPECT_EQ(serial.writes(), std::vector<std::string>{":MP1#"}) << c.name;
+        EXPECT_FALSE(controller.parkedFlag) << "the mount's next status says";
+    }
+}
+
+TEST_F(TrackingCommands, UnparkDoesNotExamineTheReply) {
+    controller.parkedFlag = true;
+    serial.answer(":MP0#", "0");
+    EXPECT_EQ(controller.unparkMount(), result::Ok);
+    EXPECT_EQ(serial.sequence(), exchangeOf(":MP0#", 1));
+    EXPECT_TRUE(controller.parkedFlag);
+    serial.silence(":MP0#");
+    EXPECT_EQ(controller.unparkMount(), result::ReplyTooShort);
+}
+
+}  // namespace
+}  // namespace tolvane
