@@ -1,8 +1,10 @@
 // Site, time zone, date/time, park position, limits and the fixed moves of the mount.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
