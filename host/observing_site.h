@@ -1,0 +1,28 @@
+#pragma once
+// Where the telescope stands, as people give it: longitude counted east-positive.
+#include <string>
+
+#include "plugin/host_services.h"
+
+namespace tolvane::host {
+
+struct ObservingSite {
+    double latitude = 0.0;       // degrees, north positive
+    double eastLongitude = 0.0;  // degrees, east positive
+};
+
+// "" for a usable site, else one sentence such as "latitude 95 is outside −90…+90".
+std::string siteProblem(const ObservingSite& site);
+
+enum class StoredSite { Stored, Missing, Invalid };
+
+// Reads the texts "Latitude" and "Longitude" (decimal degrees, east positive) of
+// section "Site". Invalid when either is not a number or is out of range; problem
+// then holds one sentence. site is changed only when Stored.
+StoredSite readStoredSite(SettingsStoreInterface& settings, ObservingSite& site,
+                          std::string& problem);
+
+// Writes both keys; 0 or the store's error code.
+int storeSite(SettingsStoreInterface& settings, const ObservingSite& site);
+
+}  // namespace tolvane::host

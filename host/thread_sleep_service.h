@@ -1,0 +1,13 @@
+#pragma once
+// Sleeps the calling thread. The driver holds this service and never calls it.
+#include "plugin/host_services.h"
+
+namespace tolvane::host {
+
+class ThreadSleepService final : public SleepServiceInterface {
+public:
+    // Negative counts as 0; returns 0.
+    int sleepMs(int milliseconds) override;
+};
+
+}  // namespace tolvane::host

@@ -1,0 +1,80 @@
+#include "host/observing_site.h"
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace tolvane::host {
+namespace {
+
+// Texts by "section/key"; integers are not needed here.
+class MemorySettings final : public SettingsStoreInterface {
+public:
+    int readInt(const char*, const char*, int& defaultValue) override { return defaultValue; }
+    int writeInt(const char*, const char*, int&) override { return 0; }
+    int readText(const char* section, const char* key, const char* defaultText, char* buffer,
+                 int bufferSize) override {
+        const auto found = texts.find(std::string(section) + "/" + key);
+        const std::string text = found != texts.end() ? found->second : defaultText;
+        snprintf(buffer, static_cast<std::size_t>(bufferSize), "%s", text.c_str());
+        return 0;
+    }
+    int writeText(const char* section, const char* key, const char* text) override {
+        texts[std::string(section) + "/" + key] = text;
+        return 0;
+    }
+    std::map<std::string, std::string> texts;
+};
+
+TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        StoredSite expected;
+        double latitudeDegrees;
+        double eastLongitude;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"59.3293", "18.0686", StoredSite::Stored, 59.3293, 18.0686, ""},
+        {"-33.86", "-70.65", StoredSite::Stored, -33.86, -70.65, ""},
+        {"+90", "+180", StoredSite::Stored, 90, 180, ""},
+        {"", "", StoredSite::Missing, 0, 0, ""},
+        {"95", "10", StoredSite::Invalid, 0, 0, "latitude 95 is outside −90…+90"},
+        {"10", "-180.5", StoredSite::Invalid, 0, 0, "longitude -180.5 is outside −180…+180"},
+        {"north", "10", StoredSite::Invalid, 0, 0, "the stored latitude \"north\" is not a number of degrees"},
+        {"10", "", StoredSite::Invalid, 0, 0, "the stored longitude \"\" is not a number of degrees"},
+        {"10,5", "10", StoredSite::Invalid, 0, 0, "the stored latitude \"10,5\" is not a number of degrees"},
+        {"nan", "10", StoredSite::Invalid, 0, 0, "latitude nan is outside −90…+90"},
+    };
+    for (const auto& c : cases) {
+        MemorySettings settings;
+        if (*c.latitude != '\0') settings.texts["Site/Latitude"] = c.latitude;
+        if (*c.longitude != '\0') settings.texts["Site/Longitude"] = c.longitude;
+        ObservingSite site{1.0, 2.0};
+        std::string problem = "stale";
+        EXPECT_EQ(c.expected, readStoredSite(settings, site, problem)) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(c.problem, problem);
+        if (c.expected == StoredSite::Stored) {
+            EXPECT_DOUBLE_EQ(c.latitudeDegrees, site.latitude);
+            EXPECT_DOUBLE_EQ(c.eastLongitude, site.eastLongitude);
+        } else {
+            EXPECT_EQ(1.0, site.latitude) << "left alone unless stored";
+        }
+    }
+}
+
+TEST(ObservingSite, StoredSiteReadsBackExactly) {
+    MemorySettings settings;
+    const ObservingSite site{-33.868820000000003, 151.20929};
+    ASSERT_EQ(0, storeSite(settings, site));
+    ObservingSite back;
+    std::string problem;
+    ASSERT_EQ(StoredSite::Stored, readStoredSite(settings, back, problem)) << problem;
+    EXPECT_EQ(site.latitude, back.latitude);
+    EXPECT_EQ(site.eastLongitude, back.eastLongitude);
+}
+
+}  // namespace
+}  // namespace tolvane::host
