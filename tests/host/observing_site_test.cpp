@@ -1,31 +1,13 @@
 #include "host/observing_site.h"
 
-#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_settings_store.h"
+
 namespace tolvane::host {
 namespace {
-
-// Texts by "section/key"; integers are not needed here.
-class MemorySettings final : public SettingsStoreInterface {
-public:
-    int readInt(const char*, const char*, int& defaultValue) override { return defaultValue; }
-    int writeInt(const char*, const char*, int&) override { return 0; }
-    int readText(const char* section, const char* key, const char* defaultText, char* buffer,
-                 int bufferSize) override {
-        const auto found = texts.find(std::string(section) + "/" + key);
-        const std::string text = found != texts.end() ? found->second : defaultText;
-        snprintf(buffer, static_cast<std::size_t>(bufferSize), "%s", text.c_str());
-        return 0;
-    }
-    int writeText(const char* section, const char* key, const char* text) override {
-        texts[std::string(section) + "/" + key] = text;
-        return 0;
-    }
-    std::map<std::string, std::string> texts;
-};
 
 TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
     struct Case {
@@ -49,9 +31,9 @@ TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
         {"nan", "10", StoredSite::Invalid, 0, 0, "latitude nan is outside −90…+90"},
     };
     for (const auto& c : cases) {
-        MemorySettings settings;
-        if (*c.latitude != '\0') settings.texts["Site/Latitude"] = c.latitude;
-        if (*c.longitude != '\0') settings.texts["Site/Longitude"] = c.longitude;
+        tolvane::testing::FakeSettingsStore settings;
+        if (*c.latitude != '\0') settings.texts[{"Site", "Latitude"}] = c.latitude;
+        if (*c.longitude != '\0') settings.texts[{"Site", "Longitude"}] = c.longitude;
         ObservingSite site{1.0, 2.0};
         std::string problem = "stale";
         EXPECT_EQ(c.expected, readStoredSite(settings, site, problem)) << c.latitude << " " << c.longitude;
@@ -66,7 +48,7 @@ TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
 }
 
 TEST(ObservingSite, StoredSiteReadsBackExactly) {
-    MemorySettings settings;
+    tolvane::testing::FakeSettingsStore settings;
     const ObservingSite site{-33.868820000000003, 151.20929};
     ASSERT_EQ(0, storeSite(settings, site));
     ObservingSite back;

@@ -1,0 +1,128 @@
+#include "host/plugin_library.h"
+
+#include <cstdlib>
+#include <climits>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/text_sink.h"
+
+namespace tolvane::host {
+namespace {
+
+constexpr const char* HostVersion = "tolvane stand-in host";
+
+std::string lastLoaderError() {
+    const char* text = ::dlerror();
+    return text != nullptr ? text : "unknown reason";
+}
+
+template <class Function>
+Function entryPoint(void* library, const char* name) {
+    ::dlerror();
+    return reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+bool isFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string runningProgramFolder() {
+    char target[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0) return "";
+    const std::string program(target, static_cast<std::size_t>(length));
+    return program.substr(0, program.find_last_of('/'));
+}
+
+}  // namespace
+
+LoadedDriver::LoadedDriver(std::shared_ptr<void> library, MountDriverInterface* driver)
+    : library_(std::move(library)), driver_(driver) {}
+
+LoadedDriver::~LoadedDriver() {
+    // The destructor's code lives in the library: run it while the library is loaded.
+    delete driver_;
+    library_.reset();
+}
+
+PluginLibrary::PluginLibrary(std::string path, std::shared_ptr<void> library,
+                             PlugInNameFunction name, PlugInFactoryFunction factory)
+    : path_(std::move(path)), library_(std::move(library)), name_(name), factory_(factory) {}
+
+std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std::string& error) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        error = "cannot load the plug-in " + path + ": " + lastLoaderError();
+        return nullptr;
+    }
+    std::shared_ptr<void> library(handle, [](void* loaded) { ::dlclose(loaded); });
+    const auto name = entryPoint<PlugInNameFunction>(handle, "sbPlugInName2");
+    if (name == nullptr) {
+        error = "the plug-in " + path + " has no entry point sbPlugInName2: " + lastLoaderError();
+        return nullptr;
+    }
+    const auto factory = entryPoint<PlugInFactoryFunction>(handle, "sbPlugInFactory2");
+    if (factory == nullptr) {
+        error = "the plug-in " + path + " has no entry point sbPlugInFactory2: " + lastLoaderError();
+        return nullptr;
+    }
+    return std::unique_ptr<PluginLibrary>(new PluginLibrary(path, std::move(library), name, factory));
+}
+
+std::string PluginLibrary::pluginName() const {
+    TextSink sink;
+    name_(&sink);
+    return sink.text();
+}
+
+std::unique_ptr<LoadedDriver> PluginLibrary::createDriver(HostServices services, int instanceIndex,
+                                                          std::string& error) const {
+    MountDriverInterface* driver = nullptr;
+    const int result = factory_(HostVersion, instanceIndex, services.serial.get(),
+                                services.facade.get(), services.sleep.get(),
+                                services.settings.get(), services.logger.get(),
+                                services.ioMutex.get(), services.ticks.get(), &driver);
+    if (driver == nullptr) {
+        // No driver took the services: they are still ours, and go with `services`.
+        error = "the plug-in " + path_ + " made no driver (result " + std::to_string(result) + ")";
+        return nullptr;
+    }
+    // The driver owns them now and destroys them itself.
+    services.serial.release();
+    services.facade.release();
+    services.sleep.release();
+    services.settings.release();
+    services.logger.release();
+    services.ioMutex.release();
+    services.ticks.release();
+    auto loaded = std::make_unique<LoadedDriver>(library_, driver);
+    if (result != 0) {
+        error = "the plug-in " + path_ + " made a driver but answered " + std::to_string(result);
+        return nullptr;
+    }
+    return loaded;
+}
+
+std::string defaultPluginPath() {
+    const char* chosen = std::getenv("TOLVANE_PLUGIN");
+    if (chosen != nullptr && chosen[0] != '\0') return chosen;
+
+    const std::string programFolder = runningProgramFolder();
+    const std::string installed[] = {
+        programFolder + "/../" TOLVANE_INSTALL_LIBDIR "/tolvane/" TOLVANE_PLUGIN_FILE_NAME,
+        programFolder + "/../lib/tolvane/" TOLVANE_PLUGIN_FILE_NAME,
+    };
+    if (!programFolder.empty()) {
+        for (const auto& candidate : installed) {
+            if (isFile(candidate)) return candidate;
+        }
+    }
+    if (isFile(TOLVANE_BUILD_PLUGIN_PATH)) return TOLVANE_BUILD_PLUGIN_PATH;
+    return installed[0];
+}
+
+}  // namespace tolvane::host
