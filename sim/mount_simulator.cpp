@@ -62,6 +62,8 @@ bool MountSimulator::hearsLine() const {
 
 void MountSimulator::receive(std::string_view bytes) {
     std::lock_guard<std::mutex> hold(mutex_);
+    bytesReceived_ += bytes.size();
+    received_.notify_all();
     const SimTime now = clock_->now();
     if (!lineOpen_ || !portPresentLocked(now)) {
         wireLog_.record(sinceStart(now), true, bytes, "lost: the port is not open");
@@ -124,6 +126,16 @@ void MountSimulator::dropArrived() {
     std::lock_guard<std::mutex> hold(mutex_);
     const SimTime now = clock_->now();
     while (!queued_.empty() && queued_.front().arrival <= now) queued_.pop_front();
+}
+
+std::uint64_t MountSimulator::bytesReceived() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return bytesReceived_;
+}
+
+bool MountSimulator::awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> hold(mutex_);
+    return received_.wait_for(hold, timeout, [&] { return bytesReceived_ >= total; });
 }
 
 std::optional<SimTime> MountSimulator::nextArrival() const {

@@ -9,6 +9,8 @@
 #include "sim/sim_options.h"
 #include "sim/wire_log.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -39,6 +41,10 @@ public:
     std::string takeArrived(std::size_t limit);
     // Drops the reply bytes that have arrived by now (a flush of the host's input).
     void dropArrived();
+    // Every byte the host has sent since construction, heard or not.
+    std::uint64_t bytesReceived() const;
+    // Waits (in real time) until the mount has been sent `total` bytes in all.
+    bool awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const;
     // When the next queued byte arrives; empty when nothing is queued.
     std::optional<SimTime> nextArrival() const;
 
@@ -83,6 +89,8 @@ private:
     std::shared_ptr<SimClock> clock_;
     SimTime started_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable received_;
+    std::uint64_t bytesReceived_ = 0;
     mutable MountModel model_;
     FaultPlan faults_;
     WireLog wireLog_;
