@@ -199,8 +199,8 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
     if (dtrControl >= 0) {
         int dtr = TIOCM_DTR;
         if (::ioctl(fd_, dtrControl == 1 ? TIOCMBIS : TIOCMBIC, &dtr) != 0) {
-            // A pseudo-terminal has no modem lines (ENOTTY/EINVAL); a real line that
-            // refuses DTR is an error, since some adapters power the mount's side from it.
+            // A pseudo-terminal has no modem lines (ENOTTY/EINVAL) and goes on without;
+            // a real line that refuses the DTR state asked for fails the open.
             const int systemError = errno;
             if (systemError != ENOTTY && systemError != EINVAL) {
                 return fail(serial_error::ModemControlFailed, "open", systemError);

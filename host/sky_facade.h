@@ -2,6 +2,7 @@
 // The host's site and clock: the observing site, the system clock and the
 // operating system's time zone, and the hand-out of dialog loaders.
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
