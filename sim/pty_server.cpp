@@ -215,6 +215,11 @@ void PtyServer::serve() {
             }
         }
         if (masterFd_ < 0 || stopping_) continue;
+        if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[1].revents & POLLIN)) {
+            // Cannot happen while the slave is held open; start afresh rather than spin.
+            closeTerminal();
+            continue;
+        }
         if (watched[1].revents & POLLIN) takeHostBytes();
         if (mount_->portGeneration() != servedGeneration_) continue;
         sendDueBytes();

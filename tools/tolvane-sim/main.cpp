@@ -1,6 +1,6 @@
 // tolvane-sim: a simulated mount on a pseudo-terminal. Prints the device to open,
 // then serves until SIGINT or SIGTERM. SIGUSR1 pulls the port out, SIGUSR2 puts it back.
-#include "sim/fault_spec.h"
+#include "sim/fault_text.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
 
@@ -20,7 +20,7 @@ using tolvane::sim::FaultRule;
 using tolvane::sim::SimOptions;
 
 struct FaultSettings {
-    std::vector<std::string> specs;
+    std::vector<std::string> texts;
     int lateMs = 1500;
     int vanishMs = -1;
 };
@@ -34,11 +34,11 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
                    "answer only at this baud rate, to exercise a host's fall-back")
         ->check(CLI::IsMember({9600, 115200}));
     app.add_flag("--pace", options.paceOutput, "hand out replies at the line's real speed (10 bits a byte)");
-    app.add_option("--fault", faults.specs,
+    app.add_option("--fault", faults.texts,
                    "inject a fault: KIND[@COMMAND][/COUNT], KIND one of silence, short, garbage, extra, late, "
                    "vanish; e.g. late@:GLS#/1")
-        ->check([](const std::string& spec) {
-            return tolvane::sim::parseFaultSpec(spec) ? std::string() : "not a fault: " + spec;
+        ->check([](const std::string& text) {
+            return tolvane::sim::parseFaultText(text) ? std::string() : "not a fault: " + text;
         });
     app.add_option("--late-ms", faults.lateMs, "delay of a late reply, milliseconds")->capture_default_str();
     app.add_option("--vanish-ms", faults.vanishMs,
@@ -65,8 +65,8 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
 
 std::vector<FaultRule> faultRules(const FaultSettings& settings) {
     std::vector<FaultRule> rules;
-    for (const std::string& spec : settings.specs) {
-        FaultRule rule = *tolvane::sim::parseFaultSpec(spec);
+    for (const std::string& text : settings.texts) {
+        FaultRule rule = *tolvane::sim::parseFaultText(text);
         rule.lateBy = std::chrono::milliseconds(settings.lateMs);
         rule.vanishFor = std::chrono::milliseconds(settings.vanishMs);
         rules.push_back(rule);

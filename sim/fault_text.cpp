@@ -1,10 +1,10 @@
-#include "sim/fault_spec.h"
+#include "sim/fault_text.h"
 
 #include <string>
 
 namespace tolvane::sim {
 
-std::optional<FaultRule> parseFaultSpec(std::string_view text) {
+std::optional<FaultRule> parseFaultText(std::string_view text) {
     FaultRule rule;
     const std::size_t slash = text.find('/', text.find('@') == std::string_view::npos ? 0 : text.find('@'));
     if (slash != std::string_view::npos) {

@@ -1,12 +1,12 @@
 // The command-line form of a fault.
-#include "sim/fault_spec.h"
+#include "sim/fault_text.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvane::sim {
 namespace {
 
-TEST(FaultSpec, ReadsKindCommandAndCount) {
+TEST(FaultText, ReadsKindCommandAndCount) {
     struct Case {
         const char* text;
         FaultKind kind;
@@ -22,7 +22,7 @@ TEST(FaultSpec, ReadsKindCommandAndCount) {
         {"extra@:RT3#/3", FaultKind::ExtraBytes, ":RT3#", 3},
     };
     for (const Case& c : cases) {
-        const auto rule = parseFaultSpec(c.text);
+        const auto rule = parseFaultText(c.text);
         ASSERT_TRUE(rule) << c.text;
         EXPECT_EQ(rule->kind, c.kind) << c.text;
         EXPECT_EQ(rule->command, c.command) << c.text;
@@ -30,9 +30,9 @@ TEST(FaultSpec, ReadsKindCommandAndCount) {
     }
 }
 
-TEST(FaultSpec, RefusesWhatIsNotAFault) {
+TEST(FaultText, RefusesWhatIsNotAFault) {
     for (const char* text : {"", "loud", "late@", "late@GLS#", "late/", "late/x", "late/-1", "silence@:GLS#/1/2"})
-        EXPECT_FALSE(parseFaultSpec(text)) << text;
+        EXPECT_FALSE(parseFaultText(text)) << text;
 }
 
 }  // namespace

@@ -10,6 +10,6 @@ namespace tolvane::sim {
 
 // Empty when the text names no fault kind or its count is not a whole number.
 // Kind-specific settings (lateBy, vanishFor, …) keep the FaultRule defaults.
-std::optional<FaultRule> parseFaultSpec(std::string_view text);
+std::optional<FaultRule> parseFaultText(std::string_view text);
 
 }  // namespace tolvane::sim
