@@ -1,0 +1,16 @@
+#pragma once
+// Hands out Qt loaders for the stand-in facade's request 101.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plugin/gui_services.h"
+
+namespace tolvane::qtgui {
+
+using QtLoaderFactory = std::function<std::unique_ptr<GuiLoaderInterface>(X2GUIEventInterface*)>;
+
+// Each loader reads its dialog files from uiFolder and reports to the sink it is made for.
+QtLoaderFactory qtLoaderFactory(std::string uiFolder);
+
+}  // namespace tolvane::qtgui
