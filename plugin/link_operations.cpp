@@ -1,17 +1,127 @@
-// Link and device identity: not built yet. Every operation here fails; none pretends to work.
+// Opening and closing the link, the push of the host's clock and site, and
+// the texts that identify the device and the driver.
+#include <cstring>
+
+#include "plugin/facade_values.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
+namespace {
 
-int X2Mount::openLink() { return result::CommandFailed; }
-int X2Mount::closeLink() { return result::Ok; }
-bool X2Mount::queryLinked() const { return false; }
-void X2Mount::reportDeviceName(TextOutInterface& sink) { sink.setText("Not connected1"); }
-void X2Mount::reportDeviceTitle(TextOutInterface& sink) { sink.setText(""); }
-void X2Mount::reportDescription(TextOutInterface& sink) { sink.setText(""); }
-void X2Mount::reportFirmware(TextOutInterface& sink) { sink.setText("Not connected"); }
-void X2Mount::reportModel(TextOutInterface& sink) { sink.setText("Not connected"); }
-double X2Mount::reportDriverVersion() { return 0.0; }
-bool X2Mount::queryNeedsRefraction() { return guardedAnswer([] { return false; }); }
+constexpr char DeviceTitle[] = "Tolvane Mount";
+constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane developers";
+constexpr double DriverVersion = 1.9;
+constexpr char UnlinkedDeviceName[] = "Not connected1";
+constexpr char UnlinkedMountText[] = "Not connected";
+constexpr int DaylightSavingInEffect = 1;
+
+// The CEM120 family corrects for refraction itself.
+constexpr const char* SelfRefractingModels[] = {"0120", "0121", "0122"};
+
+void showText(TextOutInterface& sink, const char* text) noexcept {
+    shielded(0, [&] {
+        sink.setText(text);
+        return 0;
+    });
+}
+
+// Daylight saving, UTC offset, date and time, then the site; the first failing
+// step's code ends the push. Without a facade there is nothing to push from.
+int pushClockAndSite(MountController& controller, SkyFacadeInterface* facade) {
+    if (facade == nullptr) return result::CommandFailed;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
+    double second = 0.0;
+    const int clock = facade->localDateTime(year, month, day, hour, minute, second, daylightSaving);
+    if (clock != result::Ok) return clock;
+    int outcome = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
+    if (outcome != result::Ok) return outcome;
+    outcome = controller.setUtcOffset(utcOffsetText(facade->timeZone()).text);
+    if (outcome != result::Ok) return outcome;
+    outcome = controller.setDateTime(facade->julianDate());
+    if (outcome != result::Ok) return outcome;
+    const float mountLongitude = siteDegrees(-facade->longitude());
+    const float latitude = siteDegrees(facade->latitude());
+    return controller.setLocation(latitude, mountLongitude);
+}
+
+}  // namespace
+
+// Codes pass through unchanged: the host sees why the link did not open.
+int X2Mount::openLink() {
+    return shielded(result::CommandFailed, [&] {
+        IoLock lock(ioMutex_.get());
+        const int outcome = shielded(result::CommandFailed, [&] {
+            char portName[PortNameBufferSize];
+            storedPortName(portName);
+            const int connected = controller.connect(portName);
+            if (connected != result::Ok) return connected;
+            linked = true;
+            return autoDateTime ? pushClockAndSite(controller, facade_.get()) : result::Ok;
+        });
+        if (outcome != result::Ok) {
+            shielded(0, [&] {
+                controller.disconnect();
+                return 0;
+            });
+            linked = false;
+        }
+        return outcome;
+    });
+}
+
+int X2Mount::closeLink() {
+    shielded(0, [&] {
+        IoLock lock(ioMutex_.get());
+        shielded(0, [&] {
+            controller.disconnect();
+            return 0;
+        });
+        linked = false;
+        zeroPositionDone = false;
+        return 0;
+    });
+    return result::Ok;
+}
+
+bool X2Mount::queryLinked() const { return controller.connected; }
+
+void X2Mount::reportMountText(TextOutInterface& sink, const char* unlinkedText,
+                              int (MountController::*query)(char*)) {
+    const int outcome = guarded(nullptr, [&] {
+        // A failed query leaves what it wrote, or nothing.
+        char text[ReplyBufferSize] = {};
+        (controller.*query)(text);
+        sink.setText(text);
+        return result::Ok;
+    });
+    if (outcome == result::NotLinked) showText(sink, unlinkedText);
+}
+
+void X2Mount::reportDeviceName(TextOutInterface& sink) {
+    reportMountText(sink, UnlinkedDeviceName, &MountController::getModel);
+}
+
+void X2Mount::reportModel(TextOutInterface& sink) {
+    reportMountText(sink, UnlinkedMountText, &MountController::getModel);
+}
+
+void X2Mount::reportFirmware(TextOutInterface& sink) {
+    reportMountText(sink, UnlinkedMountText, &MountController::getFirmware);
+}
+
+void X2Mount::reportDeviceTitle(TextOutInterface& sink) { showText(sink, DeviceTitle); }
+
+void X2Mount::reportDescription(TextOutInterface& sink) { showText(sink, DriverDescription); }
+
+double X2Mount::reportDriverVersion() { return DriverVersion; }
+
+bool X2Mount::queryNeedsRefraction() {
+    return guardedAnswer([&] {
+        for (const char* model : SelfRefractingModels)
+            if (std::strncmp(controller.modelCode, model, sizeof controller.modelCode) == 0)
+                return false;
+        return true;
+    });
+}
 
 }  // namespace tolvane

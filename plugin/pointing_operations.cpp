@@ -1,18 +1,91 @@
-// Position, slewing and syncing: not built yet. Every operation here fails; none pretends to work.
+// Where the mount points, slewing and following the slew, syncing, aborting,
+// and the German-equatorial geometry the host needs for meridian flips.
+#include <algorithm>
+#include <iterator>
+
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
+namespace {
 
-int X2Mount::reportRaDec(double&, double&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::abortMotion() { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::syncPosition(double&, double&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
-bool X2Mount::querySynced() { return guardedAnswer([] { return false; }); }
-int X2Mount::startSlewTo(double&, double&) { return guarded("startSlewTo ERROR", [] { return result::CommandFailed; }); }
-int X2Mount::querySlewDone(bool&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::finishSlew() { return guarded(nullptr, [] { return result::CommandFailed; }); }
-bool X2Mount::knowsPierSide() { return false; }
-int X2Mount::queryBeyondPole(bool&) { return result::CommandFailed; }
-double X2Mount::reportFlipHourAngle() { return 0.0; }
-int X2Mount::reportHourAngleLimits(double&, double&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
+constexpr float SlewPollSeconds = 2.0f;
+constexpr double DegreesPerHour = 15.0;
+constexpr int BeyondThePole = 1;  // pier-side digit
+
+// System states in which the mount is still moving to its target.
+constexpr int SlewingStates[] = {2, 4};  // slewing, meridian flipping
+
+bool stillSlewing(int systemState) {
+    return std::find(std::begin(SlewingStates), std::end(SlewingStates), systemState) !=
+           std::end(SlewingStates);
+}
+
+}  // namespace
+
+int X2Mount::reportRaDec(double& ra, double& dec) {
+    return guarded(nullptr, [&] { return controller.getRaDec(ra, dec, false); });
+}
+
+int X2Mount::abortMotion() {
+    return guarded(nullptr, [&] { return controller.abortSlew(); });
+}
+
+int X2Mount::startSlewTo(double& ra, double& dec) {
+    return guarded("startSlewTo ERROR", [&] { return controller.startSlew(ra, dec); });
+}
+
+// The mount's own state decides, read at most once per slewWatch interval;
+// until then the cached state (slewing, after startSlew) answers.
+int X2Mount::querySlewDone(bool& complete) {
+    return guarded(nullptr, [&] {
+        int refreshed = result::Ok;
+        if (controller.slewWatch.elapsedSeconds() > SlewPollSeconds) {
+            controller.slewWatch.restart();
+            refreshed = controller.getStatus();
+        }
+        complete = !stillSlewing(controller.systemState);
+        return refreshed;
+    });
+}
+
+int X2Mount::finishSlew() {
+    return guarded(nullptr, [&] {
+        double ra = 0.0;
+        double dec = 0.0;
+        controller.getRaDec(ra, dec, true);
+        return result::Ok;
+    });
+}
+
+int X2Mount::syncPosition(double& ra, double& dec) {
+    return guarded(nullptr, [&] { return controller.syncTo(ra, dec); });
+}
+
+// Synced means the mount knows its site.
+bool X2Mount::querySynced() {
+    return guardedAnswer([&] {
+        controller.getStatus();
+        bool valid = false;
+        controller.isLocationValid(valid);
+        return valid;
+    });
+}
+
+bool X2Mount::knowsPierSide() { return true; }
+
+int X2Mount::queryBeyondPole(bool& beyondPole) {
+    beyondPole = controller.pierSide == BeyondThePole;
+    return result::Ok;
+}
+
+double X2Mount::reportFlipHourAngle() { return controller.meridianDegrees / DegreesPerHour; }
+
+int X2Mount::reportHourAngleLimits(double& eastLimit, double& westLimit) {
+    return guarded(nullptr, [&] {
+        eastLimit = 0.0;
+        westLimit = 0.0;
+        return result::Ok;
+    });
+}
 
 }  // namespace tolvane

@@ -1,11 +1,27 @@
-// Tracking rates: not built yet. Every operation here fails; none pretends to work.
+// Tracking rates in and out.
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
 
-int X2Mount::applyTrackingRates(bool&, bool&, double&, double&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::haltTracking() { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::resumeSiderealTracking() { return guarded(nullptr, [] { return result::CommandFailed; }); }
-int X2Mount::reportTrackingRates(bool&, double&, double&) { return guarded(nullptr, [] { return result::CommandFailed; }); }
+int X2Mount::applyTrackingRates(bool& trackingOn, bool& ignoreRates, double& raRate,
+                                double& decRate) {
+    return guarded(nullptr, [&] {
+        return controller.selectTrackingRate(trackingOn, ignoreRates, raRate, decRate);
+    });
+}
+
+int X2Mount::haltTracking() {
+    return guarded(nullptr, [&] { return controller.stopTracking(); });
+}
+
+// Sidereal on is ":RT0#" and ":ST1#", not the King rate of applyTrackingRates.
+int X2Mount::resumeSiderealTracking() {
+    return guarded(nullptr, [&] { return controller.startSiderealTracking(); });
+}
+
+int X2Mount::reportTrackingRates(bool& trackingOn, double& raRate, double& decRate) {
+    return guarded(nullptr,
+                   [&] { return controller.currentTrackingRate(trackingOn, raRate, decRate); });
+}
 
 }  // namespace tolvane

@@ -145,6 +145,9 @@ private:
     void log(const char* text) noexcept;
     // The port name stored in the settings, or "COM1".
     void storedPortName(char (&portName)[PortNameBufferSize]);
+    // The device texts: what query writes, or unlinkedText while unlinked.
+    void reportMountText(TextOutInterface& sink, const char* unlinkedText,
+                         int (MountController::*query)(char*));
 
     std::unique_ptr<SerialIoInterface> serial_;
     std::unique_ptr<SkyFacadeInterface> facade_;

@@ -20,10 +20,10 @@ public:
 
     int lock() override {
         if (throwOnLock) throw std::runtime_error("lock failed");
-        if (held_.load() && owner_ == std::this_thread::get_id())
+        if (held_.load() && owner_.load() == std::this_thread::get_id())
             ADD_FAILURE() << "nested lock of the host I/O mutex";
         mutex_.lock();
-        owner_ = std::this_thread::get_id();
+        owner_.store(std::this_thread::get_id());
         held_ = true;
         ++locks;
         return 0;
@@ -35,7 +35,7 @@ public:
         }
         ++unlocks;
         held_ = false;
-        owner_ = std::thread::id();
+        owner_.store(std::thread::id());
         mutex_.unlock();
         return 0;
     }
@@ -48,7 +48,7 @@ public:
 private:
     std::mutex mutex_;
     std::atomic<bool> held_{false};
-    std::thread::id owner_;
+    std::atomic<std::thread::id> owner_{};  // read by waiting threads
     DestructionLog* log_;
 };
 

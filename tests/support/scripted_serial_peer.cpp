@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "tests/support/manual_counter.h"
 
@@ -44,6 +45,16 @@ void ScriptedSerialPeer::answerOnlyAt(int baudRate) {
 void ScriptedSerialPeer::injectStale(const std::string& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
     pending_ += bytes;
+}
+
+void ScriptedSerialPeer::failEveryWrite(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    everyWriteError_ = code;
+}
+
+void ScriptedSerialPeer::throwOnWrite(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    throwOnWrite_ = on;
 }
 
 void ScriptedSerialPeer::advanceOnTimeout(ManualCounter* counter) {
@@ -190,7 +201,10 @@ int ScriptedSerialPeer::write(const char* buffer, int& count, int& countWritten)
     const std::string command(buffer, static_cast<std::size_t>(std::max(count, 0)));
     record(SerialCall::Kind::Write, command, count);
     countWritten = 0;
+    if (throwOnWrite_) throw std::runtime_error("serial service broke");
+    if (everyWriteError_ != 0) return everyWriteError_;
     std::optional<ScriptedReply> reply = takeReply(command);
+    if (reply && reply->throwsOnWrite) throw std::runtime_error("serial service broke");
     if (reply && reply->writeError != 0) return reply->writeError;
     countWritten = count;
     const bool heard = open_ && (!onlyBaud_ || *onlyBaud_ == openBaud_);

@@ -29,6 +29,7 @@ struct ScriptedReply {
     std::string bytes;    // sent back; fewer than wanted is a short reply, more leaves extra bytes
     int writeError = 0;   // non-zero: the write fails with this code
     int readError = 0;    // non-zero: the read fails with this code after delivering the bytes
+    bool throwsOnWrite = false;  // the write throws, as a broken serial service might
 };
 
 class ScriptedSerialPeer final : public SerialIoInterface {
@@ -51,6 +52,10 @@ public:
     void answerOnlyAt(int baudRate);
     // Bytes already waiting in the port before the next command (line noise).
     void injectStale(const std::string& bytes);
+    // Every write from now on fails with code; 0 returns to the script.
+    void failEveryWrite(int code);
+    // Every write from now on throws, as a broken serial service might.
+    void throwOnWrite(bool on);
     // A time-out advances this counter by the read's time-out.
     void advanceOnTimeout(ManualCounter* counter);
     // Called with the sink's destruction, for destruction-order tests.
@@ -90,6 +95,8 @@ private:
     std::map<std::string, std::deque<ScriptedReply>> oneShot_;
     std::map<int, int> openFailures_;
     std::optional<int> onlyBaud_;
+    int everyWriteError_ = 0;
+    bool throwOnWrite_ = false;
     std::string pending_;
     int pendingReadError_ = 0;
     bool open_ = false;

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/result_codes.h"
+#include "tests/plugin/linked_driver_fixture.h"
+
+namespace tolvane {
+namespace {
+
+using testing::DriverRig;
+using testing::FakeTextSink;
+using testing::ScriptedReply;
+using testing::Writes;
+
+const Writes ConnectWrites = {":MountInfo#", ":RT3#", ":GMT#", ":GAL#", ":GLS#"};
+const Writes FullPush = {":SDS1#",         ":SG+60#",        ":SUT0730555200000#",
+                         ":SLA+16380000#", ":SLO-25650000#", ":GLS#"};
+const std::vector<std::string> ClosingCalls = {"postwrite", "prewrite", "close"};
+
+// The commands written after those of connect.
+Writes pushWrites(const DriverRig& rig) {
+    const Writes all = rig.serial->writes();
+    if (all.size() < ConnectWrites.size()) return all;
+    return Writes(all.begin() + static_cast<long>(ConnectWrites.size()), all.end());
+}
+
+bool endsWithPortClosed(const DriverRig& rig) {
+    const std::vector<std::string> calls = rig.serial->sequence();
+    return calls.size() >= ClosingCalls.size() &&
+           std::vector<std::string>(calls.end() - static_cast<long>(ClosingCalls.size()),
+                                    calls.end()) == ClosingCalls;
+}
+
+void expectOneLockAndRelease(const DriverRig& rig) {
+    EXPECT_EQ(rig.mutex->locks, 1);
+    EXPECT_EQ(rig.mutex->unlocks, 1);
+}
+
+TEST(OpenLink, ConnectsOnTheStoredPortOrCom1WithoutPushing) {
+    const struct {
+        const char* name;
+        DriverRig::Options options;
+        const char* stored;  // null: nothing stored
+        const char* expectedOpen;
+    } cases[] = {
+        {"stored COM7", DriverRig::Options{}, "COM7", "open COM7 115200"},
+        {"nothing stored", DriverRig::Options{}, nullptr, "open COM1 115200"},
+        {"no settings store", DriverRig::without(&DriverRig::Options::withSettings), nullptr,
+         "open COM1 115200"},
+    };
+    for (const auto& c : cases) {
+        DriverRig rig(c.options);
+        if (c.stored != nullptr) rig.settings->texts[{"Tolvane", "PortName"}] = c.stored;
+        rig.scriptHealthyMount();
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.name;
+        EXPECT_TRUE(rig.mount->linked) << c.name;
+        EXPECT_TRUE(rig.mount->queryLinked()) << c.name;
+        EXPECT_EQ(rig.serial->sequence().front(), c.expectedOpen) << c.name;
+        EXPECT_EQ(rig.serial->writes(), ConnectWrites) << c.name;
+        EXPECT_TRUE(rig.facade->queries.empty()) << c.name;
+        expectOneLockAndRelease(rig);
+    }
+}
+
+TEST(OpenLink, PushesDaylightSavingOffsetDateTimeAndSiteInOrder) {
+    const struct {
+        double zoneHours;
+        int daylightSavingIndicator;
+        const char* daylightSaving;
+        const char* offset;
+    } cases[] = {
+        {1.0, 1, ":SDS1#", ":SG+60#"},
+        {-5.0, 0, ":SDS0#", ":SG-300#"},
+        {0.0, 2, ":SDS0#", ":SG+00#"},  // only 1 means in effect
+        {5.5, 1, ":SDS1#", ":SG+330#"},
+    };
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        rig.facade->zoneHours = c.zoneHours;
+        rig.facade->daylightSavingIndicator = c.daylightSavingIndicator;
+        rig.scriptHealthyMount();
+        testing::answerClockAndSitePush(*rig.serial);
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.offset;
+        const Writes expected = {c.daylightSaving,  c.offset,         ":SUT0730555200000#",
+                                 ":SLA+16380000#", ":SLO-25650000#", ":GLS#"};
+        EXPECT_EQ(pushWrites(rig), expected);
+        EXPECT_EQ(rig.facade->queries, (std::vector<std::string>{"localDateTime", "timeZone",
+                                                                 "julianDate", "longitude",
+                                                                 "latitude"}));
+        EXPECT_TRUE(rig.mount->linked);
+        expectOneLockAndRelease(rig);
+    }
+}
+
+TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void(DriverRig&)> breakIt;
+        int expectedCode;
+        std::size_t commandsSent;  // of the full push
+    } cases[] = {
+        {"facade clock", [](DriverRig& r) { r.facade->localDateTimeResult = 42; }, 42, 0},
+        {"daylight saving write",
+         [](DriverRig& r) { r.serial->answerNext(":SDS1#", ScriptedReply{"", 77}); }, 77, 1},
+        {"offset short reply", [](DriverRig& r) { r.serial->answerNext(":SG+60#", ""); },
+         result::ReplyTooShort, 2},
+        {"date and time refused", [](DriverRig& r) { r.serial->answerNext(":SUT0730555200000#", "0"); },
+         result::Refused, 3},
+        {"latitude refused", [](DriverRig& r) { r.serial->answerNext(":SLA+16380000#", "0"); },
+         result::Refused, 4},
+        {"longitude write",
+         [](DriverRig& r) { r.serial->answerNext(":SLO-25650000#", ScriptedReply{"", 55}); }, 55,
+         6},
+        {"time zone not a number", [nan](DriverRig& r) { r.facade->zoneHours = nan; },
+         result::Refused, 1},
+        {"latitude not a number", [nan](DriverRig& r) { r.facade->siteLatitude = nan; },
+         result::Refused, 3},
+    };
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        rig.scriptHealthyMount();
+        testing::answerClockAndSitePush(*rig.serial);
+        c.breakIt(rig);
+        EXPECT_EQ(rig.mount->openLink(), c.expectedCode) << c.name;
+        EXPECT_EQ(pushWrites(rig), Writes(FullPush.begin(), FullPush.begin() +
+                                                                static_cast<long>(c.commandsSent)))
+            << c.name;
+        EXPECT_TRUE(endsWithPortClosed(rig)) << c.name;
+        EXPECT_FALSE(rig.serial->isOpen()) << c.name;
+        EXPECT_FALSE(rig.mount->linked) << c.name;
+        EXPECT_FALSE(rig.mount->queryLinked()) << c.name;
+        expectOneLockAndRelease(rig);
+    }
+}
+
+// With nothing to push from, linking would leave the mount's clock unset
+// although the user asked for it: the link is refused instead.
+TEST(OpenLink, WithoutAFacadeThePushFailsAndTheLinkIsTornDown) {
+    DriverRig rig(DriverRig::without(&DriverRig::Options::withFacade));
+    rig.mount->autoDateTime = true;
+    rig.scriptHealthyMount();
+    EXPECT_EQ(rig.mount->openLink(), result::CommandFailed);
+    EXPECT_EQ(rig.serial->writes(), ConnectWrites);
+    EXPECT_TRUE(endsWithPortClosed(rig));
+    EXPECT_FALSE(rig.mount->linked);
+    expectOneLockAndRelease(rig);
+}
+
+TEST(OpenLink, AFailedConnectionPassesItsCodeAndPushesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(DriverRig&)> script;
+        int expectedCode;
+    } cases[] = {
+        {"silent mount", [](DriverRig&) {}, result::MountNotResponding},
+        {"port will not open", [](DriverRig& r) { r.serial->failOpenAt(115200, 31); }, 31},
+        {"altitude limit times out",
+         [](DriverRig& r) {
+             r.scriptHealthyMount();
+             r.serial->silence(":GAL#");
+         },
+         result::ReplyTooShort},
+    };
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        c.script(rig);
+        EXPECT_EQ(rig.mount->openLink(), c.expectedCode) << c.name;
+        EXPECT_FALSE(rig.mount->linked) << c.name;
+        EXPECT_FALSE(rig.serial->isOpen()) << c.name;
+        EXPECT_TRUE(rig.facade->queries.empty()) << c.name;
+        expectOneLockAndRelease(rig);
+    }
+}
+
+TEST(OpenLink, AnExceptionFromTheSettingsStoreFailsTheLinkAndReleasesTheLock) {
+    DriverRig rig;
+    rig.settings->throwOnRead = true;
+    rig.scriptHealthyMount();
+    int outcome = 0;
+    EXPECT_NO_THROW(outcome = rig.mount->openLink());
+    EXPECT_EQ(outcome, result::CommandFailed);
+    EXPECT_TRUE(rig.serial->calls().empty());
+    EXPECT_FALSE(rig.mount->linked);
+    expectOneLockAndRelease(rig);
+}
+
+TEST(OpenLink, AnExceptionFromTheSerialServiceMidPushClosesThePort) {
+    DriverRig rig;
+    rig.mount->autoDateTime = true;
+    rig.scriptHealthyMount();
+    testing::answerClockAndSitePush(*rig.serial);
+    ScriptedReply breaks;
+    breaks.throwsOnWrite = true;
+    rig.serial->answerNext(":SG+60#", breaks);
+    int outcome = 0;
+    EXPECT_NO_THROW(outcome = rig.mount->openLink());
+    EXPECT_EQ(outcome, result::CommandFailed);
+    EXPECT_TRUE(endsWithPortClosed(rig));
+    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->queryLinked());
+    expectOneLockAndRelease(rig);
+}
+
+TEST(CloseLink, ClosesThePortAndClearsTheFlags) {
+    DriverRig rig;
+    rig.link();
+    rig.mount->zeroPositionDone = true;
+    EXPECT_EQ(rig.mount->closeLink(), result::Ok);
+    EXPECT_EQ(rig.serial->sequence(), ClosingCalls);
+    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->queryLinked());
+    EXPECT_FALSE(rig.mount->zeroPositionDone);
+    expectOneLockAndRelease(rig);
+}
+
+TEST(CloseLink, OnAClosedLinkOnlyClearsTheFlags) {
+    DriverRig rig;
+    rig.mount->zeroPositionDone = true;
+    EXPECT_EQ(rig.mount->closeLink(), result::Ok);
+    EXPECT_TRUE(rig.serial->calls().empty());
+    EXPECT_FALSE(rig.mount->zeroPositionDone);
+    expectOneLockAndRelease(rig);
+}
+
+using LinkedIdentity = testing::LinkedDriverTest;
+
+TEST_F(LinkedIdentity, EachTextQueriesTheMountAfresh) {
+    const struct {
+        void (X2Mount::*report)(TextOutInterface&);
+        Writes expectedWrites;
+        const char* expectedText;
+    } cases[] = {
+        {&X2Mount::reportDeviceName, {":MountInfo#"}, "CEM120"},
+        {&X2Mount::reportModel, {":MountInfo#"}, "CEM120"},
+        {&X2Mount::reportFirmware, {":FW1#", ":FW2#"}, "210105210105 210105210105"},
+    };
+    for (const auto& c : cases) {
+        forget();
+        FakeTextSink sink;
+        (mount().*c.report)(sink);
+        EXPECT_EQ(sink.text, c.expectedText);
+        EXPECT_EQ(sink.sets, 1);
+        EXPECT_EQ(writes(), c.expectedWrites);
+    }
+}
+
+TEST_F(LinkedIdentity, AFailedSecondFirmwareQueryGivesAnEmptyText) {
+    rig.serial->silence(":FW2#");
+    FakeTextSink sink;
+    sink.text = "stale";
+    mount().reportFirmware(sink);
+    EXPECT_EQ(sink.text, "");
+    EXPECT_EQ(sink.sets, 1);
+}
+
+TEST(NeedsRefraction, AnswersFromTheModelCodeOfTheLink) {
+    const struct {
+        const char* modelReply;
+        bool expected;
+    } cases[] = {{"0120", false}, {"0121", false}, {"0122", false},
+                 {"0026", true},  {"0030", true},  {"1234", true}};
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.serial->answerNext(":MountInfo#", c.modelReply);
+        rig.link();
+        EXPECT_EQ(rig.mount->queryNeedsRefraction(), c.expected) << c.modelReply;
+        EXPECT_TRUE(rig.serial->calls().empty()) << c.modelReply;
+        EXPECT_EQ(rig.mutex->locks, 1);
+        EXPECT_EQ(rig.mutex->unlocks, 1);
+    }
+}
+
+}  // namespace
+}  // namespace tolvane

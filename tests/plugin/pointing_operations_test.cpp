@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/result_codes.h"
+#include "tests/plugin/linked_driver_fixture.h"
+
+namespace tolvane {
+namespace {
+
+using testing::statusReply;
+using testing::TargetDec;
+using testing::TargetRa;
+using testing::Writes;
+
+const Writes SlewWrites = {":GLS#", ":SRA064800000#", ":Sd-16380000#", ":MS1#"};
+
+class Pointing : public testing::LinkedDriverTest {
+protected:
+    int slewTo(double ra, double dec) { return mount().startSlewTo(ra, dec); }
+    int syncTo(double ra, double dec) { return mount().syncPosition(ra, dec); }
+    bool slewDone(int expectedCode = result::Ok) {
+        bool complete = false;
+        EXPECT_EQ(mount().querySlewDone(complete), expectedCode);
+        return complete;
+    }
+};
+
+TEST_F(Pointing, SlewCycleQuietForTwoSecondsThenTheMountDecides) {
+    const struct {
+        char mountState;
+        bool complete;
+    } cases[] = {{'1', true},  {'5', true},  {'2', false}, {'4', false},
+                 {'0', true},  {'3', true},  {'6', true},  {'7', true}};
+    for (const auto& c : cases) {
+        forget();
+        ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+        EXPECT_EQ(writes(), SlewWrites);
+        forget();
+        rig.serial->answer(":GLS#", statusReply(c.mountState));
+
+        rig.counter.advanceSeconds(1.0);
+        EXPECT_FALSE(slewDone());
+        rig.counter.advanceSeconds(1.0);  // exactly 2 s: not yet
+        EXPECT_FALSE(slewDone());
+        EXPECT_TRUE(writes().empty());
+
+        rig.counter.advanceMs(1);
+        EXPECT_EQ(slewDone(), c.complete) << c.mountState;
+        EXPECT_EQ(writes(), Writes{":GLS#"});
+        EXPECT_EQ(slewDone(), c.complete) << "from the cache";
+        EXPECT_EQ(writes(), Writes{":GLS#"});
+
+        forget();
+        EXPECT_EQ(mount().finishSlew(), result::Ok);
+        EXPECT_EQ(writes(), Writes{":GEP#"});
+    }
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Pointing, AFailedSlewPollStillAnswersFromTheCachedState) {
+    ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+    rig.serial->silence(":GLS#");
+    rig.counter.advanceSeconds(2.5);
+    EXPECT_FALSE(slewDone(result::CommandFailed));
+
+    rig.mount->controller.systemState = 1;
+    rig.counter.advanceSeconds(2.5);
+    EXPECT_TRUE(slewDone(result::CommandFailed));
+}
+
+TEST_F(Pointing, FinishSlewForcesAPositionReadAndPositionPollsUseTheCache) {
+    expireWatches();
+    double ra = 0.0, dec = 0.0;
+    EXPECT_EQ(mount().reportRaDec(ra, dec), result::Ok);
+    EXPECT_DOUBLE_EQ(ra, 12.0);
+    EXPECT_DOUBLE_EQ(dec, 90.0);
+    rig.counter.advanceMs(50);
+    EXPECT_EQ(mount().reportRaDec(ra, dec), result::Ok);
+    EXPECT_EQ(writes(), Writes{":GEP#"});
+    EXPECT_EQ(mount().finishSlew(), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":GEP#", ":GEP#"}));
+
+    rig.serial->silence(":GEP#");
+    EXPECT_EQ(mount().finishSlew(), result::Ok);
+}
+
+TEST(SlewStart, AFailureOrARefusedTargetLogsAndReturnsCommandFailed) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::string status;
+        const char* slewReply;
+        double ra, dec;
+        Writes expected;
+    } cases[] = {
+        {"site not set", testing::siteUnsetStatusReply(), "1", TargetRa, TargetDec, {":GLS#"}},
+        {"slew rejected", statusReply('1'), "0", TargetRa, TargetDec, SlewWrites},
+        {"RA not a number", statusReply('1'), "1", nan, TargetDec, {}},
+        {"RA infinite", statusReply('1'), "1", infinity, TargetDec, {}},
+        {"RA past 24 h", statusReply('1'), "1", 25.0, TargetDec, {}},
+        {"RA negative", statusReply('1'), "1", -0.5, TargetDec, {}},
+        {"Dec past the pole", statusReply('1'), "1", TargetRa, 95.0, {}},
+        {"Dec not a number", statusReply('1'), "1", TargetRa, nan, {}},
+    };
+    for (const auto& c : cases) {
+        testing::DriverRig fresh;
+        fresh.link();
+        testing::answerHostCommands(*fresh.serial);
+        fresh.serial->answer(":GLS#", c.status);
+        fresh.serial->answer(":MS1#", c.slewReply);
+        double ra = c.ra, dec = c.dec;
+        EXPECT_EQ(fresh.mount->startSlewTo(ra, dec), result::CommandFailed) << c.name;
+        EXPECT_EQ(fresh.serial->writes(), c.expected) << c.name;
+        EXPECT_EQ(fresh.logger->lines(), std::vector<std::string>{"startSlewTo ERROR"}) << c.name;
+        EXPECT_EQ(fresh.mutex->locks, 1) << c.name;
+        EXPECT_EQ(fresh.mutex->unlocks, 1) << c.name;
+    }
+}
+
+TEST_F(Pointing, SyncSendsTheTargetThenCm) {
+    EXPECT_EQ(syncTo(TargetRa, TargetDec), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SRA064800000#", ":Sd-16380000#", ":CM#"}));
+
+    forget();
+    rig.serial->silence(":CM#");
+    EXPECT_EQ(syncTo(TargetRa, TargetDec), result::CommandFailed);
+    forget();
+    EXPECT_EQ(syncTo(std::numeric_limits<double>::quiet_NaN(), TargetDec), result::CommandFailed);
+    EXPECT_EQ(syncTo(TargetRa, -90.5), result::CommandFailed);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(Pointing, SyncedMeansTheMountKnowsItsSite) {
+    testing::StatusFields noSite;
+    noSite.longitude = "+00000000";
+    noSite.latitude = "32400000";
+    const struct {
+        char gpsState;
+        bool synced;
+    } cases[] = {{'1', false}, {'0', false}, {'2', true}};
+    for (const auto& c : cases) {
+        forget();
+        noSite.gpsState = c.gpsState;
+        rig.serial->answer(":GLS#", statusReply(noSite));
+        EXPECT_EQ(mount().querySynced(), c.synced) << c.gpsState;
+        EXPECT_EQ(writes(), Writes{":GLS#"});
+    }
+}
+
+TEST_F(Pointing, AbortStopsMotionThenTracking) {
+    EXPECT_EQ(mount().abortMotion(), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":Q#", ":ST0#"}));
+    rig.serial->silence(":Q#");
+    EXPECT_EQ(mount().abortMotion(), result::CommandFailed);
+}
+
+TEST_F(Pointing, BeyondThePoleFollowsThePierSideDigitWithoutTheLock) {
+    const struct {
+        const char* positionReply;
+        bool beyond;
+    } cases[] = {{"+3240000006480000010#", true},
+                 {"+3240000006480000000#", false},
+                 {"+3240000006480000020#", false}};
+    for (const auto& c : cases) {
+        rig.serial->answer(":GEP#", c.positionReply);
+        ASSERT_EQ(mount().finishSlew(), result::Ok);
+        rig.mutex->locks = 0;
+        bool beyond = !c.beyond;
+        EXPECT_EQ(mount().queryBeyondPole(beyond), result::Ok);
+        EXPECT_EQ(beyond, c.beyond) << c.positionReply;
+        EXPECT_EQ(rig.mutex->locks, 0);
+    }
+}
+
+TEST_F(Pointing, FlipHourAngleIsTheDegreesPastTheMeridianInHours) {
+    EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 14.0 / 15.0);  // ":GMT#" 114# at link
+    rig.mount->controller.meridianDegrees = 15;
+    EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 1.0);
+    rig.mount->controller.meridianDegrees = 0;
+    EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 0.0);
+    EXPECT_EQ(rig.mutex->locks, 0);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "protocol/result_codes.h"
+#include "tests/plugin/linked_driver_fixture.h"
+
+namespace tolvane {
+namespace {
+
+using testing::statusReply;
+using testing::Writes;
+
+class Tracking : public testing::LinkedDriverTest {
+protected:
+    int apply(bool on, bool ignore, double raRate, double decRate) {
+        return mount().applyTrackingRates(on, ignore, raRate, decRate);
+    }
+};
+
+TEST_F(Tracking, RequestedRatesBecomeTheMountsRates) {
+    const struct {
+        bool on, ignore;
+        double raRate, decRate;
+        Writes expected;
+    } cases[] = {
+        {true, false, 0.0, 0.0, {":RT3#"}},
+        {true, false, 0.5490149, 0.0, {":RT1#"}},
+        {true, false, 0.0410681, 0.0, {":RT2#"}},
+        {true, false, 1.0, 0.0, {":RR09335#", ":RT4#"}},
+        {true, true, 1.0, 0.0, {":RT3#"}},
+        {false, false, 0.0, 0.0, {":ST0#"}},
+    };
+    for (const auto& c : cases) {
+        forget();
+        EXPECT_EQ(apply(c.on, c.ignore, c.raRate, c.decRate), result::Ok) << c.expected.front();
+        EXPECT_EQ(writes(), c.expected);
+    }
+}
+
+TEST_F(Tracking, AFailedTrackingOffIsReported) {
+    rig.serial->silence(":ST0#");
+    EXPECT_EQ(apply(false, false, 0.0, 0.0), result::CommandFailed);
+    EXPECT_EQ(mount().haltTracking(), result::CommandFailed);
+}
+
+TEST_F(Tracking, RatesTheMountCannotTakeAreRefusedBeforeTheWire) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double raRate, decRate;
+    } cases[] = {
+        {"RA rate not a number", nan, 0.0},
+        {"RA rate infinite", -infinity, 0.0},
+        {"ratio too large for the field", -200.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(apply(true, false, c.raRate, c.decRate), result::CommandFailed) << c.name;
+        EXPECT_TRUE(writes().empty()) << c.name;
+    }
+}
+
+TEST_F(Tracking, HaltAndSiderealOnHaveTheirOwnCommands) {
+    EXPECT_EQ(mount().haltTracking(), result::Ok);
+    EXPECT_EQ(writes(), Writes{":ST0#"});
+    forget();
+    EXPECT_EQ(mount().resumeSiderealTracking(), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":RT0#", ":ST1#"}));
+    rig.serial->silence(":RT0#");
+    EXPECT_EQ(mount().resumeSiderealTracking(), result::CommandFailed);
+}
+
+TEST_F(Tracking, TheReportFollowsTheMountsStateOncePerSecond) {
+    const struct {
+        char systemState, rateCode;
+        bool trackingOn;
+        double raRate;
+    } cases[] = {
+        {'6', '0', false, SIDEREAL_RATE},  // parked
+        {'2', '0', false, SIDEREAL_RATE},  // slewing
+        {'1', '1', true, 0.5490149},
+        {'5', '2', true, 0.0410681},
+        {'1', '3', true, 0.0},
+        {'5', '0', true, 0.0},
+    };
+    for (const auto& c : cases) {
+        rig.serial->answer(":GLS#", statusReply(c.systemState, c.rateCode));
+        rig.counter.advanceSeconds(1.001);
+        forget();
+        bool on = !c.trackingOn;
+        double raRate = -1.0, decRate = -1.0;
+        EXPECT_EQ(mount().reportTrackingRates(on, raRate, decRate), result::Ok);
+        EXPECT_EQ(on, c.trackingOn) << c.systemState << c.rateCode;
+        EXPECT_DOUBLE_EQ(raRate, c.raRate) << c.systemState << c.rateCode;
+        EXPECT_DOUBLE_EQ(decRate, 0.0);
+        EXPECT_EQ(writes(), Writes{":GLS#"});
+
+        rig.counter.advanceSeconds(0.5);
+        EXPECT_EQ(mount().reportTrackingRates(on, raRate, decRate), result::Ok);
+        EXPECT_EQ(writes(), Writes{":GLS#"}) << "within the second";
+    }
+}
+
+}  // namespace
+}  // namespace tolvane
