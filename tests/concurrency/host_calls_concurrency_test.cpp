@@ -77,11 +77,13 @@ TEST(HostCallsAtOnce, ExchangesNeverInterleaveAndEveryCallSucceeds) {
     DriverRig rig;
     rig.link();
     testing::answerHostCommands(*rig.serial);
+    // Fills the position cache, so a position poll never sees the start values.
+    ASSERT_EQ(rig.mount->finishSlew(), result::Ok);
 
     std::promise<void> startSignal;
     const std::shared_future<void> start = startSignal.get_future().share();
     std::atomic<int> failures{0};
-    std::atomic<int> operations{0};
+    std::atomic<int> operations{1};
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&, t] {
