@@ -118,11 +118,11 @@ const std::vector<GuardedCall>& guardedCalls() {
          "206", "206"},
         {"queryUnparkDone",
          [](X2Mount& m) {
-             bool complete = false;
+             bool complete = true;
              const int code = m.queryUnparkDone(complete);
              return answer(code, complete);
          },
-         "215 false", "0 true", "206 true", "206 false"},
+         "215 true", "0 true", "206 true", "206 false"},
         {"startOpenLoopMove",
          [](X2Mount& m) {
              std::int32_t direction = jog::North;
