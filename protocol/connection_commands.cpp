@@ -4,6 +4,7 @@
 
 #include "protocol/mount_controller.h"
 #include "protocol/mount_models.h"
+#include "protocol/one_character_reply.h"
 #include "protocol/result_codes.h"
 
 namespace tolvane {
@@ -48,9 +49,8 @@ bool MountController::handshake() {
 }
 
 int MountController::readMountSetup() {
-    char reply[ReplyBufferSize] = {};
     // King rate.
-    const int rateSelected = sendCommand(":RT3#", reply, 1);
+    const int rateSelected = sendForOneCharacter(*this, ":RT3#");
     if (rateSelected != result::Ok) return rateSelected;
 
     int treatment = 0;

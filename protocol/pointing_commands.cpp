@@ -4,6 +4,7 @@
 
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
+#include "protocol/one_character_reply.h"
 #include "protocol/reply_fields.h"
 #include "protocol/result_codes.h"
 #include "protocol/wire_units.h"
@@ -38,13 +39,12 @@ int MountController::setTarget(double ra, double dec) {
     const std::optional<TargetUnits> target = targetUnits(ra, dec);
     if (!target) return result::Refused;
 
-    char reply[ReplyBufferSize] = {};
     CommandText command;
     if (!formatCommand(command, ":SRA%09d#", static_cast<int>(target->ra))) return result::Refused;
-    const int raSent = sendCommand(command.text, reply, 1);
+    const int raSent = sendForOneCharacter(*this, command.text);
     if (raSent != result::Ok) return raSent;
     if (!formatCommand(command, ":Sd%+09d#", static_cast<int>(target->dec))) return result::Refused;
-    return sendCommand(command.text, reply, 1);
+    return sendForOneCharacter(*this, command.text);
 }
 
 int MountController::startSlew(double ra, double dec) {
@@ -75,15 +75,13 @@ int MountController::syncTo(double ra, double dec) {
     if (!connected) return result::Refused;
     const int targetSent = setTarget(ra, dec);
     if (targetSent != result::Ok) return targetSent;
-    char reply[ReplyBufferSize] = {};
-    return sendCommand(":CM#", reply, 1);
+    return sendForOneCharacter(*this, ":CM#");
 }
 
 int MountController::abortSlew() {
-    char reply[ReplyBufferSize] = {};
-    const int stopped = sendCommand(":Q#", reply, 1);
+    const int stopped = sendForOneCharacter(*this, ":Q#");
     if (stopped != result::Ok) return stopped;
-    return sendCommand(":ST0#", reply, 1);
+    return sendForOneCharacter(*this, ":ST0#");
 }
 
 }  // namespace tolvane
