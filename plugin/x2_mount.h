@@ -1,6 +1,7 @@
 #pragma once
 // The driver object: every host interface of the plug-in, the services the
 // host handed over, and the embedded mount protocol engine.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -128,8 +129,9 @@ public:
     // ---- the driver's record ----
     int instanceIndex;
     MountController controller;
-    bool linked = false;
-    int openLoopRateIndex = 0;
+    // Read without the I/O mutex by the link check and the unguarded answers.
+    std::atomic<bool> linked{false};
+    std::atomic<int> openLoopRateIndex{0};
     bool confirmationOpen = false;
     bool autoDateTime = false;
     bool zeroPositionDone = false;

@@ -2,6 +2,8 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
+#include <atomic>
+
 #include "plugin/host_services.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/stopwatch.h"
@@ -91,13 +93,14 @@ public:
     int systemState = 0;
     int trackingRateCode = 0;
     float customRateRatio = 1.0f;
-    int pierSide = 0;
-    int meridianDegrees = 0;
+    // These two and connected are read by host calls that take no mutex.
+    std::atomic<int> pierSide{0};
+    std::atomic<int> meridianDegrees{0};
     int gpsState = 0;
     int timeSource = 0;
     char modelCode[5] = {};
     bool parkedFlag = false;
-    bool connected = false;
+    std::atomic<bool> connected{false};
     int jogDirection = jog::None;
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
                                                               "64x", "128x", "256x"};
