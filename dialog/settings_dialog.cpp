@@ -1,8 +1,185 @@
-// The settings dialog: not built yet. Every operation here fails; none pretends to work.
+// The modal settings dialog: filled from the mount, run, read back on OK.
+#include <cstring>
+#include <string>
+
+#include "dialog/dialog_session.h"
+#include "dialog/exchange_calls.h"
+#include "dialog/utc_offset_text.h"
+#include "dialog/widget_names.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
+namespace {
 
-int X2Mount::runSettingsDialog() { return result::DialogFailed; }
+namespace widget = dialog::widget;
+
+constexpr int TextBufferSize = 256;
+constexpr int UtcOffsetTextLength = 4;
+constexpr int UtcOffsetBufferSize = 16;
+constexpr int AutoDateTimeOn = 1;
+
+// Combo entries of "comboBox_dst".
+constexpr int DstNotRead = 0;
+constexpr int DstOn = 1;
+constexpr int DstOff = 2;
+
+// Enabled when linked, in this order; disabled when not, with the limits after them.
+constexpr const char* MountWidgets[] = {
+    widget::ParkAzimuth, widget::ParkAltitude, widget::PushLocation, widget::PushDateTime,
+    widget::SetPark,     widget::GotoZero,     widget::SearchZero,   widget::GotoFlats,
+    widget::UtcOffset,   widget::DaylightSaving,
+};
+// The description file has these enabled; the driver only disables them.
+constexpr const char* LimitWidgets[] = {
+    widget::AltitudeLimit, widget::SetAltitudeLimit, widget::MeridianFlip,
+    widget::MeridianStop,  widget::MeridianDegrees,  widget::SetMeridian,
+    widget::ZeroConfirmed,
+};
+
+// What the mount reported when the dialog opened.
+struct ReportedTime {
+    std::string utcOffset;  // empty when the mount could not be read
+    enum class DaylightSaving { Unknown, On, Off } daylightSaving = DaylightSaving::Unknown;
+};
+
+ReportedTime fillTimeWidgets(GuiExchangeInterface& exchange, MountController& controller) {
+    ReportedTime reported;
+    char offset[UtcOffsetBufferSize] = {};
+    bool daylightSaving = false;
+    if (controller.getUtcOffsetAndDst(offset, daylightSaving) != result::Ok) {
+        int notRead = DstNotRead;
+        exchange.setComboIndex(widget::DaylightSaving, notRead);
+        return reported;
+    }
+    offset[UtcOffsetTextLength] = '\0';
+    reported.utcOffset = offset;
+    reported.daylightSaving =
+        daylightSaving ? ReportedTime::DaylightSaving::On : ReportedTime::DaylightSaving::Off;
+
+    int choice = daylightSaving ? DstOn : DstOff;
+    exchange.setComboIndex(widget::DaylightSaving, choice);
+    if (exchange.comboIndex(widget::DaylightSaving) != DstNotRead)
+        dialog::setChecked(exchange, widget::DstGood, true);
+    exchange.setText(widget::UtcOffset, reported.utcOffset.c_str());
+    if (!reported.utcOffset.empty()) dialog::setChecked(exchange, widget::UtcGood, true);
+    return reported;
+}
+
+void fillMountWidgets(GuiExchangeInterface& exchange, X2Mount& mount, ReportedTime& reported) {
+    MountController& controller = mount.controller;
+    dialog::setEnabled(exchange, MountWidgets, true);
+
+    double azimuthHours = 0.0;
+    double altitudeDegrees = 0.0;
+    if (controller.getParkPosition(azimuthHours, altitudeDegrees) == result::Ok) {
+        exchange.setDoubleProperty(widget::ParkAzimuth, dialog::ValueProperty, azimuthHours);
+        exchange.setDoubleProperty(widget::ParkAltitude, dialog::ValueProperty, altitudeDegrees);
+    }
+
+    reported = fillTimeWidgets(exchange, controller);
+    mount.refreshStatusPanel(&exchange);
+
+    int treatment = 0;
+    int degreesPastMeridian = 0;
+    if (controller.getMeridianTreatment(treatment, degreesPastMeridian) == result::Ok) {
+        // Stop is 0, flip 1; any other treatment checks neither.
+        if (treatment == 0 || treatment == 1)
+            dialog::setChecked(exchange, dialog::MeridianChoices[treatment], true);
+        exchange.setIntProperty(widget::MeridianDegrees, dialog::ValueProperty, degreesPastMeridian);
+    }
+
+    int altitudeLimit = 0;
+    if (controller.getAltitudeLimit(altitudeLimit) == result::Ok)
+        exchange.setIntProperty(widget::AltitudeLimit, dialog::ValueProperty, altitudeLimit);
+
+    dialog::setEnabled(exchange, {widget::ZeroConfirmed}, true);
+    dialog::setChecked(exchange, widget::ZeroGood, mount.zeroPositionDone);
+}
+
+void disableMountWidgets(GuiExchangeInterface& exchange) {
+    dialog::setEnabled(exchange, MountWidgets, false);
+    dialog::setEnabled(exchange, LimitWidgets, false);
+    exchange.setText(widget::Verdict, "");
+    dialog::setEnabled(exchange, {widget::PromiseZero}, false);
+}
+
+// Sends the typed UTC offset when it changed and is a sign and whole minutes.
+void readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controller,
+                       const ReportedTime& reported) {
+    char typed[TextBufferSize] = {};
+    int size = TextBufferSize;
+    exchange.getText(widget::UtcOffset, typed, size);
+    typed[TextBufferSize - 1] = '\0';
+    if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return;
+
+    const dialog::UtcOffsetVerdict verdict = dialog::judgeUtcOffset(typed);
+    if (verdict != dialog::UtcOffsetVerdict::Acceptable) {
+        exchange.messageBox(dialog::ErrorTitle, dialog::utcOffsetMessage(verdict));
+        return;
+    }
+    controller.setUtcOffset(typed);
+}
+
+// Sends the chosen daylight saving when it differs from what the mount reported.
+void readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& controller,
+                            const ReportedTime& reported) {
+    using DaylightSaving = ReportedTime::DaylightSaving;
+    const int choice = exchange.comboIndex(widget::DaylightSaving);
+    if (choice == DstOn && reported.daylightSaving != DaylightSaving::On)
+        controller.setDaylightSaving(true);
+    else if (choice == DstOff && reported.daylightSaving != DaylightSaving::Off)
+        controller.setDaylightSaving(false);
+}
+
+}  // namespace
+
+int X2Mount::runSettingsDialog() {
+    return shielded(result::CommandFailed, [&] {
+        DialogSession session(facade_.get(), *this);
+        const int opened = session.open(dialog::SettingsDialogFile);
+        if (opened != result::Ok) return opened;
+        GuiExchangeInterface& exchange = *session.exchange();
+
+        // Held through the modal run: the actions' exchanges happen under it.
+        // Released before the session ends, so the mutex goes first, then the loader.
+        IoLock lock(ioMutex_.get());
+
+        int stored = 0;
+        if (settings_ != nullptr) {
+            int defaultValue = 0;
+            stored = settings_->readInt(SettingsSection, SetDateTimeKey, defaultValue);
+        }
+        autoDateTime = stored == AutoDateTimeOn;
+        exchange.setChecked(widget::AutoDateTime, stored);
+
+        ReportedTime reported;
+        if (linked) {
+            fillMountWidgets(exchange, *this, reported);
+        } else {
+            disableMountWidgets(exchange);
+        }
+
+        dialog::setEnabled(exchange, {widget::AutoDateTime}, true);
+        dialog::setEnabled(exchange, dialog::IndicatorBoxes, false);
+        dialog::setEnabled(exchange, {widget::Ok}, true);
+        confirmationOpen = false;
+
+        bool okPressed = false;
+        const int ran = session.run(okPressed);
+        if (ran != result::Ok || !okPressed) return ran;
+
+        if (linked) {
+            readBackUtcOffset(exchange, controller, reported);
+            readBackDaylightSaving(exchange, controller, reported);
+            if (exchange.isChecked(widget::ZeroConfirmed) != 0) zeroPositionDone = true;
+        }
+        autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
+        if (settings_ != nullptr) {
+            int value = autoDateTime ? 1 : 0;
+            settings_->writeInt(SettingsSection, SetDateTimeKey, value);
+        }
+        return result::Ok;
+    });
+}
 
 }  // namespace tolvane

@@ -1,0 +1,99 @@
+#include "dialog/dialog_actions.h"
+
+#include <cstdio>
+
+#include "dialog/dialog_event_table.h"
+#include "dialog/exchange_calls.h"
+#include "dialog/widget_names.h"
+#include "plugin/x2_mount.h"
+#include "protocol/result_codes.h"
+
+namespace tolvane::dialog {
+namespace {
+
+constexpr int OffsetTextSize = 256;
+constexpr int DaylightSavingInEffect = 1;
+constexpr int MeridianStop = 0;
+constexpr int MeridianFlip = 1;
+
+MountController& controllerOf(DialogActionContext& context) { return context.mount.controller; }
+
+}  // namespace
+
+int pushSiteLocation(DialogActionContext& context) {
+    if (context.facade == nullptr) return result::CommandFailed;
+    // The host counts longitude west positive, the mount east positive.
+    const double longitude = context.facade->longitude();
+    const double latitude = context.facade->latitude();
+    return controllerOf(context).setLocation(static_cast<float>(latitude),
+                                             static_cast<float>(-longitude));
+}
+
+int pushDateAndTime(DialogActionContext& context) {
+    context.errorFormat = TimePushErrors.hostClock;
+    if (context.facade == nullptr) return result::CommandFailed;
+    SkyFacadeInterface& facade = *context.facade;
+    MountController& controller = controllerOf(context);
+
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
+    double second = 0.0;
+    // A failing host clock says nothing about the mount's link: linked stays as it is.
+    const int clock = facade.localDateTime(year, month, day, hour, minute, second, daylightSaving);
+    if (clock != result::Ok) return clock;
+
+    context.errorFormat = TimePushErrors.daylightSaving;
+    const int dst = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
+    if (dst != result::Ok) return dst;
+
+    context.errorFormat = TimePushErrors.utcOffset;
+    char offset[OffsetTextSize];
+    std::snprintf(offset, sizeof offset, "%+03.0f", facade.timeZone() * 60.0);
+    const int utc = controller.setUtcOffset(offset);
+    if (utc != result::Ok) return utc;
+
+    context.errorFormat = TimePushErrors.dateTime;
+    return controller.setDateTime(facade.julianDate());
+}
+
+int storeParkPosition(DialogActionContext& context) {
+    const double azimuthHours = doubleValue(context.exchange, widget::ParkAzimuth);
+    const double altitudeDegrees = doubleValue(context.exchange, widget::ParkAltitude);
+    return controllerOf(context).setParkPosition(azimuthHours, altitudeDegrees);
+}
+
+int goToZeroPosition(DialogActionContext& context) {
+    return controllerOf(context).gotoZeroPosition();
+}
+
+int searchMechanicalZero(DialogActionContext& context) {
+    const int outcome = controllerOf(context).searchMechanicalZero();
+    if (outcome == result::Ok) context.mount.zeroPositionDone = true;
+    return outcome;
+}
+
+int goToFlatsPosition(DialogActionContext& context) {
+    return controllerOf(context).gotoFlatsPosition();
+}
+
+int storeAltitudeLimit(DialogActionContext& context) {
+    return controllerOf(context).setAltitudeLimit(intValue(context.exchange, widget::AltitudeLimit));
+}
+
+int storeMeridianTreatment(DialogActionContext& context) {
+    int treatment = 0;
+    if (context.exchange.isChecked(widget::MeridianStop) != 0) {
+        treatment = MeridianStop;
+    } else if (context.exchange.isChecked(widget::MeridianFlip) != 0) {
+        treatment = MeridianFlip;
+    } else {
+        return result::Ok;  // neither chosen: nothing to send
+    }
+    const int degrees = intValue(context.exchange, widget::MeridianDegrees);
+    return controllerOf(context).setMeridianTreatment(treatment, degrees);
+}
+
+int refreshStatus(DialogActionContext& context) {
+    return context.mount.refreshStatusPanel(&context.exchange);
+}
+
+}  // namespace tolvane::dialog

@@ -1,0 +1,35 @@
+#pragma once
+// What the settings dialog's buttons and timer do to the mount. Each action
+// runs inside the dialog's modal run, under the I/O mutex the dialog holds.
+#include "plugin/gui_services.h"
+#include "plugin/host_services.h"
+
+namespace tolvane {
+class X2Mount;
+}
+
+namespace tolvane::dialog {
+
+struct DialogActionContext {
+    X2Mount& mount;
+    GuiExchangeInterface& exchange;  // of the dialog that raised the event
+    SkyFacadeInterface* facade;      // may be null
+    // The message shown when the action fails (printf, "%d" the code);
+    // an action of several steps sets the one of the failed step.
+    const char* errorFormat;
+};
+
+// 0, or the code of the failed step.
+using DialogAction = int (*)(DialogActionContext&);
+
+int pushSiteLocation(DialogActionContext& context);
+int pushDateAndTime(DialogActionContext& context);
+int storeParkPosition(DialogActionContext& context);
+int goToZeroPosition(DialogActionContext& context);
+int searchMechanicalZero(DialogActionContext& context);
+int goToFlatsPosition(DialogActionContext& context);
+int storeAltitudeLimit(DialogActionContext& context);
+int storeMeridianTreatment(DialogActionContext& context);
+int refreshStatus(DialogActionContext& context);
+
+}  // namespace tolvane::dialog

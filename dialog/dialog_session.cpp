@@ -1,0 +1,49 @@
+#include "dialog/dialog_session.h"
+
+#include "plugin/capability_ids.h"
+#include "plugin/guarded_call.h"
+
+namespace tolvane {
+
+DialogSession::DialogSession(SkyFacadeInterface* facade, X2Mount& driver)
+    : facade_(facade), driver_(driver) {}
+
+DialogSession::~DialogSession() {
+    if (loader_ == nullptr || facade_ == nullptr) return;
+    shielded(0, [&] { return request(ReleaseLoaderRequest, nullptr); });
+}
+
+int DialogSession::request(int code, X2GUIEventInterface* eventSink) {
+    int requestCode = code;
+    return facade_->dialogService(requestCode, eventSink, loader_);
+}
+
+int DialogSession::open(const char* fileName) {
+    void* answer = nullptr;
+    driver_.lookupCapability(capability::GuiEvent, &answer);
+    auto* eventSink = static_cast<X2GUIEventInterface*>(answer);
+
+    if (facade_ != nullptr) {
+        request(ObtainLoaderRequest, eventSink);
+        if (loader_ == nullptr) {
+            const int retried = request(ObtainLoaderRequest, eventSink);
+            if (retried != result::Ok) return result::DialogFailed;
+        }
+    }
+    if (loader_ == nullptr) return result::DialogFailed;
+
+    int deviceKind = driver_.deviceKind();
+    int instanceIndex = driver_.instanceIndex;
+    const int loaded = loader_->load(fileName, deviceKind, instanceIndex);
+    if (loaded != result::Ok) return loaded;
+
+    exchange_ = loader_->exchange();
+    return exchange_ != nullptr ? result::Ok : result::DialogFailed;
+}
+
+int DialogSession::run(bool& okPressed) {
+    if (loader_ == nullptr || exchange_ == nullptr) return result::DialogFailed;
+    return loader_->run(okPressed);
+}
+
+}  // namespace tolvane

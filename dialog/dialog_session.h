@@ -1,0 +1,41 @@
+#pragma once
+// One dialog through the host's loader: obtained, loaded, run, and released
+// when the session ends, on every path.
+#include "plugin/gui_services.h"
+#include "plugin/host_services.h"
+
+namespace tolvane {
+
+class X2Mount;
+
+// Requests of the facade's dialog service.
+inline constexpr int ObtainLoaderRequest = 101;
+inline constexpr int ReleaseLoaderRequest = 102;
+
+class DialogSession {
+public:
+    // facade may be null: then no dialog can be had.
+    DialogSession(SkyFacadeInterface* facade, X2Mount& driver);
+    // Releases the loader (request 102) whenever one was obtained.
+    ~DialogSession();
+    DialogSession(const DialogSession&) = delete;
+    DialogSession& operator=(const DialogSession&) = delete;
+
+    // Obtains a loader (one retry), loads fileName and takes its exchange:
+    // 0, DialogFailed, or the loader's result of loading.
+    int open(const char* fileName);
+    // Valid after open succeeded, until the session ends.
+    GuiExchangeInterface* exchange() const { return exchange_; }
+    // Runs the opened dialog modally; returns once it has closed.
+    int run(bool& okPressed);
+
+private:
+    int request(int code, X2GUIEventInterface* eventSink);
+
+    SkyFacadeInterface* facade_;
+    X2Mount& driver_;
+    GuiLoaderInterface* loader_ = nullptr;
+    GuiExchangeInterface* exchange_ = nullptr;
+};
+
+}  // namespace tolvane

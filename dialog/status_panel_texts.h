@@ -1,0 +1,44 @@
+#pragma once
+// What the status panel shows for each state code of the mount, and its
+// slewing verdict.
+#include <iterator>
+
+namespace tolvane::dialog {
+
+struct StatusPanelRow {
+    const char* gpsState;
+    const char* timeSource;
+    const char* systemState;
+    const char* trackingRate;
+};
+
+// Indexed by the code; a code past the end shows an empty text.
+inline constexpr StatusPanelRow StatusPanelTexts[] = {
+    {"Broke or Missing", "Uknown or Missing", "stopped at non-zero position", "sidereal rate"},
+    {"Working not Received Data", "RS232 or Ethernet", "tracking with PEC disabled", "lunar rate"},
+    {"Working Data Valid", "Hand Controller", "mount slewing", "solar rate"},
+    {"", "GPS Controller", "mount auto-guiding", "King rate"},
+    {"", "", "mount meridian flipping", "custom rate"},
+    {"", "", "tracking with PEC enabled", ""},
+    {"", "", "mount parked", ""},
+    {"", "", "mount stopped at zero position", ""},
+};
+
+inline const char* statusPanelText(const char* StatusPanelRow::*column, int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(StatusPanelTexts))) return "";
+    return StatusPanelTexts[code].*column;
+}
+
+struct SlewVerdict {
+    const char* text;
+    const char* styleSheet;
+};
+
+inline constexpr SlewVerdict GoodToSlew = {"Good to Slew", "color:  #45629a;"};
+inline constexpr SlewVerdict DoNotSlew = {"Do Not Slew", "color:  #ff0040;"};
+
+// The system states the panel's position boxes follow.
+inline constexpr int SystemStateParked = 6;
+inline constexpr int SystemStateAtZero = 7;
+
+}  // namespace tolvane::dialog
