@@ -43,6 +43,8 @@ public:
         rig.scriptHealthyMount();
         rig.serial->answer(":GPC#", ParkReply);
         rig.serial->answer(":GUT#", UtcDstOnReply);
+        // Connection ends with a status query: the cache holds the healthy mount.
+        ASSERT_EQ(rig.mount->controller.getStatus(), 0);
         rig.serial->clearRecord();
     }
 
