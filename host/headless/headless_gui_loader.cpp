@@ -139,6 +139,12 @@ HeadlessGui::LoaderFactory HeadlessGui::loaderFactory() {
     return [this](X2GUIEventInterface* eventSink) { return makeLoader(eventSink); };
 }
 
+HeadlessGui::OwnedLoaderFactory HeadlessGui::ownedLoaderFactory() {
+    return [this](X2GUIEventInterface* eventSink) {
+        return std::unique_ptr<GuiLoaderInterface>(makeLoader(eventSink));
+    };
+}
+
 std::vector<HeadlessDialog*> HeadlessGui::dialogsOf(const std::string& fileName) const {
     std::vector<HeadlessDialog*> found;
     for (const auto& dialog : dialogs_)

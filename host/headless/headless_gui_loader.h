@@ -94,6 +94,8 @@ private:
 class HeadlessGui {
 public:
     using LoaderFactory = std::function<GuiLoaderInterface*(X2GUIEventInterface*)>;
+    using OwnedLoaderFactory =
+        std::function<std::unique_ptr<GuiLoaderInterface>(X2GUIEventInterface*)>;
 
     // The result of a run on a loader that loaded nothing.
     static constexpr int NothingLoaded = 1;
@@ -106,6 +108,8 @@ public:
     // Makes a loader whose dialogs report to eventSink; delete releases it.
     GuiLoaderInterface* makeLoader(X2GUIEventInterface* eventSink);
     LoaderFactory loaderFactory();
+    // The same, for a facade that owns what it hands out.
+    OwnedLoaderFactory ownedLoaderFactory();
 
     // ---- record ----
     int loadersMade() const { return loadersMade_; }

@@ -35,17 +35,9 @@ public:
 
     // Linked to a healthy mount that also answers the dialog's queries.
     void link() {
-        int baudRate = 115200;
-        int parity = 0;
-        rig.serial->open("COM1", baudRate, parity, "-DTR_CONTROL 1");
-        rig.mount->controller.connected = true;
-        rig.mount->linked = true;
-        rig.scriptHealthyMount();
+        rig.link();
         rig.serial->answer(":GPC#", ParkReply);
         rig.serial->answer(":GUT#", UtcDstOnReply);
-        // Connection ends with a status query: the cache holds the healthy mount.
-        ASSERT_EQ(rig.mount->controller.getStatus(), 0);
-        rig.serial->clearRecord();
     }
 
     X2Mount& mount() { return *rig.mount; }
