@@ -16,7 +16,9 @@ constexpr int DaylightSavingInEffect = 1;
 constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
 
-MountController& controllerOf(DialogActionContext& context) { return context.mount.controller; }
+MountController& controllerOf(DialogActionContext& context) {
+    return context.mount.controller;
+}
 
 }  // namespace
 
@@ -76,7 +78,8 @@ int goToFlatsPosition(DialogActionContext& context) {
 }
 
 int storeAltitudeLimit(DialogActionContext& context) {
-    return controllerOf(context).setAltitudeLimit(intValue(context.exchange, widget::AltitudeLimit));
+    return controllerOf(context).setAltitudeLimit(
+        intValue(context.exchange, widget::AltitudeLimit));
 }
 
 int storeMeridianTreatment(DialogActionContext& context) {

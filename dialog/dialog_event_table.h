@@ -35,10 +35,10 @@ inline constexpr TimePushMessages TimePushErrors = {
 
 struct DialogEvent {
     const char* name;
-    const char* question;                 // null: acted on without asking
-    const char* const* questionByGps;     // instead of question: LocationQuestions
+    const char* question;              // null: acted on without asking
+    const char* const* questionByGps;  // instead of question: LocationQuestions
     DialogAction action;
-    const char* errorFormat;              // printf with the code; null: nothing shown
+    const char* errorFormat;  // printf with the code; null: nothing shown
 };
 
 inline constexpr DialogEvent DialogEvents[] = {

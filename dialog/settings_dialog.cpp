@@ -25,15 +25,14 @@ constexpr int DstOff = 2;
 
 // Enabled when linked, in this order; disabled when not, with the limits after them.
 constexpr const char* MountWidgets[] = {
-    widget::ParkAzimuth, widget::ParkAltitude, widget::PushLocation, widget::PushDateTime,
-    widget::SetPark,     widget::GotoZero,     widget::SearchZero,   widget::GotoFlats,
+    widget::ParkAzimuth, widget::ParkAltitude,   widget::PushLocation, widget::PushDateTime,
+    widget::SetPark,     widget::GotoZero,       widget::SearchZero,   widget::GotoFlats,
     widget::UtcOffset,   widget::DaylightSaving,
 };
 // The description file has these enabled; the driver only disables them.
 constexpr const char* LimitWidgets[] = {
-    widget::AltitudeLimit, widget::SetAltitudeLimit, widget::MeridianFlip,
-    widget::MeridianStop,  widget::MeridianDegrees,  widget::SetMeridian,
-    widget::ZeroConfirmed,
+    widget::AltitudeLimit,   widget::SetAltitudeLimit, widget::MeridianFlip,  widget::MeridianStop,
+    widget::MeridianDegrees, widget::SetMeridian,      widget::ZeroConfirmed,
 };
 
 // What the mount reported when the dialog opened.
@@ -85,7 +84,8 @@ void fillMountWidgets(GuiExchangeInterface& exchange, X2Mount& mount, ReportedTi
         // Stop is 0, flip 1; any other treatment checks neither.
         if (treatment == 0 || treatment == 1)
             dialog::setChecked(exchange, dialog::MeridianChoices[treatment], true);
-        exchange.setIntProperty(widget::MeridianDegrees, dialog::ValueProperty, degreesPastMeridian);
+        exchange.setIntProperty(widget::MeridianDegrees, dialog::ValueProperty,
+                                degreesPastMeridian);
     }
 
     int altitudeLimit = 0;

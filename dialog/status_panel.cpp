@@ -24,7 +24,8 @@ int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
     // A failed refresh shows the last cached state.
     controller.getStatus();
 
-    exchange.setText(widget::GpsState, statusPanelText(&StatusPanelRow::gpsState, controller.gpsState));
+    exchange.setText(widget::GpsState,
+                     statusPanelText(&StatusPanelRow::gpsState, controller.gpsState));
     // The slew's own site rule; the box is never unchecked here.
     bool siteValid = false;
     controller.isLocationValid(siteValid);
@@ -32,8 +33,10 @@ int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
 
     exchange.setText(widget::TimeSource,
                      statusPanelText(&StatusPanelRow::timeSource, controller.timeSource));
-    dialog::setChecked(exchange, widget::AtZero, controller.systemState == dialog::SystemStateAtZero);
-    dialog::setChecked(exchange, widget::Parked, controller.systemState == dialog::SystemStateParked);
+    dialog::setChecked(exchange, widget::AtZero,
+                       controller.systemState == dialog::SystemStateAtZero);
+    dialog::setChecked(exchange, widget::Parked,
+                       controller.systemState == dialog::SystemStateParked);
     exchange.setText(widget::SystemState,
                      statusPanelText(&StatusPanelRow::systemState, controller.systemState));
     exchange.setText(widget::TrackingRate,
@@ -45,7 +48,8 @@ int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
     }
 
     const dialog::SlewVerdict& verdict =
-        dialog::allChecked(exchange, {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
+        dialog::allChecked(exchange,
+                           {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
             ? dialog::GoodToSlew
             : dialog::DoNotSlew;
     exchange.setText(widget::Verdict, verdict.text);

@@ -17,7 +17,9 @@ constexpr const char* UtcOffsetMessages[] = {
     "UTC offset must be a sign and whole minutes, for example +480 or -300",
 };
 
-bool isSign(char character) { return character == '+' || character == '-'; }
+bool isSign(char character) {
+    return character == '+' || character == '-';
+}
 
 bool signAndDigitsOnly(const char* text) {
     if (!isSign(text[0])) return false;

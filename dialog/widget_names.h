@@ -57,14 +57,21 @@ inline constexpr char Cancel[] = "pushButtonCancel";
 inline constexpr char Question[] = "messageText";
 }  // namespace widget
 
-enum class WidgetKind { DoubleSpinBox, SpinBox, LineEdit, ComboBox, CheckBox, RadioButton,
-                        PushButton, Label };
+enum class WidgetKind {
+    DoubleSpinBox,
+    SpinBox,
+    LineEdit,
+    ComboBox,
+    CheckBox,
+    RadioButton,
+    PushButton,
+    Label
+};
 
 // The Qt class a description file uses for each kind.
 constexpr const char* qtClassOf(WidgetKind kind) {
-    constexpr const char* classes[] = {"QDoubleSpinBox", "QSpinBox",     "QLineEdit",
-                                       "QComboBox",      "QCheckBox",    "QRadioButton",
-                                       "QPushButton",    "QLabel"};
+    constexpr const char* classes[] = {"QDoubleSpinBox", "QSpinBox",     "QLineEdit",   "QComboBox",
+                                       "QCheckBox",      "QRadioButton", "QPushButton", "QLabel"};
     return classes[static_cast<std::size_t>(kind)];
 }
 
@@ -120,8 +127,8 @@ inline constexpr char MeridianButtonGroup[] = "meridianTreatment";
 inline constexpr const char* MeridianChoices[] = {widget::MeridianStop, widget::MeridianFlip};
 
 // The indicator boxes of the status panel: shown, never editable by the user.
-inline constexpr const char* IndicatorBoxes[] = {widget::AtZero,   widget::Parked,
-                                                 widget::GpsGood,  widget::UtcGood,
-                                                 widget::DstGood,  widget::ZeroGood};
+inline constexpr const char* IndicatorBoxes[] = {widget::AtZero,  widget::Parked,
+                                                 widget::GpsGood, widget::UtcGood,
+                                                 widget::DstGood, widget::ZeroGood};
 
 }  // namespace tolvane::dialog

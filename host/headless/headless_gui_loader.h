@@ -21,10 +21,10 @@ class HeadlessDialog;
 struct ScriptedDialog {
     enum class Stage { Never, Load, Exchange, Run };
 
-    bool okPressed = false;      // how the user closes it
-    int loadResult = 0;          // non-zero: load fails with it
-    bool withExchange = true;    // false: the loader hands out no exchange
-    int runResult = 0;           // non-zero: run fails with it (after whileOpen)
+    bool okPressed = false;        // how the user closes it
+    int loadResult = 0;            // non-zero: load fails with it
+    bool withExchange = true;      // false: the loader hands out no exchange
+    int runResult = 0;             // non-zero: run fails with it (after whileOpen)
     Stage throwAt = Stage::Never;  // the loader throws at this stage
     // Called during run, while the dialog is open: the user's actions.
     std::function<void(HeadlessDialog&)> whileOpen;

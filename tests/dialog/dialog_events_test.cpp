@@ -12,14 +12,14 @@
 namespace tolvane {
 namespace {
 
+using testing::DialogRig;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
-using testing::DialogRig;
 using testing::HeadlessDialog;
 using testing::HeadlessExchange;
-using testing::ScriptedDialog;
+using ::testing::IsEmpty;
 using testing::messageTexts;
+using testing::ScriptedDialog;
 
 const char SiteQuestionGpsValid[] =
     "Are you sure you want to send the location from TheSky to the mount?  This will overwrite "
@@ -36,32 +36,60 @@ struct EventCase {
 };
 
 const EventCase EventCases[] = {
-    {"on_pushButton_7_clicked", SiteQuestionGpsValid, nullptr,
+    {"on_pushButton_7_clicked",
+     SiteQuestionGpsValid,
+     nullptr,
      // Facade latitude 45.5, longitude 71.25 west: the mount gets east positive.
-     {":SLA+16380000#", ":SLO-25650000#", ":GLS#"}, ":SLA+16380000#", 1,
+     {":SLA+16380000#", ":SLO-25650000#", ":GLS#"},
+     ":SLA+16380000#",
+     1,
      "Error setting location: 1"},
     {"on_pushButton_6_clicked",
      "Are you sure you want to send the time, timezone, UTC offset, and date from TheSky to the "
      "mount ?",
-     nullptr, {":SDS1#", ":SG+60#", ":SUT0730555200000#"}, ":SDS1#", 3,
+     nullptr,
+     {":SDS1#", ":SG+60#", ":SUT0730555200000#"},
+     ":SDS1#",
+     3,
      "Error setting DST on mount : 3"},
-    {"on_pushButton_2_clicked", "Are you sure you want to set the park position ?",
+    {"on_pushButton_2_clicked",
+     "Are you sure you want to set the park position ?",
      [](HeadlessExchange& e) {
          e.widget("parkAz").doubleProperties["value"] = 12.0;
          e.widget("parkAlt").doubleProperties["value"] = 30.0;
      },
-     {":SPA064800000#", ":SPH10800000#"}, ":SPA064800000#", 3, "Error setting park position : 3"},
-    {"on_pushButton_3_clicked", "Are you sure you want to go to zero position ?", nullptr,
-     {":MH#"}, ":MH#", 3, "Error going to zero/home position : 3"},
-    {"on_pushButton_4_clicked", "Are you sure you want to search for mechanical zero position ?",
-     nullptr, {":MSH#"}, ":MSH#", 3, "Error searching mechanical zero/home position : 3"},
+     {":SPA064800000#", ":SPH10800000#"},
+     ":SPA064800000#",
+     3,
+     "Error setting park position : 3"},
+    {"on_pushButton_3_clicked",
+     "Are you sure you want to go to zero position ?",
+     nullptr,
+     {":MH#"},
+     ":MH#",
+     3,
+     "Error going to zero/home position : 3"},
+    {"on_pushButton_4_clicked",
+     "Are you sure you want to search for mechanical zero position ?",
+     nullptr,
+     {":MSH#"},
+     ":MSH#",
+     3,
+     "Error searching mechanical zero/home position : 3"},
     {"on_pushButton_5_clicked",
-     "Are you sure you want to move the mount to point straight up and take flats ?", nullptr,
-     {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}, ":MSS#", 3,
+     "Are you sure you want to move the mount to point straight up and take flats ?",
+     nullptr,
+     {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"},
+     ":MSS#",
+     3,
      "Error going to straight-up position to take flats : 3"},
-    {"on_pushButton_8_clicked", "Are you sure you want to set the altitude limit ?",
-     [](HeadlessExchange& e) { e.widget("altLimit").intProperties["value"] = 10; }, {":SAL+10#"},
-     ":SAL+10#", 3, "Error setting altitude limit : 3"},
+    {"on_pushButton_8_clicked",
+     "Are you sure you want to set the altitude limit ?",
+     [](HeadlessExchange& e) { e.widget("altLimit").intProperties["value"] = 10; },
+     {":SAL+10#"},
+     ":SAL+10#",
+     3,
+     "Error setting altitude limit : 3"},
     {"on_pushButton_9_clicked",
      "Are you sure you want to set both the meridian treatment (flip vs stop) AND set the "
      "degrees past meridian ?",
@@ -69,7 +97,10 @@ const EventCase EventCases[] = {
          e.widget("meridianFlip").checked = 1;
          e.widget("merdianDegrees").intProperties["value"] = 5;
      },
-     {":SMT105#"}, ":SMT105#", 3, "Error setting meridian treatment : 3"},
+     {":SMT105#"},
+     ":SMT105#",
+     3,
+     "Error setting meridian treatment : 3"},
 };
 
 // A linked driver whose mount answers 1 to every command of the action.
@@ -150,8 +181,8 @@ TEST(DialogEvents, DeclinedConfirmationSendsNothing) {
 TEST(DialogEvents, NotLinkedRefusesEveryEventSilently) {
     DialogRig r;
     HeadlessExchange settings;
-    for (const char* event : {"on_pushButton_2_clicked", "on_pushButton_7_clicked", "on_timer",
-                              "on_something_else"})
+    for (const char* event :
+         {"on_pushButton_2_clicked", "on_pushButton_7_clicked", "on_timer", "on_something_else"})
         EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, event), result::NotLinked) << event;
     EXPECT_EQ(r.gui.loadersMade(), 0);
     EXPECT_THAT(settings.calls(), IsEmpty());
@@ -162,7 +193,8 @@ TEST(DialogEvents, UnknownEventsAreIgnored) {
     DialogRig r;
     r.link();
     HeadlessExchange settings;
-    for (const char* event : {"on_pushButton_1_clicked", "on_timer ", "ON_TIMER", "", "on_pushButtonOK_clicked"})
+    for (const char* event :
+         {"on_pushButton_1_clicked", "on_timer ", "ON_TIMER", "", "on_pushButtonOK_clicked"})
         EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, event), result::Ok) << event;
     EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, nullptr), result::Ok);
     EXPECT_EQ(r.gui.loadersMade(), 0);
@@ -174,13 +206,16 @@ TEST(DialogEvents, SiteQuestionFollowsTheGpsState) {
         int gpsState;
         const char* question;
     } cases[] = {
-        {0, "Are you sure you want to send the location from TheSky to the mount?  Seems your GPS "
-            "is absent or not working so be sure this lat/long is accurate."},
-        {1, "Are you sure you want to send the location from TheSky to the mount?  If the GPS "
-            "gets acquired, this will be overwritten."},
+        {0,
+         "Are you sure you want to send the location from TheSky to the mount?  Seems your GPS "
+         "is absent or not working so be sure this lat/long is accurate."},
+        {1,
+         "Are you sure you want to send the location from TheSky to the mount?  If the GPS "
+         "gets acquired, this will be overwritten."},
         {2, SiteQuestionGpsValid},
-        {5, "Are you sure you want to send the location from TheSky to the mount?  If the GPS "
-            "gets acquired, this will be overwritten."},
+        {5,
+         "Are you sure you want to send the location from TheSky to the mount?  If the GPS "
+         "gets acquired, this will be overwritten."},
     };
     for (const auto& gpsCase : cases) {
         SCOPED_TRACE(gpsCase.gpsState);
@@ -205,18 +240,28 @@ struct TimePushCase {
 
 const TimePushCase TimePushCases[] = {
     {"all steps", [](DialogRig&) {}, {":SDS1#", ":SG+60#", ":SUT0730555200000#"}, 0, nullptr},
-    {"host clock fails", [](DialogRig& r) { r.rig.facade->localDateTimeResult = 17; }, {}, 17,
+    {"host clock fails",
+     [](DialogRig& r) { r.rig.facade->localDateTimeResult = 17; },
+     {},
+     17,
      "Error calculating DST from TheSky : 17"},
-    {"daylight saving fails", [](DialogRig& r) { r.serial().silence(":SDS1#"); }, {":SDS1#"}, 3,
+    {"daylight saving fails",
+     [](DialogRig& r) { r.serial().silence(":SDS1#"); },
+     {":SDS1#"},
+     3,
      "Error setting DST on mount : 3"},
     {"UTC offset fails",
      [](DialogRig& r) {
          r.rig.facade->zoneHours = -5.0;
          r.serial().answer(":SG-300#", testing::ScriptedReply{"", 0, 0});
      },
-     {":SDS1#", ":SG-300#"}, 3, "Error setting UTC offset : 3.  DST was set successfully."},
-    {"date and time refused", [](DialogRig& r) { r.serial().answer(":SUT0730555200000#", "0"); },
-     {":SDS1#", ":SG+60#", ":SUT0730555200000#"}, 1,
+     {":SDS1#", ":SG-300#"},
+     3,
+     "Error setting UTC offset : 3.  DST was set successfully."},
+    {"date and time refused",
+     [](DialogRig& r) { r.serial().answer(":SUT0730555200000#", "0"); },
+     {":SDS1#", ":SG+60#", ":SUT0730555200000#"},
+     1,
      "Error setting date/time on mount : 1.  Both UTC offset and DST were indeed successfully "
      "set."},
 };
@@ -262,7 +307,8 @@ TEST(DialogEvents, TimePushAsksTheHostInOrderAndFormatsTheOffset) {
         r.rig.facade->zoneHours = zoneCase.zoneHours;
         r.rig.facade->daylightSavingIndicator = zoneCase.daylightSaving;
         r.rig.facade->julian = 2451545.0;
-        for (const char* command : {zoneCase.dstCommand, zoneCase.offsetCommand, ":SUT0000000000000#"})
+        for (const char* command :
+             {zoneCase.dstCommand, zoneCase.offsetCommand, ":SUT0000000000000#"})
             r.serial().answer(command, "1");
         r.answerConfirmation(true);
         HeadlessExchange settings;

@@ -47,9 +47,13 @@ template <std::size_t N>
 void expectWidgets(const DescriptionFile& file, const DialogWidget (&widgets)[N]) {
     ASSERT_FALSE(file.text.empty());
     EXPECT_NE(file.text.find(R"(<ui version="4.0">)"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(file.text, std::regex(R"(<ui version="4.0">\s*<class>\w+</class>\s*<widget class="QDialog")")));
     EXPECT_TRUE(std::regex_search(
-        file.text, std::regex(R"(<customwidget>\s*<class>X2Form</class>\s*<extends>QFrame</extends>\s*<header>x2form.h</header>)")));
+        file.text,
+        std::regex(R"(<ui version="4.0">\s*<class>\w+</class>\s*<widget class="QDialog")")));
+    EXPECT_TRUE(std::regex_search(
+        file.text,
+        std::regex(R"(<customwidget>\s*<class>X2Form</class>\s*)"
+                   R"(<extends>QFrame</extends>\s*<header>x2form.h</header>)")));
     ASSERT_EQ(file.classOf.count("X2Form"), 1u);
     EXPECT_EQ(file.classOf.at("X2Form"), "X2Form");
     // One X2Form, the dialog's only child: everything after it sits inside it.
@@ -81,14 +85,18 @@ TEST(DialogFiles, SettingsFileHoldsEveryWidgetOfItsKind) {
         ++count;
     EXPECT_EQ(count, 3u);
 
-    EXPECT_TRUE(std::regex_search(file.text, std::regex(R"(name="parkAz">[\s\S]*?<property name="maximum">\s*<double>24\.0+</double>)")));
+    EXPECT_TRUE(std::regex_search(
+        file.text,
+        std::regex(
+            R"(name="parkAz">[\s\S]*?<property name="maximum">\s*<double>24\.0+</double>)")));
     // The meridian choices share one exclusive group.
     for (const char* choice : dialog::MeridianChoices) {
         SCOPED_TRACE(choice);
         EXPECT_TRUE(std::regex_search(
-            file.text, std::regex(std::string("name=\"") + choice +
-                                  R"(">[\s\S]*?<attribute name="buttonGroup">\s*<string notr="true">)" +
-                                  dialog::MeridianButtonGroup + "</string>")));
+            file.text,
+            std::regex(std::string("name=\"") + choice +
+                       R"(">[\s\S]*?<attribute name="buttonGroup">\s*<string notr="true">)" +
+                       dialog::MeridianButtonGroup + "</string>")));
     }
     EXPECT_TRUE(std::regex_search(
         file.text, std::regex(std::string(R"(<buttongroup name=")") + dialog::MeridianButtonGroup +
@@ -103,7 +111,8 @@ TEST(DialogFiles, SettingsFileHoldsEveryWidgetOfItsKind) {
 }
 
 TEST(DialogFiles, ConfirmationFileHoldsTheQuestionAndItsButtons) {
-    expectWidgets(DescriptionFile(dialog::ConfirmationDialogFile), dialog::ConfirmationDialogWidgets);
+    expectWidgets(DescriptionFile(dialog::ConfirmationDialogFile),
+                  dialog::ConfirmationDialogWidgets);
 }
 
 TEST(DialogFiles, EveryButtonEventNamesAPushButtonOfTheSettingsFile) {

@@ -100,7 +100,8 @@ inline bool valueSetByDriver(const HeadlessExchange& exchange, const std::string
 
 inline std::vector<std::string> messageTexts(const HeadlessExchange& exchange) {
     std::vector<std::string> texts;
-    for (const auto& shown : exchange.messageBoxes()) texts.push_back(shown.title + ": " + shown.text);
+    for (const auto& shown : exchange.messageBoxes())
+        texts.push_back(shown.title + ": " + shown.text);
     return texts;
 }
 

@@ -13,10 +13,10 @@
 namespace tolvane {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using testing::DialogRig;
 using testing::DriverRig;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using testing::HeadlessDialog;
 using testing::ScriptedDialog;
 using Stage = ScriptedDialog::Stage;
@@ -44,26 +44,45 @@ struct LoaderCase {
 const LoaderCase LoaderCases[] = {
     {"loader at the first request", [](DialogRig&, const char*) {}, result::Ok, {101, 102}, 1},
     {"loader at the retry",
-     [](DialogRig& r, const char*) { r.rig.facade->failedLoaderRequests = 1; }, result::Ok,
-     {101, 101, 102}, 1},
-    {"no loader twice", [](DialogRig& r, const char*) { r.rig.facade->makeLoader = nullptr; },
-     result::DialogFailed, {101, 101}, 0},
+     [](DialogRig& r, const char*) { r.rig.facade->failedLoaderRequests = 1; },
+     result::Ok,
+     {101, 101, 102},
+     1},
+    {"no loader twice",
+     [](DialogRig& r, const char*) { r.rig.facade->makeLoader = nullptr; },
+     result::DialogFailed,
+     {101, 101},
+     0},
     {"retry refused",
      [](DialogRig& r, const char*) {
          r.rig.facade->failedLoaderRequests = 2;
          r.rig.facade->loaderFailureCode = 5;
      },
-     result::DialogFailed, {101, 101}, 0},
+     result::DialogFailed,
+     {101, 101},
+     0},
     {"load fails", dialogFault([](ScriptedDialog& s) { s.loadResult = 7; }), 7, {101, 102}, 0},
-    {"no exchange", dialogFault([](ScriptedDialog& s) { s.withExchange = false; }),
-     result::DialogFailed, {101, 102}, 0},
+    {"no exchange",
+     dialogFault([](ScriptedDialog& s) { s.withExchange = false; }),
+     result::DialogFailed,
+     {101, 102},
+     0},
     {"run fails", dialogFault([](ScriptedDialog& s) { s.runResult = 9; }), 9, {101, 102}, 1},
-    {"load throws", dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Load; }),
-     result::CommandFailed, {101, 102}, 0},
-    {"exchange throws", dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Exchange; }),
-     result::CommandFailed, {101, 102}, 0},
-    {"run throws", dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Run; }),
-     result::CommandFailed, {101, 102}, 1},
+    {"load throws",
+     dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Load; }),
+     result::CommandFailed,
+     {101, 102},
+     0},
+    {"exchange throws",
+     dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Exchange; }),
+     result::CommandFailed,
+     {101, 102},
+     0},
+    {"run throws",
+     dialogFault([](ScriptedDialog& s) { s.throwAt = Stage::Run; }),
+     result::CommandFailed,
+     {101, 102},
+     1},
 };
 
 TEST(DialogLoader, SettingsDialogIsReleasedOnEveryPathAndReadsBackOnlyAfterOk) {
@@ -150,7 +169,6 @@ TEST(DialogLoader, LoadsEachFileWithTheDriversKindAndIndex) {
     EXPECT_THAT(confirmation.exchange().sequence(), ElementsAre("setText messageText Sure?"));
     EXPECT_THAT(r.rig.facade->requests, ElementsAre(101, 102, 101, 102));
     EXPECT_THAT(eventSinks, ElementsAre(ownEventSink, ownEventSink));
-
 }
 
 TEST(DialogLoader, MutexIsHeldThroughTheRunAndReleasedBeforeTheLoader) {
@@ -178,9 +196,11 @@ TEST(DialogLoader, MutexIsHeldThroughTheRunAndReleasedBeforeTheLoader) {
         };
         return loader;
     };
-    ASSERT_EQ(r.runSettings(true, [&](HeadlessDialog&) {
-        order.push_back(r.rig.mutex->held() ? "run, mutex held" : "run, mutex free");
-    }),
+    ASSERT_EQ(r.runSettings(true,
+                            [&](HeadlessDialog&) {
+                                order.push_back(r.rig.mutex->held() ? "run, mutex held"
+                                                                    : "run, mutex free");
+                            }),
               result::Ok);
     EXPECT_THAT(order, ElementsAre("run, mutex held", "loader released, mutex free"));
     EXPECT_EQ(r.rig.mutex->locks, 1);

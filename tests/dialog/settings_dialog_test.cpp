@@ -11,31 +11,44 @@
 namespace tolvane {
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-using ::testing::IsEmpty;
+using testing::described;
 using testing::DialogRig;
 using testing::DriverRig;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using testing::HeadlessDialog;
-using testing::described;
+using ::testing::IsEmpty;
 using testing::messageTexts;
 using testing::valueSetByDriver;
 using Operation = testing::ExchangeCall::Operation;
 
 const std::vector<std::string> UnlinkedEnabling = {
-    "setEnabled parkAz 0",           "setEnabled parkAlt 0",
-    "setEnabled pushButton_7 0",     "setEnabled pushButton_6 0",
-    "setEnabled pushButton_2 0",     "setEnabled pushButton_3 0",
-    "setEnabled pushButton_4 0",     "setEnabled pushButton_5 0",
-    "setEnabled lineEdit_utc 0",     "setEnabled comboBox_dst 0",
-    "setEnabled altLimit 0",         "setEnabled pushButton_8 0",
-    "setEnabled meridianFlip 0",     "setEnabled meridianStop 0",
-    "setEnabled merdianDegrees 0",   "setEnabled pushButton_9 0",
-    "setEnabled checkBox_zero_done 0", "setEnabled label_promise_zero 0",
-    "setEnabled autoDateTime 1",     "setEnabled checkBox_z 0",
-    "setEnabled checkBox_p 0",       "setEnabled checkBox_gps_good 0",
-    "setEnabled checkBox_utc_good 0", "setEnabled checkBox_dst_good 0",
-    "setEnabled checkBox_zero_good 0", "setEnabled pushButtonOK 1",
+    "setEnabled parkAz 0",
+    "setEnabled parkAlt 0",
+    "setEnabled pushButton_7 0",
+    "setEnabled pushButton_6 0",
+    "setEnabled pushButton_2 0",
+    "setEnabled pushButton_3 0",
+    "setEnabled pushButton_4 0",
+    "setEnabled pushButton_5 0",
+    "setEnabled lineEdit_utc 0",
+    "setEnabled comboBox_dst 0",
+    "setEnabled altLimit 0",
+    "setEnabled pushButton_8 0",
+    "setEnabled meridianFlip 0",
+    "setEnabled meridianStop 0",
+    "setEnabled merdianDegrees 0",
+    "setEnabled pushButton_9 0",
+    "setEnabled checkBox_zero_done 0",
+    "setEnabled label_promise_zero 0",
+    "setEnabled autoDateTime 1",
+    "setEnabled checkBox_z 0",
+    "setEnabled checkBox_p 0",
+    "setEnabled checkBox_gps_good 0",
+    "setEnabled checkBox_utc_good 0",
+    "setEnabled checkBox_dst_good 0",
+    "setEnabled checkBox_zero_good 0",
+    "setEnabled pushButtonOK 1",
 };
 
 TEST(SettingsDialog, NotLinkedDisablesTheMountAndOnlyStoresTheDateTimeChoice) {
@@ -76,12 +89,14 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
                             "setEnabled pushButton_4 1", "setEnabled pushButton_5 1",
                             "setEnabled lineEdit_utc 1", "setEnabled comboBox_dst 1"));
     // The limits keep what the description file says.
-    for (const char* untouched :
-         {"altLimit", "pushButton_8", "meridianStop", "meridianFlip", "merdianDegrees", "pushButton_9"})
-        for (const auto& line : enabling) EXPECT_EQ(line.find(untouched), std::string::npos) << line;
+    for (const char* untouched : {"altLimit", "pushButton_8", "meridianStop", "meridianFlip",
+                                  "merdianDegrees", "pushButton_9"})
+        for (const auto& line : enabling)
+            EXPECT_EQ(line.find(untouched), std::string::npos) << line;
 
-    EXPECT_THAT(described(exchange, Operation::SetDoubleProperty),
-                ElementsAre("setDoubleProperty parkAz value 12", "setDoubleProperty parkAlt value 30"));
+    EXPECT_THAT(
+        described(exchange, Operation::SetDoubleProperty),
+        ElementsAre("setDoubleProperty parkAz value 12", "setDoubleProperty parkAlt value 30"));
     EXPECT_THAT(described(exchange, Operation::SetComboIndex),
                 ElementsAre("setComboIndex comboBox_dst 1"));
     EXPECT_EQ(exchange.find("lineEdit_utc")->text, "+480");
@@ -90,9 +105,9 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     // ":GMT#" 114#: flip at 14 degrees; ":GAL#" +30#.
     EXPECT_EQ(exchange.find("meridianFlip")->checked, 1);
     EXPECT_EQ(exchange.find("meridianStop"), nullptr);
-    EXPECT_THAT(described(exchange, Operation::SetIntProperty),
-                ElementsAre("setIntProperty merdianDegrees value 14",
-                            "setIntProperty altLimit value 30"));
+    EXPECT_THAT(
+        described(exchange, Operation::SetIntProperty),
+        ElementsAre("setIntProperty merdianDegrees value 14", "setIntProperty altLimit value 30"));
     EXPECT_TRUE(exchange.find("checkBox_zero_done")->enabled);
     EXPECT_EQ(exchange.find("checkBox_zero_good")->checked, 0);
     EXPECT_EQ(exchange.find("calculator_concl")->text, "Do Not Slew");
@@ -253,11 +268,12 @@ TEST(SettingsDialog, ZeroConfirmationIsSetAtOkAndNeverCleared) {
               result::Ok);
     EXPECT_TRUE(r.mount().zeroPositionDone);
 
-    ASSERT_EQ(r.runSettings(true, [](HeadlessDialog& d) {
-        // Opened with the zero confirmed: the box shows it.
-        EXPECT_EQ(d.exchange().find("checkBox_zero_good")->checked, 1);
-        d.tick("checkBox_zero_done", false);
-    }),
+    ASSERT_EQ(r.runSettings(true,
+                            [](HeadlessDialog& d) {
+                                // Opened with the zero confirmed: the box shows it.
+                                EXPECT_EQ(d.exchange().find("checkBox_zero_good")->checked, 1);
+                                d.tick("checkBox_zero_done", false);
+                            }),
               result::Ok);
     EXPECT_TRUE(r.mount().zeroPositionDone);
 }
@@ -269,8 +285,8 @@ TEST(SettingsDialog, OnlyAStoredOneCountsAsOnAndOkStoresOneOrZero) {
         bool onWhileOpen;
         int storedAfter;
     };
-    const StoredCase cases[] = {{0, true, false, 1}, {1, false, true, 0}, {2, true, false, 1},
-                                {2, false, false, 0}};
+    const StoredCase cases[] = {
+        {0, true, false, 1}, {1, false, true, 0}, {2, true, false, 1}, {2, false, false, 0}};
     for (const StoredCase& storedCase : cases) {
         SCOPED_TRACE(storedCase.stored);
         DialogRig r;
@@ -303,8 +319,9 @@ TEST(SettingsDialog, OpeningClearsAStuckConfirmationFlag) {
     DialogRig r;
     r.mount().confirmationOpen = true;
     bool flagWhileOpen = true;
-    ASSERT_EQ(r.runSettings(false, [&](HeadlessDialog&) { flagWhileOpen = r.mount().confirmationOpen; }),
-              result::Ok);
+    ASSERT_EQ(
+        r.runSettings(false, [&](HeadlessDialog&) { flagWhileOpen = r.mount().confirmationOpen; }),
+        result::Ok);
     EXPECT_FALSE(flagWhileOpen);
 }
 

@@ -48,8 +48,10 @@ TEST(StatusPanel, ShowsTheTextOfEachStateCode) {
         const char* system;
         const char* rate;
     } rows[] = {
-        {0, "Broke or Missing", "Uknown or Missing", "stopped at non-zero position", "sidereal rate"},
-        {1, "Working not Received Data", "RS232 or Ethernet", "tracking with PEC disabled", "lunar rate"},
+        {0, "Broke or Missing", "Uknown or Missing", "stopped at non-zero position",
+         "sidereal rate"},
+        {1, "Working not Received Data", "RS232 or Ethernet", "tracking with PEC disabled",
+         "lunar rate"},
         {2, "Working Data Valid", "Hand Controller", "mount slewing", "solar rate"},
         {3, "", "GPS Controller", "mount auto-guiding", "King rate"},
         {4, "", "", "mount meridian flipping", "custom rate"},
@@ -93,7 +95,8 @@ TEST(StatusPanel, SiteBoxFollowsTheSlewSiteRuleAndIsNeverUnchecked) {
     for (const auto& siteCase : cases) {
         SCOPED_TRACE(siteCase.name);
         PanelRig p;
-        p.mountReports(statusReply(siteCase.longitude, siteCase.latitudePlus90, siteCase.gps, 1, 0, 1));
+        p.mountReports(
+            statusReply(siteCase.longitude, siteCase.latitudePlus90, siteCase.gps, 1, 0, 1));
         p.refresh();
         EXPECT_EQ(p.checked("checkBox_gps_good"), siteCase.checked ? 1 : 0);
 
@@ -164,12 +167,13 @@ TEST(StatusPanel, RefreshesInTheOrderTheDialogShowsThem) {
     p.refresh();
     std::vector<std::string> widgets;
     for (const auto& call : p.panel.calls())
-        if (call.operation != testing::ExchangeCall::Operation::IsChecked) widgets.push_back(call.widget);
-    EXPECT_THAT(widgets, ::testing::ElementsAre("label_kv_1", "checkBox_gps_good", "label_kv_3",
-                                                "checkBox_z", "checkBox_p", "label_actual_sys_stat",
-                                                "label_actual_track_rate", "checkBox_zero_good",
-                                                "calculator_concl", "calculator_concl",
-                                                "label_lat_long_4"));
+        if (call.operation != testing::ExchangeCall::Operation::IsChecked)
+            widgets.push_back(call.widget);
+    EXPECT_THAT(widgets,
+                ::testing::ElementsAre("label_kv_1", "checkBox_gps_good", "label_kv_3",
+                                       "checkBox_z", "checkBox_p", "label_actual_sys_stat",
+                                       "label_actual_track_rate", "checkBox_zero_good",
+                                       "calculator_concl", "calculator_concl", "label_lat_long_4"));
     EXPECT_THAT(p.r.serial().writes(), ::testing::ElementsAre(":GLS#"));
 }
 
