@@ -20,7 +20,7 @@ public:
     int setChecked(const char* widget, int& checked) override;
     // 0 when the widget is no checkable button.
     int isChecked(const char* widget) override;
-    // Modal: returns once the user closed the box.
+    // Modal, with a warning sign (the driver shows only errors); returns once closed.
     int messageBox(const char* title, const char* text) override;
     int setTextProperty(const char* widget, const char* property, const char* text) override;
     int setIntProperty(const char* widget, const char* property, int& value) override;
