@@ -1,20 +1,23 @@
 // Loads the built plug-in as a host does: by file, then by symbol name.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "plugin/entry_points.h"
+#include "tests/plugin/shared_library.h"
 #include "tests/support/fake_logger.h"
 
 namespace {
 
+using tolvane::testing::SharedLibrary;
+
 TEST(PluginLibrary, ExportsBothEntryPointsAndCreatesADriver) {
-    void* library = dlopen(TOLVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto name = reinterpret_cast<PlugInNameFunction>(dlsym(library, "sbPlugInName2"));
-    auto factory = reinterpret_cast<PlugInFactoryFunction>(dlsym(library, "sbPlugInFactory2"));
+    const SharedLibrary library(TOLVANE_LIBRARY_PATH);
+    ASSERT_TRUE(library.isLoaded()) << library.error();
+    auto name = library.function<PlugInNameFunction>("sbPlugInName2");
+    auto factory = library.function<PlugInFactoryFunction>("sbPlugInFactory2");
     ASSERT_NE(name, nullptr);
     ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(dlsym(library, "_ZN7tolvane7X2MountD0Ev"), nullptr) << "internals must stay hidden";
+    EXPECT_EQ(library.function<void (*)()>("_ZN7tolvane7X2MountD0Ev"), nullptr)
+        << "internals must stay hidden";
 
     tolvane::testing::FakeTextSink sink;
     EXPECT_EQ(name(&sink), 0);
@@ -29,7 +32,6 @@ TEST(PluginLibrary, ExportsBothEntryPointsAndCreatesADriver) {
     EXPECT_EQ(driver->deviceKind(), 1);
     EXPECT_FALSE(driver->queryLinked());
     delete driver;
-    dlclose(library);
 }
 
 }  // namespace
