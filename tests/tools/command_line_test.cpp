@@ -1,0 +1,155 @@
+// The command line as typed: what is read from it, and every argument it refuses
+// with one sentence before anything reaches the mount.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tools/tolvane/command_line.h"
+
+namespace tolvane::cli {
+namespace {
+
+ParsedCommandLine parsed(std::initializer_list<const char*> words) {
+    std::vector<const char*> argv{"tolvane"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, ReadsGotoWithNegativeDecAndOptionsAfterIt) {
+    const ParsedCommandLine line = parsed({"goto", "05h35m17s", "-05d23m28s", "--json"});
+    ASSERT_TRUE(line.proceed()) << line.problem;
+    EXPECT_EQ(line.request.subcommand, Subcommand::Goto);
+    EXPECT_NEAR(line.request.ra, 5.0 + 35.0 / 60 + 17.0 / 3600, 1e-12);
+    EXPECT_NEAR(line.request.dec, -(5.0 + 23.0 / 60 + 28.0 / 3600), 1e-12);
+    EXPECT_TRUE(line.request.json);
+    EXPECT_FALSE(line.request.link.portGiven);
+}
+
+TEST(CommandLine, ReadsDecimalAndColonForms) {
+    const ParsedCommandLine colon = parsed({"sync", "05:35:17", "-05:23:28"});
+    ASSERT_TRUE(colon.proceed()) << colon.problem;
+    EXPECT_EQ(colon.request.subcommand, Subcommand::Sync);
+    const ParsedCommandLine decimal = parsed({"goto", "5.588", "-5.391"});
+    ASSERT_TRUE(decimal.proceed()) << decimal.problem;
+    EXPECT_DOUBLE_EQ(decimal.request.ra, 5.588);
+    EXPECT_DOUBLE_EQ(decimal.request.dec, -5.391);
+}
+
+TEST(CommandLine, ReadsSiteEastPositiveAndTheLinkOptions) {
+    const ParsedCommandLine line =
+        parsed({"--site", "-33.87", "-70.5", "--push-time-site", "--settings", "/tmp/s.ini",
+                "--time-limit", "2", "status"});
+    ASSERT_TRUE(line.proceed()) << line.problem;
+    ASSERT_TRUE(line.request.link.site.has_value());
+    EXPECT_DOUBLE_EQ(line.request.link.site->latitude, -33.87);
+    EXPECT_DOUBLE_EQ(line.request.link.site->eastLongitude, -70.5);
+    EXPECT_TRUE(line.request.link.pushTimeSite);
+    EXPECT_EQ(line.request.link.settingsPath, "/tmp/s.ini");
+    EXPECT_DOUBLE_EQ(line.request.timeLimitSeconds, 120.0);
+}
+
+TEST(CommandLine, ReadsTrackingChoices) {
+    const ParsedCommandLine lunar = parsed({"track", "lunar"});
+    ASSERT_TRUE(lunar.proceed()) << lunar.problem;
+    EXPECT_EQ(lunar.request.subcommand, Subcommand::Track);
+    EXPECT_EQ(lunar.request.tracking, TrackingChoice::Lunar);
+    const ParsedCommandLine custom = parsed({"track", "custom", "1.0", "-0.5"});
+    ASSERT_TRUE(custom.proceed()) << custom.problem;
+    EXPECT_EQ(custom.request.tracking, TrackingChoice::Custom);
+    EXPECT_DOUBLE_EQ(custom.request.raRate, 1.0);
+    EXPECT_DOUBLE_EQ(custom.request.decRate, -0.5);
+}
+
+TEST(CommandLine, ReadsJogDirectionAndTimeLeavingTheRateToTheDriver) {
+    const ParsedCommandLine line = parsed({"jog", "w", "16x", "1.5"});
+    ASSERT_TRUE(line.proceed()) << line.problem;
+    EXPECT_EQ(line.request.direction, 3);
+    EXPECT_EQ(line.request.jogRateText, "16x");
+    EXPECT_DOUBLE_EQ(line.request.jogSeconds, 1.5);
+}
+
+TEST(CommandLine, HelpMentionsTheEastPositiveLongitude) {
+    const ParsedCommandLine line = parsed({"--help"});
+    EXPECT_FALSE(line.proceed());
+    EXPECT_EQ(line.exitCode, exit_code::Done);
+    EXPECT_NE(line.help.find("EAST-positive"), std::string::npos) << line.help;
+    EXPECT_NE(line.help.find("demo"), std::string::npos);
+}
+
+struct RefusedLine {
+    std::vector<const char*> words;
+    const char* problem;
+};
+
+class CommandLineRefused : public testing::TestWithParam<RefusedLine> {};
+
+TEST_P(CommandLineRefused, WithOneSentenceAndBadUsage) {
+    std::vector<const char*> argv{"tolvane"};
+    argv.insert(argv.end(), GetParam().words.begin(), GetParam().words.end());
+    const ParsedCommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.problem, GetParam().problem);
+    EXPECT_EQ(line.exitCode, exit_code::BadUsage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInputs, CommandLineRefused,
+    testing::Values(
+        RefusedLine{{"goto", "05h35m17s", "95"}, "Dec 95 is outside −90…+90"},
+        RefusedLine{{"goto", "25", "10"}, "RA 25 is outside 0…24 hours"},
+        RefusedLine{{"sync", "05h61m00s", "10"},
+                    "RA 05h61m00s has a minutes or seconds field of 60 or more"},
+        RefusedLine{{"goto", "05h35m", "-05x23"},
+                    "Dec \"-05x23\" is not readable: write it as -05d23m28s, -05:23:28 or "
+                    "-5.391 (degrees)"},
+        RefusedLine{{"jog", "up", "16x", "2"}, "direction \"up\" is not one of n, s, e, w"},
+        RefusedLine{{"jog", "n", "16x", "-2"}, "jog time -2 must be above 0 seconds"},
+        RefusedLine{{"jog", "n", "16x", "0"}, "jog time 0 must be above 0 seconds"},
+        RefusedLine{{"jog", "n", "16x", "inf"}, "jog time inf must be above 0 seconds"},
+        RefusedLine{{"jog", "n", "16x", "soon"}, "jog time \"soon\" is not a number of seconds"},
+        RefusedLine{{"jog", "n", "16x", "301"}, "jog time 301 is longer than the 300 seconds allowed"},
+        RefusedLine{{"track", "custom", "nan", "0"},
+                    "RA rate \"nan\" is not a finite number of arcseconds per second"},
+        RefusedLine{{"track", "custom", "-200", "0"},
+                    "RA rate -200 is faster than the mount can track (the shortfall must be "
+                    "above -135.369)"},
+        RefusedLine{{"--site", "95", "10", "status"}, "latitude 95 is outside −90…+90"},
+        RefusedLine{{"--site", "45", "190", "status"}, "longitude 190 is outside −180…+180"},
+        RefusedLine{{"--site", "north", "10", "status"},
+                    "latitude \"north\" is not a number of degrees"},
+        RefusedLine{{"--time-limit", "-1", "park"},
+                    "--time-limit -1 must be above 0 seconds (it counts minutes)"},
+        RefusedLine{{"--port", "/dev/does-not-exist", "info"},
+                    "the serial device /dev/does-not-exist does not exist"},
+        RefusedLine{{"--port", "", "info"}, "--port needs a device path, such as /dev/ttyUSB0"},
+        RefusedLine{{"track", "backwards"}, "a subcommand is required (--help lists them)"},
+        RefusedLine{{"goto", "5"}, "DEC is required"},
+        RefusedLine{{"park", "now"}, "the following argument was not expected: now"},
+        RefusedLine{{}, "a subcommand is required (--help lists them)"}));
+
+TEST(ShellLine, TakesTheSubcommandsButNotTheLinkOptions) {
+    Request run;
+    run.link.port = "/dev/pts/7";
+    run.json = true;
+    const ParsedCommandLine jog = parseShellLine(shellWords("jog e 2 0.5"), run);
+    ASSERT_TRUE(jog.proceed()) << jog.problem;
+    EXPECT_EQ(jog.request.subcommand, Subcommand::Jog);
+    EXPECT_EQ(jog.request.link.port, "/dev/pts/7");
+    EXPECT_TRUE(jog.request.json);
+
+    const ParsedCommandLine port = parseShellLine(shellWords("info --port /dev/ttyUSB0"), run);
+    EXPECT_EQ(port.exitCode, exit_code::BadUsage);
+    EXPECT_FALSE(port.problem.empty());
+    const ParsedCommandLine nested = parseShellLine(shellWords("shell"), run);
+    EXPECT_EQ(nested.exitCode, exit_code::BadUsage);
+}
+
+TEST(ShellLine, WordsKeepQuotedBlanks) {
+    EXPECT_EQ(shellWords("  goto  \"05 35 17\" '-05'  "),
+              (std::vector<std::string>{"goto", "05 35 17", "-05"}));
+    EXPECT_TRUE(shellWords("   ").empty());
+}
+
+}  // namespace
+}  // namespace tolvane::cli

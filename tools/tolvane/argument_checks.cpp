@@ -1,0 +1,134 @@
+#include "tools/tolvane/argument_checks.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "host/serial_errors.h"
+#include "tools/tolvane/result_sentences.h"
+
+namespace tolvane::cli {
+namespace {
+
+struct DirectionName {
+    std::string_view shortName;
+    std::string_view longName;
+    int direction;
+};
+
+constexpr DirectionName DirectionNames[] = {
+    {"n", "north", 0},
+    {"s", "south", 1},
+    {"e", "east", 2},
+    {"w", "west", 3},
+};
+
+// Sidereal rate in arcseconds per second; the host states RA rates as the shortfall from it.
+constexpr double SiderealRate = 15.0410681;
+// The ":RR" field holds the ratio to sidereal as d.dddd: 9.99995 and above print as 10.0000.
+constexpr double FastestCustomRatio = 9.99995;
+
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string shortDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+// The whole text as a decimal number ("+" allowed); false for anything else.
+bool readDecimal(std::string_view text, double& number) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0) list += index + 1 == names.size() ? " or " : ", ";
+        list += names[index];
+    }
+    return list;
+}
+
+}  // namespace
+
+Checked<int> readJogDirection(std::string_view text) {
+    const std::string name = lowered(text);
+    for (const DirectionName& entry : DirectionNames) {
+        if (name == entry.shortName || name == entry.longName) return {entry.direction, ""};
+    }
+    return {0, "direction " + quoted(text) + " is not one of n, s, e, w"};
+}
+
+Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& rateNames) {
+    const std::string name = lowered(text);
+    for (std::size_t index = 0; index < rateNames.size(); ++index) {
+        if (name == lowered(rateNames[index])) return {static_cast<int>(index), ""};
+    }
+    int index = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    const bool wholeNumber = error == std::errc() && end == text.data() + text.size();
+    if (wholeNumber && index >= 0 && static_cast<std::size_t>(index) < rateNames.size())
+        return {index, ""};
+    return {0, "rate " + quoted(text) + " is not one of " + joined(rateNames) +
+                   " nor an index 0–" + std::to_string(rateNames.size() - 1)};
+}
+
+Checked<double> readDuration(std::string_view text, const char* what, double longest) {
+    double seconds = 0.0;
+    if (!readDecimal(text, seconds))
+        return {0.0, std::string(what) + " " + quoted(text) + " is not a number of seconds"};
+    if (!std::isfinite(seconds) || seconds <= 0.0)
+        return {0.0, std::string(what) + " " + std::string(text) + " must be above 0 seconds"};
+    if (seconds > longest)
+        return {0.0, std::string(what) + " " + std::string(text) + " is longer than the " +
+                         std::to_string(static_cast<int>(longest)) + " seconds allowed"};
+    return {seconds, ""};
+}
+
+Checked<double> readRate(std::string_view text, const char* what) {
+    double rate = 0.0;
+    if (!readDecimal(text, rate) || !std::isfinite(rate))
+        return {0.0, std::string(what) + " " + quoted(text) +
+                         " is not a finite number of arcseconds per second"};
+    return {rate, ""};
+}
+
+std::string customRateProblem(double raShortfall) {
+    const double ratio = (SiderealRate - raShortfall) / SiderealRate;
+    if (ratio < FastestCustomRatio) return "";
+    return "RA rate " + shortDecimal(raShortfall) +
+           " is faster than the mount can track (the shortfall must be above " +
+           shortDecimal(SiderealRate - FastestCustomRatio * SiderealRate) + ")";
+}
+
+Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude) {
+    host::ObservingSite site;
+    if (!readDecimal(latitude, site.latitude))
+        return {site, "latitude " + quoted(latitude) + " is not a number of degrees"};
+    if (!readDecimal(eastLongitude, site.eastLongitude))
+        return {site, "longitude " + quoted(eastLongitude) + " is not a number of degrees"};
+    return {site, host::siteProblem(site)};
+}
+
+std::string portProblem(const std::string& port) {
+    if (port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
+    struct stat status {};
+    if (::stat(port.c_str(), &status) != 0)
+        return sentenceFor(host::serial_error::NoSuchDevice, {port, "link"});
+    return "";
+}
+
+}  // namespace tolvane::cli

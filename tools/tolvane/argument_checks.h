@@ -1,0 +1,45 @@
+#pragma once
+// Checks of the arguments other than coordinates, made before anything reaches
+// the mount. Each answers the value, or one sentence saying what is wrong.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/observing_site.h"
+
+namespace tolvane::cli {
+
+template <typename Value>
+struct Checked {
+    Value value{};
+    std::string problem;  // empty when value holds
+    bool ok() const { return problem.empty(); }
+};
+
+// The longest jog the command starts: longer is taken for a typing error.
+inline constexpr double LongestJogSeconds = 300.0;
+
+// n, s, e, w (or north, south, east, west) as the driver counts them: 0 north, 1 south, 2 east, 3 west.
+Checked<int> readJogDirection(std::string_view text);
+
+// One of the driver's rate names ("1x" … "256x") or its index 0 … count-1.
+Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& rateNames);
+
+// A number of seconds, finite, above 0 and at most longest.
+Checked<double> readDuration(std::string_view text, const char* what, double longest);
+
+// A finite decimal number (a tracking rate in arcseconds per second).
+Checked<double> readRate(std::string_view text, const char* what);
+
+// The custom RA rate, the host's way: arcseconds per second short of sidereal. The mount
+// takes the rate as a ratio of sidereal below 10; a faster rate cannot be sent.
+std::string customRateProblem(double raShortfall);
+
+// Latitude and east-positive longitude in decimal degrees, each in range.
+Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude);
+
+// An explicit --port: not empty, and naming something that exists.
+std::string portProblem(const std::string& port);
+
+}  // namespace tolvane::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of `tolvane`, and the same subcommands as lines of the shell.
+#include <string>
+#include <vector>
+
+#include "tools/tolvane/request.h"
+
+namespace tolvane::cli {
+
+namespace exit_code {
+inline constexpr int Done = 0;
+inline constexpr int Failed = 1;    // the mount or the link failed
+inline constexpr int BadUsage = 2;  // an argument was refused; nothing reached the mount
+}  // namespace exit_code
+
+struct ParsedCommandLine {
+    Request request;
+    int exitCode = exit_code::Done;
+    std::string problem;  // one sentence when the line was refused
+    std::string help;     // the help text when it was asked for
+    bool proceed() const { return problem.empty() && help.empty(); }
+};
+
+// argv as main receives it. Every argument is checked here, except the jog rate
+// name, which only the driver knows.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+// One line of the shell, cut into words; link and output options stay those of the run.
+ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run);
+
+// Cuts a shell line at blanks; "double" or 'single' quotes keep blanks inside a word.
+std::vector<std::string> shellWords(const std::string& line);
+
+}  // namespace tolvane::cli

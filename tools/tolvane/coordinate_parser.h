@@ -1,0 +1,20 @@
+#pragma once
+// Reading the RA and Dec a person types: decimal ("5.588 -5.391"), colon-separated
+// ("05:35:17 -05:23:28") or with unit letters ("05h35m17s -05d23m28s").
+#include <string>
+#include <string_view>
+
+namespace tolvane::cli {
+
+struct AngleArgument {
+    double value = 0.0;   // hours for RA, degrees for Dec
+    std::string problem;  // empty when the text was read; else one sentence
+    bool ok() const { return problem.empty(); }
+};
+
+// RA in hours, 0 <= RA < 24.
+AngleArgument readRightAscension(std::string_view text);
+// Dec in degrees, -90 <= Dec <= +90.
+AngleArgument readDeclination(std::string_view text);
+
+}  // namespace tolvane::cli

@@ -1,0 +1,55 @@
+#pragma once
+// What one run of the command (or one line of the shell) asks for, as typed and
+// then as checked.
+#include <optional>
+#include <string>
+
+#include "host/observing_site.h"
+
+namespace tolvane::cli {
+
+enum class Subcommand { None, Info, Status, Goto, Sync, Abort, Track, Park, Unpark, Jog, Shell, Demo, Settings };
+
+enum class TrackingChoice { Sidereal, Lunar, Solar, King, Off, Custom };
+
+// How to reach the mount; fixed for a whole run, the shell's included.
+struct LinkOptions {
+    std::string port;  // empty: the stored "PortName", else the built-in simulator
+    bool portGiven = false;
+    std::string settingsPath;  // empty: the default settings file
+    std::optional<host::ObservingSite> site;
+    bool pushTimeSite = false;
+    std::string pluginPath;  // empty: found beside the command
+};
+
+struct Request {
+    LinkOptions link;
+    bool json = false;
+    double timeLimitSeconds = 600.0;
+
+    Subcommand subcommand = Subcommand::None;
+    // goto, sync: as typed, then read.
+    std::string raText;
+    std::string decText;
+    double ra = 0.0;   // hours
+    double dec = 0.0;  // degrees
+    // track
+    TrackingChoice tracking = TrackingChoice::Sidereal;
+    std::string raRateText;
+    std::string decRateText;
+    double raRate = 0.0;   // arcseconds per second short of sidereal
+    double decRate = 0.0;  // arcseconds per second
+    // jog: the rate is checked against the driver's names later.
+    std::string directionText;
+    std::string jogRateText;
+    std::string jogSecondsText;
+    int direction = 0;
+    double jogSeconds = 0.0;
+
+    // Typed but not yet read: --site, --time-limit.
+    std::string siteLatitudeText;
+    std::string siteLongitudeText;
+    std::string timeLimitText;
+};
+
+}  // namespace tolvane::cli

@@ -1,0 +1,31 @@
+#pragma once
+// The one table that turns a result code of the driver or of the serial port into
+// the sentence a person reads.
+#include <string>
+
+namespace tolvane::cli {
+
+// The driver's result codes, as its host interfaces answer them.
+namespace driver_result {
+inline constexpr int Ok = 0;
+inline constexpr int Refused = 1;
+inline constexpr int ReplyTooShort = 3;
+inline constexpr int MountNotResponding = 203;
+inline constexpr int CommandFailed = 206;
+inline constexpr int DialogFailed = 211;
+inline constexpr int LocationNotSet = 212;
+inline constexpr int NotLinked = 215;
+inline constexpr int SlewRejected = 218;
+}  // namespace driver_result
+
+// What the sentence is about.
+struct FailureContext {
+    std::string port;    // the device path
+    std::string action;  // "goto", "park", "link", …
+};
+
+// One sentence without a final full stop, e.g.
+// "no mount answered on /dev/ttyUSB0 at 115200 or 9600 baud".
+std::string sentenceFor(int code, const FailureContext& context);
+
+}  // namespace tolvane::cli
