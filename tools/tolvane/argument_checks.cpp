@@ -114,6 +114,17 @@ std::string customRateProblem(double raShortfall) {
            shortDecimal(SiderealRate - FastestCustomRatio * SiderealRate) + ")";
 }
 
+Checked<bool> readOnOff(std::string_view text) {
+    const std::string word = lowered(text);
+    for (const char* on : {"on", "yes", "1"}) {
+        if (word == on) return {true, ""};
+    }
+    for (const char* off : {"off", "no", "0"}) {
+        if (word == off) return {false, ""};
+    }
+    return {false, quoted(text) + " is neither on nor off"};
+}
+
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude) {
     host::ObservingSite site;
     if (!readDecimal(latitude, site.latitude))

@@ -36,6 +36,9 @@ Checked<double> readRate(std::string_view text, const char* what);
 // takes the rate as a ratio of sidereal below 10; a faster rate cannot be sent.
 std::string customRateProblem(double raShortfall);
 
+// "on" or "off" (also yes/no, 1/0).
+Checked<bool> readOnOff(std::string_view text);
+
 // Latitude and east-positive longitude in decimal degrees, each in range.
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude);
 

@@ -54,6 +54,14 @@ void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--plugin", request.link.pluginPath,
                    "The plug-in library (default: found beside the command)")
         ->type_name("FILE");
+    app.add_option("--log", request.link.logPath, "Append the driver's log lines to FILE")
+        ->type_name("FILE");
+    app.add_option("--utc-offset", request.timeZoneText,
+                   "Standard offset from UTC in hours pushed to the mount (default: the system's)")
+        ->type_name("HOURS");
+    app.add_option("--daylight-saving", request.daylightSavingText,
+                   "Whether daylight saving is in effect, pushed to the mount (default: the system's)")
+        ->type_name("on|off");
     app.add_option("--time-limit", request.timeLimitText,
                    "Minutes to follow a goto, park or unpark before giving up (default 10)")
         ->type_name("MINUTES");
@@ -139,6 +147,17 @@ std::string checkedRequest(Request& request) {
                                           LongestTimeLimitMinutes * 60.0);
         if (!minutes.ok()) return minutes.problem + " (it counts minutes)";
         request.timeLimitSeconds = minutes.value * 60.0;
+    }
+    if (!request.timeZoneText.empty()) {
+        const auto hours = readRate(request.timeZoneText, "--utc-offset");
+        if (!hours.ok() || hours.value < -12.0 || hours.value > 14.0)
+            return "--utc-offset " + request.timeZoneText + " is not a number of hours from -12 to +14";
+        request.link.timeZoneHours = hours.value;
+    }
+    if (!request.daylightSavingText.empty()) {
+        const auto inEffect = readOnOff(request.daylightSavingText);
+        if (!inEffect.ok()) return "--daylight-saving " + inEffect.problem;
+        request.link.daylightSaving = inEffect.value;
     }
     switch (request.subcommand) {
     case Subcommand::Goto:

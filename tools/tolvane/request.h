@@ -20,6 +20,9 @@ struct LinkOptions {
     std::optional<host::ObservingSite> site;
     bool pushTimeSite = false;
     std::string pluginPath;  // empty: found beside the command
+    std::string logPath;     // empty: the driver's log lines are dropped
+    std::optional<double> timeZoneHours;  // standard offset; empty: the system's
+    std::optional<bool> daylightSaving;   // empty: the system's
 };
 
 struct Request {
@@ -44,12 +47,16 @@ struct Request {
     std::string jogRateText;
     std::string jogSecondsText;
     int direction = 0;
+    int jogRate = 0;  // index, once the driver has judged jogRateText
+    std::string jogRateName;
     double jogSeconds = 0.0;
 
     // Typed but not yet read: --site, --time-limit.
     std::string siteLatitudeText;
     std::string siteLongitudeText;
     std::string timeLimitText;
+    std::string timeZoneText;
+    std::string daylightSavingText;
 };
 
 }  // namespace tolvane::cli

@@ -21,7 +21,7 @@ constexpr ResultSentence ResultSentences[] = {
     {driver_result::ReplyTooShort,
      "the mount did not answer the {action} in time on {port} (its reply was missing or cut short)"},
     {driver_result::MountNotResponding, "no mount answered on {port} at 115200 or 9600 baud"},
-    {driver_result::CommandFailed, "the mount refused the {action} or did not answer it"},
+    {driver_result::CommandFailed, "the mount refused the {action}"},
     {driver_result::DialogFailed, "the settings dialog could not be opened"},
     {driver_result::LocationNotSet, "the mount's site is not set"},
     {driver_result::NotLinked, "the mount is not linked"},

@@ -1,0 +1,69 @@
+// jog n|s|e|w RATE SECONDS: one axis moves for a while at one of the driver's rates.
+#include <chrono>
+#include <vector>
+
+#include "plugin/capability_ids.h"
+#include "tools/tolvane/argument_checks.h"
+#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/subcommands.h"
+
+namespace tolvane::cli {
+namespace {
+
+constexpr int RateNameSize = 16;
+
+// The rate names as the driver gives them ("1x" … "256x"), in index order.
+std::vector<std::string> driverRateNames(OpenLoopMoveInterface& jog) {
+    std::vector<std::string> names;
+    const int count = jog.openLoopRateCount();
+    for (int index = 0; index < count; ++index) {
+        char name[RateNameSize] = {};
+        int size = RateNameSize - 1;  // keeps the last byte for the terminator
+        int asked = index;
+        if (jog.rateNameFromIndexOpenLoopMove(asked, name, size) != driver_result::Ok) break;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+const char* const DirectionNames[] = {"north", "south", "east", "west"};
+
+}  // namespace
+
+std::string driverArgumentProblem(MountSession& session, Request& request) {
+    if (request.subcommand != Subcommand::Jog) return "";
+    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
+    if (jog == nullptr) return "the driver cannot jog";
+    const std::vector<std::string> names = driverRateNames(*jog);
+    const auto rate = readJogRate(request.jogRateText, names);
+    if (!rate.ok()) return rate.problem;
+    request.jogRate = rate.value;
+    request.jogRateName = names[static_cast<std::size_t>(rate.value)];
+    return "";
+}
+
+std::string runJog(MountSession& session, const Request& request, Report& report, Console&) {
+    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
+    if (jog == nullptr) return "the driver cannot jog";
+    std::int32_t direction = request.direction;
+    int rate = request.jogRate;
+    InterruptWatch interrupt;
+    session.watchLine();
+    const int started = jog->startOpenLoopMove(direction, rate);
+    if (started != driver_result::Ok) return session.failure(started, "jog");
+
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(request.jogSeconds));
+    const bool interrupted = interrupt.waitUntil(until);
+    session.watchLine();
+    const int stopped = jog->endOpenLoopMove();
+    if (stopped != driver_result::Ok) return session.failure(stopped, "end of the jog");
+    if (interrupted) return "the jog was interrupted; the axis was stopped";
+    report.add("direction", DirectionNames[request.direction]);
+    report.add("rate", request.jogRateName);
+    report.add("seconds", request.jogSeconds, 1);
+    return "";
+}
+
+}  // namespace tolvane::cli

@@ -1,0 +1,76 @@
+#include "tools/tolvane/motion_follower.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/progress_display.h"
+#include "tools/tolvane/result_sentences.h"
+#include "tools/tolvane/sky_angles.h"
+
+namespace tolvane::cli {
+namespace {
+
+// The driver answers completion from its cache and asks the mount every 2 s; four
+// polls a second keep the distance shown fresh without flooding the line.
+constexpr std::chrono::milliseconds PollEvery{250};
+
+std::string minutesText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds / 60.0);
+    return text;
+}
+
+}  // namespace
+
+std::string followMotion(MountSession& session, const FollowedMotion& motion,
+                         double timeLimitSeconds, std::ostream& progress, bool terminal) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point giveUpAt =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeLimitSeconds));
+    InterruptWatch interrupt;
+    ProgressDisplay display(progress, terminal, motion.action);
+
+    Clock::time_point nextPoll = start;
+    for (;;) {
+        session.watchLine();
+        bool complete = false;
+        const int queried = motion.queryDone(complete);
+        if (queried != driver_result::Ok) return session.failure(queried, motion.action);
+
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        std::optional<double> left;
+        if (motion.target) {
+            double ra = 0.0;
+            double dec = 0.0;
+            session.watchLine();
+            const int read = session.driver().reportRaDec(ra, dec);
+            if (read != driver_result::Ok) return session.failure(read, motion.action);
+            left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
+        }
+        display.show(left, elapsed);
+
+        if (complete) {
+            display.finish();
+            session.watchLine();
+            const int finished = motion.finish();
+            return finished == driver_result::Ok ? "" : session.failure(finished, motion.action);
+        }
+
+        nextPoll += PollEvery;
+        const bool late = nextPoll >= giveUpAt;
+        if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
+            display.finish();
+            session.driver().abortMotion();
+            return interrupt.interrupted()
+                       ? "the " + motion.action + " was interrupted; the mount was told to stop"
+                       : "the " + motion.action + " did not end within " +
+                             minutesText(timeLimitSeconds) +
+                             " minutes; the mount was told to stop";
+        }
+    }
+}
+
+}  // namespace tolvane::cli

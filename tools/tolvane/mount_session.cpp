@@ -1,0 +1,160 @@
+#include "tools/tolvane/mount_session.h"
+
+#include <ostream>
+#include <thread>
+
+#include "host/observing_site.h"
+#include "host/posix_serial_port.h"
+#include "host/serial_errors.h"
+#include "host/settings_file.h"
+#include "host/std_io_mutex.h"
+#include "host/steady_tick_service.h"
+#include "host/stream_logger.h"
+#include "host/thread_sleep_service.h"
+#include "tools/tolvane/layered_settings.h"
+#include "tools/tolvane/result_sentences.h"
+
+namespace tolvane::cli {
+namespace {
+
+constexpr char DriverSection[] = "Tolvane";
+constexpr char PortNameKey[] = "PortName";
+constexpr char SetDateTimeKey[] = "SetDateTimeData";
+constexpr int PortNameSize = 1000;
+constexpr std::chrono::milliseconds PositionCacheLife{120};
+
+std::string storedPortName(SettingsStoreInterface& settings) {
+    char name[PortNameSize] = {};
+    settings.readText(DriverSection, PortNameKey, "", name, PortNameSize);
+    return name;
+}
+
+bool pushOnLink(SettingsStoreInterface& settings, const LinkOptions& link) {
+    int off = 0;
+    return link.pushTimeSite || settings.readInt(DriverSection, SetDateTimeKey, off) != 0;
+}
+
+// The site the facade hands the driver: --site, else the stored one.
+std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings,
+                       host::SkyFacade& facade) {
+    if (link.site) {
+        facade.setSite(*link.site);
+        return "";
+    }
+    host::ObservingSite stored;
+    std::string problem;
+    switch (host::readStoredSite(settings, stored, problem)) {
+    case host::StoredSite::Stored:
+        facade.setSite(stored);
+        return "";
+    case host::StoredSite::Invalid:
+        return "the stored site is unusable: " + problem;
+    case host::StoredSite::Missing:
+        return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+std::unique_ptr<MountSession> MountSession::create(const Request& request, std::ostream& notices,
+                                                   std::string& problem) {
+    const LinkOptions& link = request.link;
+    std::unique_ptr<MountSession> session(new MountSession());
+
+    session->pluginPath_ = link.pluginPath.empty() ? host::defaultPluginPath() : link.pluginPath;
+    auto library = host::PluginLibrary::open(session->pluginPath_, problem);
+    if (!library) return nullptr;
+
+    const std::string settingsPath =
+        link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
+    auto settings = std::make_unique<LayeredSettings>(std::make_unique<host::SettingsFile>(settingsPath));
+
+    auto facade = std::make_unique<host::SkyFacade>();
+    const std::string siteProblem = chooseSite(link, *settings, *facade);
+    const bool push = pushOnLink(*settings, link);
+    if (push && !siteProblem.empty()) {
+        problem = siteProblem;
+        return nullptr;
+    }
+    // Pushing a site never given would overwrite the mount's own with 0/0.
+    if (push && !facade->hasSite()) {
+        problem = "pushing the time and site needs a site: give --site LAT LON (longitude "
+                  "east-positive) or store Latitude and Longitude in section [Site] of the "
+                  "settings file";
+        return nullptr;
+    }
+    if (link.timeZoneHours) facade->overrideTimeZone(*link.timeZoneHours);
+    if (link.daylightSaving) facade->overrideDaylightSaving(*link.daylightSaving);
+    MountSession* self = session.get();
+    facade->setGuiLoaderFactory([self](X2GUIEventInterface* events) {
+        return self->dialogHost_ ? self->dialogHost_(events) : nullptr;
+    });
+
+    if (link.portGiven) {
+        session->port_ = link.port;
+    } else if (request.subcommand != Subcommand::Demo) {
+        session->port_ = storedPortName(*settings);
+    }
+    if (session->port_.empty()) {
+        session->simulator_ = BuiltInSimulator::start(problem);
+        if (!session->simulator_) return nullptr;
+        session->port_ = session->simulator_->devicePath();
+        notices << "tolvane: no port given; the built-in simulator stands in for the mount on "
+                << session->port_ << "\n";
+    }
+    // The driver opens what it reads here; nothing of this run is saved.
+    settings->layText(DriverSection, PortNameKey, session->port_);
+    if (link.pushTimeSite) settings->layInt(DriverSection, SetDateTimeKey, 1);
+
+    host::HostServices services;
+    services.serial = std::make_unique<ObservedSerialPort>(std::make_unique<host::PosixSerialPort>(),
+                                                           session->line_);
+    services.facade = std::move(facade);
+    services.sleep = std::make_unique<host::ThreadSleepService>();
+    services.settings = std::move(settings);
+    if (!link.logPath.empty()) {
+        auto logger = std::make_unique<host::StreamLogger>(link.logPath);
+        if (!logger->isOpen()) {
+            problem = logger->openError();
+            return nullptr;
+        }
+        services.logger = std::move(logger);
+    }
+    services.ioMutex = std::make_unique<host::StdIoMutex>();
+    services.ticks = std::make_unique<host::SteadyTickService>();
+    session->loaded_ = library->createDriver(std::move(services), 0, problem);
+    if (!session->loaded_) return nullptr;
+    return session;
+}
+
+MountSession::~MountSession() {
+    if (loaded_ && driver().queryLinked()) driver().closeLink();
+    loaded_.reset();
+    simulator_.reset();
+}
+
+std::string MountSession::link() {
+    watchLine();
+    const int opened = driver().openLink();
+    linkedAt_ = std::chrono::steady_clock::now();
+    return opened == driver_result::Ok ? "" : failure(opened, "link");
+}
+
+bool MountSession::linked() const { return driver().queryLinked(); }
+
+void MountSession::awaitFreshPosition() const {
+    std::this_thread::sleep_until(linkedAt_ + PositionCacheLife);
+}
+
+std::string MountSession::failure(int code, const std::string& action, int refusedMeans) const {
+    int cause = code;
+    if (code == driver_result::CommandFailed) {
+        if (host::isSerialError(line_->firstError)) cause = line_->firstError;
+        else if (line_->replyMissing) cause = driver_result::ReplyTooShort;
+        else cause = refusedMeans;
+    }
+    return sentenceFor(cause, {port_, action});
+}
+
+}  // namespace tolvane::cli

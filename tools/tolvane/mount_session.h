@@ -1,0 +1,75 @@
+#pragma once
+// One driver made through the plug-in, with the stand-in host's services, on the
+// port the command line chose: --port, else the stored "PortName", else the
+// built-in simulator.
+#include <chrono>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "host/plugin_library.h"
+#include "host/sky_facade.h"
+#include "tools/tolvane/builtin_simulator.h"
+#include "tools/tolvane/observed_serial_port.h"
+#include "tools/tolvane/request.h"
+#include "tools/tolvane/result_sentences.h"
+
+namespace tolvane::cli {
+
+class MountSession {
+public:
+    // Loads the plug-in and makes the driver; nothing reaches the mount yet. Null,
+    // with problem set to one sentence, on failure. Notices (the built-in simulator
+    // starting) go to notices.
+    static std::unique_ptr<MountSession> create(const Request& request, std::ostream& notices,
+                                                std::string& problem);
+    // Closes the link if open, then destroys the driver, then stops the simulator.
+    ~MountSession();
+    MountSession(const MountSession&) = delete;
+    MountSession& operator=(const MountSession&) = delete;
+
+    // Opens the link: "" or one sentence.
+    std::string link();
+    bool linked() const;
+    // The driver answers positions from a cache it fills at most every 0.1 s, starting
+    // when it is made: right after the link that cache is still empty. Waits it out.
+    void awaitFreshPosition() const;
+
+    MountDriverInterface& driver() const { return loaded_->driver(); }
+    template <class Interface>
+    Interface* capability(const char* identifier) const {
+        return loaded_->capability<Interface>(identifier);
+    }
+
+    // Call before a host call whose failure may need explaining.
+    void watchLine() { line_->clear(); }
+    // A serial error or a missing reply since watchLine.
+    bool lineFailed() const { return line_->firstError != 0 || line_->replyMissing; }
+    // One sentence for a host call that answered code. A CommandFailed is explained
+    // by what the line did since watchLine: a serial error, a missing reply, or else
+    // the mount's refusal, which refusedMeans names (a refused goto is a rejected slew).
+    std::string failure(int code, const std::string& action,
+                        int refusedMeans = driver_result::CommandFailed) const;
+
+    const std::string& port() const { return port_; }
+    const std::string& pluginPath() const { return pluginPath_; }
+    bool onBuiltInSimulator() const { return simulator_ != nullptr; }
+
+    // The loaders request 101 hands out; unset, the facade has none to give.
+    void setDialogHost(host::SkyFacade::GuiLoaderFactory factory) { dialogHost_ = std::move(factory); }
+
+private:
+    MountSession() = default;
+
+    std::unique_ptr<BuiltInSimulator> simulator_;
+    std::chrono::steady_clock::time_point linkedAt_;
+    std::string port_;
+    std::string pluginPath_;
+    std::shared_ptr<LineRecord> line_ = std::make_shared<LineRecord>();
+    host::SkyFacade::GuiLoaderFactory dialogHost_;
+    // Last: destroyed first, while everything it may call still exists.
+    std::unique_ptr<host::LoadedDriver> loaded_;
+};
+
+}  // namespace tolvane::cli

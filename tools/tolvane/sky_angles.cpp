@@ -1,0 +1,60 @@
+#include "tools/tolvane/sky_angles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tolvane::cli {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double RadiansPerDegree = Pi / 180.0;
+
+struct Sexagesimal {
+    bool negative;
+    long whole;
+    int minutes;
+    double seconds;
+};
+
+// Rounded to the shown seconds first, so that 59.96 s never prints as "60.0s".
+Sexagesimal split(double value, double secondsStep) {
+    const bool negative = value < 0.0;
+    double totalSeconds = std::round(std::fabs(value) * 3600.0 / secondsStep) * secondsStep;
+    const long whole = static_cast<long>(totalSeconds / 3600.0);
+    totalSeconds -= static_cast<double>(whole) * 3600.0;
+    const int minutes = static_cast<int>(totalSeconds / 60.0);
+    return {negative, whole, minutes, totalSeconds - minutes * 60.0};
+}
+
+}  // namespace
+
+std::string rightAscensionText(double hours) {
+    if (!std::isfinite(hours)) return "?";
+    Sexagesimal ra = split(std::fmod(std::fmod(hours, 24.0) + 24.0, 24.0), 0.1);
+    if (ra.whole >= 24) ra.whole -= 24;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ldh%02dm%04.1fs", ra.whole, ra.minutes, ra.seconds);
+    return text;
+}
+
+std::string declinationText(double degrees) {
+    if (!std::isfinite(degrees)) return "?";
+    const Sexagesimal dec = split(degrees, 1.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%02ldd%02dm%02.0fs", dec.negative ? '-' : '+', dec.whole,
+                  dec.minutes, dec.seconds);
+    return text;
+}
+
+double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2) {
+    const double dec1 = decDegrees1 * RadiansPerDegree;
+    const double dec2 = decDegrees2 * RadiansPerDegree;
+    const double deltaRa = (raHours2 - raHours1) * 15.0 * RadiansPerDegree;
+    // Haversine: well-conditioned for the small angles near the end of a slew.
+    const double a = std::pow(std::sin((dec2 - dec1) / 2.0), 2) +
+                     std::cos(dec1) * std::cos(dec2) * std::pow(std::sin(deltaRa / 2.0), 2);
+    return 2.0 * std::asin(std::sqrt(std::min(1.0, a))) / RadiansPerDegree;
+}
+
+}  // namespace tolvane::cli

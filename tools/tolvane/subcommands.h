@@ -1,0 +1,42 @@
+#pragma once
+// The subcommands, each run on a session whose link is open. Each answers "" and
+// fills the report, or answers one sentence.
+#include <iosfwd>
+#include <string>
+
+#include "tools/tolvane/mount_session.h"
+#include "tools/tolvane/report.h"
+#include "tools/tolvane/request.h"
+
+namespace tolvane::cli {
+
+// Where a subcommand talks to the person.
+struct Console {
+    std::istream& in;
+    std::ostream& out;       // results
+    std::ostream& messages;  // progress, notices
+    bool terminal;           // messages go to a terminal: progress bars
+};
+
+// Checks the arguments only the driver can judge (the jog rate names); the link
+// need not be open and nothing reaches the mount. "" or one sentence.
+std::string driverArgumentProblem(MountSession& session, Request& request);
+
+// Runs request.subcommand.
+std::string runSubcommand(MountSession& session, const Request& request, Report& report,
+                          Console& console);
+
+std::string runInfo(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runStatus(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runGoto(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runSync(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runAbort(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runTrack(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runPark(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runUnpark(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runJog(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runSettings(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runShell(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runDemo(MountSession& session, const Request& request, Report& report, Console& console);
+
+}  // namespace tolvane::cli
