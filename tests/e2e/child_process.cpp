@@ -1,0 +1,126 @@
+#include "tests/e2e/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace tolvane::e2e {
+
+ChildProcess::ChildProcess(std::vector<std::string> argv) {
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::vector<char*> arguments;
+    for (std::string& argument : argv) arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    if (::posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
+        pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    output_ = out[0];
+    error_ = err[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+    if (error_ >= 0) ::close(error_);
+}
+
+bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    pollfd pipes[2] = {{output_, POLLIN, 0}, {error_, POLLIN, 0}};
+    if (output_ < 0 && error_ < 0) return false;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    const int ready = ::poll(pipes, 2, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno != EINTR) return false;
+    std::string* texts[2] = {&outputText_, &errorText_};
+    int* ends[2] = {&output_, &error_};
+    for (int index = 0; index < 2; ++index) {
+        if (pipes[index].fd < 0 || pipes[index].revents == 0) continue;
+        char chunk[4096];
+        const ssize_t got = ::read(pipes[index].fd, chunk, sizeof chunk);
+        if (got > 0) {
+            texts[index]->append(chunk, static_cast<std::size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            ::close(*ends[index]);
+            *ends[index] = -1;
+        }
+    }
+    return output_ >= 0 || error_ >= 0;
+}
+
+bool ChildProcess::awaitIn(const std::string& buffer, const std::string& text,
+                           std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (buffer.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline || !pump(deadline)) break;
+    }
+    return buffer.find(text) != std::string::npos;
+}
+
+bool ChildProcess::awaitOutput(const std::string& text, std::chrono::milliseconds within) {
+    return awaitIn(outputText_, text, within);
+}
+
+bool ChildProcess::awaitError(const std::string& text, std::chrono::milliseconds within) {
+    return awaitIn(errorText_, text, within);
+}
+
+std::string ChildProcess::firstLine(std::chrono::milliseconds within) {
+    if (!awaitOutput("\n", within)) return "";
+    return outputText_.substr(0, outputText_.find('\n'));
+}
+
+ChildProcess::Ending ChildProcess::finish(std::chrono::milliseconds within) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + within;
+    Ending ending;
+    int status = 0;
+    while (pid_ > 0 && !reaped_) {
+        pump(std::min(deadline, steady_clock::now() + milliseconds(20)));
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            ending.exited = WIFEXITED(status);
+            ending.exitCode = ending.exited ? WEXITSTATUS(status) : -1;
+        } else if (steady_clock::now() >= deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            reaped_ = true;
+        }
+    }
+    // What the child wrote before it ended is still in the pipes.
+    while (pump(steady_clock::now() + milliseconds(200))) {
+        if (steady_clock::now() >= deadline + milliseconds(200)) break;
+    }
+    ending.output = outputText_;
+    ending.error = errorText_;
+    return ending;
+}
+
+void ChildProcess::signal(int number) {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, number);
+}
+
+}  // namespace tolvane::e2e

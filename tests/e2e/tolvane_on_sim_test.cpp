@@ -1,0 +1,236 @@
+// The built tolvane command against the built tolvane-sim over a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+
+namespace tolvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous bounds on every child: they only fire when something hangs.
+constexpr auto SimStartsWithin = 5s;
+constexpr auto CommandEndsWithin = 30s;
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+class TolvaneOnSim : public testing::Test {
+protected:
+    void SetUp() override {
+        char folder[] = "/tmp/tolvane-e2e-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        folder_ = folder;
+        wireLog_ = folder_ + "/wire.log";
+        settings_ = folder_ + "/settings.ini";
+    }
+    void TearDown() override {
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        std::remove(settings_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+
+    // Starts tolvane-sim with a wire log; the device path comes on its first line.
+    void startSim(std::vector<std::string> options = {}) {
+        std::vector<std::string> argv{TOLVANE_SIM_PROGRAM, "--wire-log", wireLog_};
+        argv.insert(argv.end(), options.begin(), options.end());
+        sim_ = std::make_unique<ChildProcess>(argv);
+        ASSERT_TRUE(sim_->started());
+        device_ = sim_->firstLine(SimStartsWithin);
+        ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";
+    }
+
+    std::unique_ptr<ChildProcess> startTolvane(std::vector<std::string> arguments) {
+        std::vector<std::string> argv{TOLVANE_PROGRAM, "--settings", settings_, "--port", device_};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(argv);
+    }
+
+    ChildProcess::Ending tolvane(std::vector<std::string> arguments) {
+        return startTolvane(std::move(arguments))->finish(CommandEndsWithin);
+    }
+
+    std::string hostBytes() const {
+        std::string sent;
+        std::istringstream lines(fileText(wireLog_));
+        for (std::string line; std::getline(lines, line);) {
+            // "    1.012294 host>  :MountInfo#  -- note"; a line with only a note carries no bytes.
+            std::size_t at = line.find("host> ");
+            if (at == std::string::npos) continue;
+            at = line.find_first_not_of(' ', at + 6);
+            if (at == std::string::npos || line.compare(at, 3, "-- ") == 0) continue;
+            sent += line.substr(at, line.find("  -- ", at) - at);
+        }
+        return sent;
+    }
+
+    std::string folder_;
+    std::string wireLog_;
+    std::string settings_;
+    std::string device_;
+    std::unique_ptr<ChildProcess> sim_;
+};
+
+TEST_F(TolvaneOnSim, LinksAt115200AndReadsTheMount) {
+    startSim({"--model", "0061"});
+    const auto info = tolvane({"info"});
+    ASSERT_TRUE(info.exited);
+    EXPECT_EQ(info.exitCode, 0) << info.error;
+    EXPECT_NE(info.output.find("model:          CEM60-EC"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("firmware:       20261201MBRD 20261115HCTL"), std::string::npos);
+    const std::string wire = fileText(wireLog_);
+    EXPECT_EQ(wire.find("not heard"), std::string::npos) << wire;
+    EXPECT_EQ(hostBytes().find(":MountInfo#:RT3#"), 0u) << wire;
+}
+
+TEST_F(TolvaneOnSim, FallsBackTo9600WhenTheMountHearsOnlyThat) {
+    startSim({"--baud-only", "9600"});
+    const auto info = tolvane({"--json", "info"});
+    ASSERT_TRUE(info.exited);
+    EXPECT_EQ(info.exitCode, 0) << info.error;
+    EXPECT_NE(info.output.find("\"model\":\"CEM120\""), std::string::npos) << info.output;
+    // One handshake unheard at 115200, the next one heard and answered.
+    const std::string wire = fileText(wireLog_);
+    const std::size_t unheard = wire.find(":MountInfo#  -- not heard at 115200 baud");
+    ASSERT_NE(unheard, std::string::npos) << wire;
+    EXPECT_NE(wire.find("host>  :MountInfo#\n", unheard), std::string::npos) << wire;
+    EXPECT_EQ(count(wire, "not heard"), 1u) << wire;
+}
+
+TEST_F(TolvaneOnSim, NoMountAnsweringIsOneSentence) {
+    startSim({"--fault", "silence"});
+    const auto info = tolvane({"info"});
+    ASSERT_TRUE(info.exited);
+    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.error, "tolvane: no mount answered on " + device_ + " at 115200 or 9600 baud\n");
+}
+
+TEST_F(TolvaneOnSim, FollowsAGotoToItsEnd) {
+    startSim({"--slew-speed", "30"});
+    const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew.exited);
+    EXPECT_EQ(slew.exitCode, 0) << slew.error;
+    EXPECT_NE(slew.output.find("position:    02h00m00.0s +60d00m00s"), std::string::npos)
+        << slew.output;
+    // Not a terminal: plain progress lines with the distance left.
+    EXPECT_NE(slew.error.find("° left after"), std::string::npos) << slew.error;
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":SRA010800000#:Sd+21600000#:MS1#"), std::string::npos) << sent;
+    EXPECT_GE(count(sent, ":GLS#"), 2u);
+}
+
+TEST_F(TolvaneOnSim, ParksAndUnparks) {
+    startSim({"--slew-speed", "45"});
+    const auto park = tolvane({"--json", "park"});
+    ASSERT_TRUE(park.exited);
+    EXPECT_EQ(park.exitCode, 0) << park.error;
+    EXPECT_EQ(park.output, "{\"parked\":true}\n");
+    const auto status = tolvane({"--json", "status"});
+    EXPECT_NE(status.output.find("\"parked\":true"), std::string::npos) << status.output;
+
+    const auto unpark = tolvane({"--json", "unpark"});
+    ASSERT_TRUE(unpark.exited);
+    EXPECT_EQ(unpark.exitCode, 0) << unpark.error;
+    EXPECT_EQ(unpark.output, "{\"parked\":false}\n");
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":MP1#"), std::string::npos);
+    EXPECT_NE(sent.find(":MP0#"), std::string::npos);
+}
+
+TEST_F(TolvaneOnSim, SetsAndReportsTrackingRates) {
+    startSim();
+    struct RateCase {
+        std::vector<std::string> words;
+        const char* command;
+        const char* report;
+    };
+    const RateCase cases[] = {
+        {{"track", "lunar"}, ":RT1#", "\"tracking\":true,\"tracking_rate\":\"lunar\""},
+        {{"track", "solar"}, ":RT2#", "\"tracking\":true,\"tracking_rate\":\"solar\""},
+        {{"track", "custom", "1.0", "0"}, ":RR09335#:RT4#",
+         "\"tracking\":true,\"tracking_rate\":\"custom\""},
+        {{"track", "sidereal"}, ":RT0#:ST1#", "\"tracking\":true,\"tracking_rate\":\"sidereal or King\""},
+        {{"track", "off"}, ":ST0#", "\"tracking\":false"},
+    };
+    for (const RateCase& rate : cases) {
+        std::vector<std::string> words{"--json"};
+        words.insert(words.end(), rate.words.begin(), rate.words.end());
+        const auto tracked = tolvane(words);
+        EXPECT_EQ(tracked.exitCode, 0) << rate.command << tracked.error;
+        EXPECT_NE(tracked.output.find(rate.report), std::string::npos) << tracked.output;
+        EXPECT_NE(hostBytes().find(rate.command), std::string::npos) << rate.command;
+    }
+}
+
+TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
+    startSim();
+    struct Refusal {
+        std::vector<std::string> words;
+        std::string sentence;
+    };
+    const Refusal refusals[] = {
+        {{"goto", "05h35m17s", "95"}, "Dec 95 is outside −90…+90"},
+        {{"sync", "05h61m", "10"}, "RA 05h61m has a minutes or seconds field of 60 or more"},
+        {{"jog", "n", "3x", "1"},
+         "rate \"3x\" is not one of 1x, 2x, 8x, 16x, 64x, 128x or 256x nor an index 0–6"},
+        {{"jog", "n", "2", "-1"}, "jog time -1 must be above 0 seconds"},
+        {{"track", "custom", "fast", "0"},
+         "RA rate \"fast\" is not a finite number of arcseconds per second"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const auto refused = tolvane(refusal.words);
+        ASSERT_TRUE(refused.exited);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.error, "tolvane: " + refusal.sentence + "\n");
+        EXPECT_EQ(refused.output, "");
+    }
+    EXPECT_EQ(hostBytes(), "") << fileText(wireLog_);
+}
+
+TEST_F(TolvaneOnSim, AMissingPortIsOneSentence) {
+    device_ = "/dev/does-not-exist";
+    const auto refused = tolvane({"info"});
+    ASSERT_TRUE(refused.exited);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.error, "tolvane: the serial device /dev/does-not-exist does not exist\n");
+}
+
+TEST_F(TolvaneOnSim, APortThatVanishesDuringAGotoEndsItWithoutAHang) {
+    startSim({"--slew-speed", "2"});
+    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew->awaitError("left after", 10s)) << "the goto never started";
+    const auto killedAt = std::chrono::steady_clock::now();
+    sim_->signal(SIGKILL);
+    const auto ended = slew->finish(10s);
+    const auto took = std::chrono::steady_clock::now() - killedAt;
+    ASSERT_TRUE(ended.exited) << "tolvane hung after the port vanished";
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(ended.exitCode, 1);
+    const std::string last = ended.error.substr(ended.error.rfind("tolvane: "));
+    EXPECT_EQ(last, "tolvane: the serial device " + device_ +
+                        " went away during the goto (unplugged or closed)\n")
+        << ended.error;
+}
+
+}  // namespace
+}  // namespace tolvane::e2e
