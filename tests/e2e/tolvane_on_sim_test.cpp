@@ -147,6 +147,9 @@ TEST_F(TolvaneOnSim, ParksAndUnparks) {
     EXPECT_EQ(park.output, "{\"parked\":true}\n");
     const auto status = tolvane({"--json", "status"});
     EXPECT_NE(status.output.find("\"parked\":true"), std::string::npos) << status.output;
+    // The driver's own status panel, read through its settings dialog closed with Cancel.
+    EXPECT_NE(status.output.find("\"system_state\":\"mount parked\""), std::string::npos)
+        << status.output;
 
     const auto unpark = tolvane({"--json", "unpark"});
     ASSERT_TRUE(unpark.exited);

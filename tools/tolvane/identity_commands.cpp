@@ -2,6 +2,7 @@
 #include "host/text_sink.h"
 #include "plugin/capability_ids.h"
 #include "tools/tolvane/sky_angles.h"
+#include "tools/tolvane/status_panel.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 
@@ -26,6 +27,7 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
     report.add("driver version", driver.reportDriverVersion(), 2);
     report.add("driver", deviceText(driver, &HardwareInfoInterface::reportDescription));
     report.add("port", session.port());
+    report.add("plug-in", session.pluginPath());
     return "";
 }
 
@@ -63,6 +65,11 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
         report.add("parked", park->queryParked());
     if (auto* sync = session.capability<SyncMountInterface>(capability::SyncMount))
         report.add("site set", sync->querySynced());
+
+    std::string panelProblem;
+    const std::vector<PanelText> panel = readStatusPanel(session, panelProblem);
+    if (!panelProblem.empty()) return panelProblem;
+    for (const PanelText& line : panel) report.add(line.name, line.text);
     return "";
 }
 
