@@ -11,8 +11,9 @@ namespace tolvane::e2e {
 
 class ChildProcess {
 public:
-    // argv[0] is the program's path. The child's standard input is empty.
-    explicit ChildProcess(std::vector<std::string> argv);
+    // argv[0] is the program's path; the child reads input (a few kilobytes at most)
+    // on its standard input, then end of file.
+    explicit ChildProcess(std::vector<std::string> argv, const std::string& input = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

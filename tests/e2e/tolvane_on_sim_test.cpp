@@ -60,10 +60,11 @@ protected:
         ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";
     }
 
-    std::unique_ptr<ChildProcess> startTolvane(std::vector<std::string> arguments) {
+    std::unique_ptr<ChildProcess> startTolvane(std::vector<std::string> arguments,
+                                               const std::string& input = "") {
         std::vector<std::string> argv{TOLVANE_PROGRAM, "--settings", settings_, "--port", device_};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ChildProcess>(argv);
+        return std::make_unique<ChildProcess>(argv, input);
     }
 
     ChildProcess::Ending tolvane(std::vector<std::string> arguments) {
@@ -208,6 +209,41 @@ TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
         EXPECT_EQ(refused.output, "");
     }
     EXPECT_EQ(hostBytes(), "") << fileText(wireLog_);
+}
+
+TEST_F(TolvaneOnSim, TheShellKeepsOneLinkForManyLines) {
+    startSim();
+    const auto shell =
+        startTolvane({"shell"}, "info\njog up 1x 1\n\ntrack lunar\nquit\nstatus\n")
+            ->finish(CommandEndsWithin);
+    ASSERT_TRUE(shell.exited);
+    EXPECT_EQ(shell.exitCode, 0) << shell.error;
+    EXPECT_NE(shell.output.find("model:          CEM120"), std::string::npos) << shell.output;
+    EXPECT_NE(shell.output.find("tracking rate: lunar"), std::string::npos) << shell.output;
+    // A refused line is one sentence, and the shell goes on; nothing after quit runs.
+    EXPECT_NE(shell.error.find("tolvane: direction \"up\" is not one of n, s, e, w\n"),
+              std::string::npos)
+        << shell.error;
+    EXPECT_EQ(shell.output.find("position:"), std::string::npos);
+    EXPECT_EQ(count(hostBytes(), ":MountInfo#:RT3#"), 1u);
+}
+
+TEST_F(TolvaneOnSim, PushesTheSiteEastPositiveAsTheUserGaveIt) {
+    startSim();
+    const auto pushed = tolvane({"--push-time-site", "--site", "-33.5", "-70.25", "--utc-offset",
+                                 "-4", "--daylight-saving", "off", "--json", "status"});
+    ASSERT_TRUE(pushed.exited);
+    EXPECT_EQ(pushed.exitCode, 0) << pushed.error;
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":SDS0#:SG-240#"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(":SLO-25290000#"), std::string::npos) << sent;
+    EXPECT_NE(pushed.output.find("\"mount_site\":\"-33.500000/-70.250000\""), std::string::npos)
+        << pushed.output;
+    // Only for this run: the settings file keeps no "SetDateTimeData".
+    std::ifstream stored(settings_);
+    std::stringstream storedText;
+    storedText << stored.rdbuf();
+    EXPECT_EQ(storedText.str().find("SetDateTimeData"), std::string::npos);
 }
 
 TEST_F(TolvaneOnSim, AMissingPortIsOneSentence) {
