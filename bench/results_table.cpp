@@ -1,0 +1,288 @@
+// Writes bench/RESULTS.md from the reports of one bench/run: the Google Benchmark
+// JSON files and the polling-load report, each figure beside its goal or floor.
+// Exits 1 when a report is missing or a benchmark stopped with an error; it never
+// judges a timing by its exit code.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct Options {
+    std::string reportFolder;
+    std::string outputPath;
+    std::string cores;
+    std::string date;
+    std::string notesPath;
+    bool shortRun = false;
+};
+
+class Reports {
+public:
+    explicit Reports(std::string folder) : folder_(std::move(folder)) {}
+
+    const json& file(const std::string& name) {
+        const auto known = loaded_.find(name);
+        if (known != loaded_.end()) return known->second;
+        json content;
+        std::ifstream input(folder_ + "/" + name);
+        if (input) {
+            try {
+                input >> content;
+            } catch (const json::exception&) {
+                content = json();
+            }
+        }
+        if (content.is_null()) problems.push_back("no readable report " + name);
+        return loaded_.emplace(name, std::move(content)).first->second;
+    }
+
+    // The median of a benchmark's repetitions, or its one run in a short run.
+    const json* run(const std::string& name, const std::string& prefix, const char* statistic = "median") {
+        const json& report = file(name);
+        if (!report.contains("benchmarks")) return nullptr;
+        const json* single = nullptr;
+        for (const json& entry : report["benchmarks"]) {
+            if (entry.value("run_name", "").rfind(prefix, 0) != 0) continue;
+            if (entry.value("error_occurred", false)) {
+                problems.push_back(prefix + ": " + entry.value("error_message", "error"));
+                return nullptr;
+            }
+            if (entry.value("run_type", "") == "aggregate") {
+                if (entry.value("aggregate_name", "") == statistic) return &entry;
+            } else if (single == nullptr) {
+                single = &entry;
+            }
+        }
+        if (single == nullptr) problems.push_back("no run of " + prefix + " in " + name);
+        return single;
+    }
+
+    std::vector<std::string> problems;
+
+private:
+    std::string folder_;
+    std::map<std::string, json> loaded_;
+};
+
+double secondsOf(const json& run) {
+    const std::string unit = run.value("time_unit", "ns");
+    const double scale = unit == "ms" ? 1e-3 : unit == "us" ? 1e-6 : unit == "s" ? 1.0 : 1e-9;
+    return run.value("real_time", 0.0) * scale;
+}
+
+std::string number(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    std::string ratio;
+    std::string verdict;
+};
+
+class Table {
+public:
+    explicit Table(bool shortRun) : shortRun_(shortRun) {}
+
+    // A figure with a goal: met when the ratio of measured to goal keeps within limit.
+    void goal(std::string figure, std::string measured, std::string goal, double ratio, bool met) {
+        rows_.push_back({std::move(figure), std::move(measured), std::move(goal),
+                         std::isfinite(ratio) ? number(ratio, 2) : "—", verdict(met)});
+    }
+    // A figure beside the floor it cannot go below.
+    void floor(std::string figure, std::string measured, std::string floor, double ratio) {
+        rows_.push_back({std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), "—"});
+    }
+    void fact(std::string figure, std::string measured, std::string context) {
+        rows_.push_back({std::move(figure), std::move(measured), std::move(context), "—", "—"});
+    }
+
+    std::string markdown() const {
+        std::ostringstream out;
+        out << "| Figure | Measured | Goal or floor | Ratio | Verdict |\n";
+        out << "| --- | --- | --- | --- | --- |\n";
+        for (const Row& row : rows_)
+            out << "| " << row.figure << " | " << row.measured << " | " << row.goal << " | "
+                << row.ratio << " | " << row.verdict << " |\n";
+        return out.str();
+    }
+
+private:
+    std::string verdict(bool met) const {
+        if (shortRun_) return "(short run)";
+        return met ? "met" : "**not met**";
+    }
+
+    bool shortRun_;
+    std::vector<Row> rows_;
+};
+
+void cachedPolls(Reports& reports, Table& table) {
+    const char* polls[][2] = {
+        {"reportRaDec", "0.1 s"},
+        {"reportTrackingRates", "1 s"},
+        {"queryParked", "2 s"},
+        {"querySlewDone", "2 s"},
+    };
+    constexpr double GoalNs = 100.0;
+    for (const auto& [poll, window] : polls) {
+        const std::string prefix = std::string("cached/") + poll + "/";
+        const json* median = reports.run("cached_polls.json", prefix);
+        const json* most = reports.run("cached_polls.json", prefix, "max");
+        if (median == nullptr) continue;
+        const double ns = secondsOf(*median) * 1e9;
+        const double allocations = median->value("allocations_per_call", -1.0);
+        // In a short run there are no aggregates: the one run is its own maximum.
+        const double exchanges = (most != nullptr ? *most : *median).value("exchanges", -1.0);
+        std::string figure = std::string("`") + poll + "` from its " + window +
+                             " cache, median per call";
+        if (exchanges != 0.0) figure += " (a window expired: " + number(exchanges, 0) + " exchanges)";
+        table.goal(figure, number(ns, 1) + " ns", "≤ 100 ns", ns / GoalNs, ns <= GoalNs && exchanges == 0.0);
+        table.goal(std::string("heap allocations per cached `") + poll + "`",
+                   number(allocations, 6), "0", NAN, allocations == 0.0);
+    }
+    if (const json* floor = reports.run("cached_polls.json", "cached/floor_mutex_and_counter/")) {
+        table.fact("least any guarded poll costs: stand-in mutex lock + unlock and one counter read",
+                   number(secondsOf(*floor) * 1e9, 1) + " ns", "(baseline, same run)");
+    }
+}
+
+void ptyExchange(Reports& reports, Table& table) {
+    constexpr double GoalRatio = 1.10;
+    for (const auto& [pacing, label] : {std::pair{"unpaced", "simulator answering at once"},
+                                        std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
+        const std::string base = std::string("exchange/") + pacing + "/";
+        const json* raw = reports.run("pty_exchange.json", base + "raw/");
+        const json* driver = reports.run("pty_exchange.json", base + "driver/");
+        if (raw == nullptr || driver == nullptr) continue;
+        const double rawUs = secondsOf(*raw) * 1e6;
+        const double driverUs = secondsOf(*driver) * 1e6;
+        const double ratio = driverUs / rawUs;
+        table.goal(std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label +
+                       ": driver / raw round trip (median)",
+                   number(driverUs, 1) + " µs / " + number(rawUs, 1) + " µs", "≤ 1.10", ratio,
+                   ratio <= GoalRatio);
+    }
+}
+
+void pollingLoad(Reports& reports, Table& table) {
+    const json& report = reports.file("polling_load.json");
+    if (!report.contains("polls")) return;
+    if (!report.value("session_ok", false))
+        reports.problems.push_back("polling load: " + report.value("failure", std::string("failed")));
+    const double session = report.value("session_s", 0.0);
+    for (const json& poll : report["polls"]) {
+        const double shortest = poll.value("shortest_interval_s", -1.0);
+        const double ceiling = poll.value("ceiling_per_s", 0.0);
+        const double rate = shortest > 0 ? 1.0 / shortest : 0.0;
+        table.goal("`" + poll.value("poll", std::string()) + "` polled " +
+                       number(static_cast<double>(poll.value("calls", 0L)), 0) + " times in " +
+                       number(session / 60.0, 0) + " simulated min: " +
+                       number(static_cast<double>(poll.value("exchanges", 0L)), 0) +
+                       " exchanges; fastest rate between two of them",
+                   number(rate, 2) + " /s", "≤ " + number(ceiling, 1) + " /s", rate / ceiling,
+                   poll.value("ceiling_kept", false));
+    }
+    const auto ratioOf = [&](const char* actual, const char* naive) {
+        return static_cast<double>(report.value(actual, 0L)) / static_cast<double>(report.value(naive, 1L));
+    };
+    table.fact("polling traffic, exchanges: driver / one exchange per poll",
+               number(static_cast<double>(report.value("poll_exchanges", 0L)), 0) + " / " +
+                   number(static_cast<double>(report.value("naive_exchanges", 0L)), 0),
+               "ratio " + number(ratioOf("poll_exchanges", "naive_exchanges"), 2));
+    table.fact("polling traffic, bytes on the wire: driver / one exchange per poll",
+               number(static_cast<double>(report.value("poll_bytes", 0L)), 0) + " / " +
+                   number(static_cast<double>(report.value("naive_bytes", 0L)), 0),
+               "ratio " + number(ratioOf("poll_bytes", "naive_bytes"), 2));
+}
+
+void linkTime(Reports& reports, Table& table) {
+    for (const auto& [baud, label] : {std::pair{"115200", "a mount at 115200"},
+                                      std::pair{"9600", "a mount that answers only at 9600"}}) {
+        const json* run = reports.run("link_time.json", std::string("link/openLink_") + baud + "/");
+        if (run == nullptr) continue;
+        const double ms = secondsOf(*run) * 1e3;
+        const double floorMs = run->value("floor_ms", 0.0);
+        const double pacedMs = run->value("paced_floor_ms", 0.0);
+        const std::string floorText = std::string("wire time of ") + number(run->value("bytes", 0.0), 0) +
+                                      " bytes" + (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
+        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms",
+                   "floor " + number(floorMs, 2) + " ms: " + floorText, ms / floorMs);
+        table.floor(std::string("`openLink` to ") + label + ", against the replies' paced wire time",
+                   number(ms, 2) + " ms", "floor " + number(pacedMs, 2) + " ms", ms / pacedMs);
+    }
+}
+
+void idleWait(Reports& reports, Table& table) {
+    const json* run = reports.run("idle_wait.json", "idle/sendCommand_timeout/");
+    if (run == nullptr) return;
+    const double cpuMs = run->value("process_cpu_ms", -1.0);
+    table.goal("process CPU time while `sendCommand` waits out its " +
+                   number(secondsOf(*run) * 1e3, 0) + " ms time-out (median)",
+               number(cpuMs, 3) + " ms", "< 5 ms", cpuMs / 5.0, cpuMs >= 0 && cpuMs < 5.0);
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const std::string value = argv[i + 1];
+        if (flag == "--reports") options.reportFolder = value;
+        else if (flag == "--out") options.outputPath = value;
+        else if (flag == "--cores") options.cores = value;
+        else if (flag == "--date") options.date = value;
+        else if (flag == "--notes") options.notesPath = value;
+        else if (flag == "--mode") options.shortRun = value == "short";
+        else return false;
+    }
+    return argc % 2 == 1 && !options.reportFolder.empty() && !options.outputPath.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s --reports DIR --out FILE [--cores N] [--date TEXT] [--notes FILE] "
+                     "[--mode full|short]\n",
+                     argv[0]);
+        return 2;
+    }
+    Reports reports(options.reportFolder);
+    Table table(options.shortRun);
+    cachedPolls(reports, table);
+    ptyExchange(reports, table);
+    pollingLoad(reports, table);
+    linkTime(reports, table);
+    idleWait(reports, table);
+
+    std::ofstream out(options.outputPath);
+    out << "# Benchmark results\n\n";
+    if (options.shortRun) out << "A short run: every benchmark ran once to prove that it runs; the figures mean nothing.\n\n";
+    out << "Written by `bench/run` on " << options.date << ", on a machine with " << options.cores
+        << " cores (nproc), from the release build.\n\n";
+    out << table.markdown();
+    if (!reports.problems.empty()) {
+        out << "\nProblems in this run:\n\n";
+        for (const std::string& problem : reports.problems) out << "- " << problem << "\n";
+    }
+    if (!options.notesPath.empty()) {
+        std::ifstream notes(options.notesPath);
+        if (notes) out << "\n" << notes.rdbuf();
+    }
+    for (const std::string& problem : reports.problems) std::fprintf(stderr, "results: %s\n", problem.c_str());
+    return reports.problems.empty() ? 0 : 1;
+}
