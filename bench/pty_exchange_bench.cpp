@@ -3,9 +3,11 @@
 // raw round trip on the same terminal and simulator (write, poll, read 21 bytes).
 // Both run with the simulator answering at once, the case in which any overhead
 // of the driver shows, and with its output paced at 115200 baud, as a mount does.
+// The benchmark's own time is that of one pair; the counters split it.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -80,7 +82,36 @@ private:
     int fd_;
 };
 
-void measureRawRoundTrip(benchmark::State& state) {
+// The port as the stand-in host opens it, under the driver's exchange.
+class DriverLine {
+public:
+    explicit DriverLine(const std::string& path) {
+        int baud = 115200;
+        int parity = 0;
+        opened_ = port_.open(path.c_str(), baud, parity, "-DTR_CONTROL 1") == 0;
+        controller_.setSerial(&port_);
+    }
+    ~DriverLine() {
+        if (opened_) port_.close();
+    }
+    DriverLine(const DriverLine&) = delete;
+    DriverLine& operator=(const DriverLine&) = delete;
+
+    bool isOpen() const { return opened_; }
+    const std::string& lastError() const { return port_.lastError(); }
+    bool exchange(char* reply) {
+        return controller_.sendCommand(PositionQuery, reply, PositionReplyLength) == 0;
+    }
+
+private:
+    host::PosixSerialPort port_;
+    MountController controller_;
+    bool opened_ = false;
+};
+
+// Raw round trip and driver exchange take turns on the same terminal within every
+// iteration, their order swapped each time, so that both meet the same noise.
+void measureExchangePair(benchmark::State& state) {
     std::string error;
     PtyMount* mount = ptyMount(static_cast<int>(state.range(0)), error);
     if (mount == nullptr) {
@@ -88,45 +119,48 @@ void measureRawRoundTrip(benchmark::State& state) {
         return;
     }
     RawTerminal terminal(mount->devicePath());
-    if (!terminal.isOpen()) {
-        state.SkipWithError("the pseudo-terminal did not open");
+    DriverLine driver(mount->devicePath());
+    if (!terminal.isOpen() || !driver.isOpen()) {
+        state.SkipWithError(driver.isOpen() ? "the pseudo-terminal did not open" : driver.lastError().c_str());
         return;
     }
-    char reply[PositionReplyLength];
+    using Clock = std::chrono::steady_clock;
+    Clock::duration rawTime{};
+    Clock::duration driverTime{};
+    char rawReply[PositionReplyLength];
+    char driverReply[ReplyBufferSize] = {};
+    bool rawFirst = true;
+    const auto timeRaw = [&] {
+        const auto before = Clock::now();
+        const bool complete = terminal.roundTrip(PositionQuery, sizeof PositionQuery - 1, rawReply,
+                                                 PositionReplyLength);
+        rawTime += Clock::now() - before;
+        return complete;
+    };
+    const auto timeDriver = [&] {
+        const auto before = Clock::now();
+        const bool complete = driver.exchange(driverReply);
+        driverTime += Clock::now() - before;
+        return complete;
+    };
     for (auto _ : state) {
-        if (!terminal.roundTrip(PositionQuery, sizeof PositionQuery - 1, reply, PositionReplyLength)) {
-            state.SkipWithError("the raw round trip got no full reply");
+        const bool complete = rawFirst ? timeRaw() && timeDriver() : timeDriver() && timeRaw();
+        if (!complete) {
+            state.SkipWithError("an exchange got no full reply");
             break;
         }
-        benchmark::DoNotOptimize(reply);
+        rawFirst = !rawFirst;
+        benchmark::DoNotOptimize(rawReply);
+        benchmark::DoNotOptimize(driverReply);
     }
-}
-
-void measureDriverExchange(benchmark::State& state) {
-    std::string error;
-    PtyMount* mount = ptyMount(static_cast<int>(state.range(0)), error);
-    if (mount == nullptr) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    host::PosixSerialPort port;
-    int baud = 115200;
-    int parity = 0;
-    if (port.open(mount->devicePath().c_str(), baud, parity, "-DTR_CONTROL 1") != 0) {
-        state.SkipWithError(port.lastError().c_str());
-        return;
-    }
-    MountController controller;
-    controller.setSerial(&port);
-    char reply[ReplyBufferSize] = {};
-    for (auto _ : state) {
-        if (controller.sendCommand(PositionQuery, reply, PositionReplyLength) != 0) {
-            state.SkipWithError("sendCommand got no full reply");
-            break;
-        }
-        benchmark::DoNotOptimize(reply);
-    }
-    port.close();
+    const auto microseconds = [](Clock::duration span) {
+        return std::chrono::duration<double, std::micro>(span).count();
+    };
+    state.counters["raw_us"] =
+        benchmark::Counter(microseconds(rawTime), benchmark::Counter::kAvgIterations);
+    state.counters["driver_us"] =
+        benchmark::Counter(microseconds(driverTime), benchmark::Counter::kAvgIterations);
+    state.counters["driver_over_raw"] = microseconds(driverTime) / microseconds(rawTime);
 }
 
 }  // namespace
@@ -134,19 +168,14 @@ void measureDriverExchange(benchmark::State& state) {
 void registerBenchmarks() {
     for (const int pacedBaud : {0, 115200}) {
         const std::string pacing = pacedBaud == 0 ? "unpaced" : "paced_115200";
-        for (const auto& [side, measure] :
-             {std::pair{"raw", measureRawRoundTrip}, std::pair{"driver", measureDriverExchange}}) {
-            auto* registered =
-                benchmark::RegisterBenchmark(("exchange/" + pacing + "/" + side).c_str(), measure)
-                    ->Arg(pacedBaud)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime()
-                    ->Repetitions(repetitions(9))
-                    ->ReportAggregatesOnly(!shortRun());
-            if (shortRun()) registered->Iterations(3);
-        }
+        auto* registered = benchmark::RegisterBenchmark(("exchange/" + pacing).c_str(), measureExchangePair)
+                               ->Arg(pacedBaud)
+                               ->Unit(benchmark::kMicrosecond)
+                               ->UseRealTime()
+                               ->Repetitions(repetitions(15))
+                               ->ReportAggregatesOnly(!shortRun());
+        if (shortRun()) registered->Iterations(4);
     }
 }
 
 }  // namespace tolvane::bench
-

@@ -25,6 +25,17 @@ struct Options {
     bool shortRun = false;
 };
 
+// Google Benchmark writes a statistic without a value (the variation of a counter
+// that is always 0) as a bare NaN or inf, which is not JSON; read it as null.
+std::string withoutNonNumbers(std::string text) {
+    for (const char* word : {"-nan", "nan", "NaN", "-inf", "inf"}) {
+        const std::string bare = std::string(": ") + word;
+        for (std::size_t at = text.find(bare); at != std::string::npos; at = text.find(bare, at))
+            text.replace(at, bare.size(), ": null");
+    }
+    return text;
+}
+
 class Reports {
 public:
     explicit Reports(std::string folder) : folder_(std::move(folder)) {}
@@ -35,8 +46,10 @@ public:
         json content;
         std::ifstream input(folder_ + "/" + name);
         if (input) {
+            std::ostringstream text;
+            text << input.rdbuf();
             try {
-                input >> content;
+                content = json::parse(withoutNonNumbers(text.str()));
             } catch (const json::exception&) {
                 content = json();
             }
@@ -164,17 +177,14 @@ void ptyExchange(Reports& reports, Table& table) {
     constexpr double GoalRatio = 1.10;
     for (const auto& [pacing, label] : {std::pair{"unpaced", "simulator answering at once"},
                                         std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
-        const std::string base = std::string("exchange/") + pacing + "/";
-        const json* raw = reports.run("pty_exchange.json", base + "raw/");
-        const json* driver = reports.run("pty_exchange.json", base + "driver/");
-        if (raw == nullptr || driver == nullptr) continue;
-        const double rawUs = secondsOf(*raw) * 1e6;
-        const double driverUs = secondsOf(*driver) * 1e6;
-        const double ratio = driverUs / rawUs;
+        const json* pair = reports.run("pty_exchange.json", std::string("exchange/") + pacing + "/");
+        if (pair == nullptr) continue;
+        const double ratio = pair->value("driver_over_raw", 0.0);
         table.goal(std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label +
-                       ": driver / raw round trip (median)",
-                   number(driverUs, 1) + " µs / " + number(rawUs, 1) + " µs", "≤ 1.10", ratio,
-                   ratio <= GoalRatio);
+                       ": driver / raw round trip (medians)",
+                   number(pair->value("driver_us", 0.0), 1) + " µs / " +
+                       number(pair->value("raw_us", 0.0), 1) + " µs",
+                   "≤ 1.10", ratio, ratio <= GoalRatio);
     }
 }
 
@@ -230,8 +240,8 @@ void idleWait(Reports& reports, Table& table) {
     const json* run = reports.run("idle_wait.json", "idle/sendCommand_timeout/");
     if (run == nullptr) return;
     const double cpuMs = run->value("process_cpu_ms", -1.0);
-    table.goal("process CPU time while `sendCommand` waits out its " +
-                   number(secondsOf(*run) * 1e3, 0) + " ms time-out (median)",
+    table.goal("process CPU time while `sendCommand` waits out its 1000 ms time-out (median; the wait took " +
+                   number(secondsOf(*run) * 1e3, 1) + " ms)",
                number(cpuMs, 3) + " ms", "< 5 ms", cpuMs / 5.0, cpuMs >= 0 && cpuMs < 5.0);
 }
 
@@ -274,6 +284,12 @@ int main(int argc, char** argv) {
     if (options.shortRun) out << "A short run: every benchmark ran once to prove that it runs; the figures mean nothing.\n\n";
     out << "Written by `bench/run` on " << options.date << ", on a machine with " << options.cores
         << " cores (nproc), from the release build.\n\n";
+    const json& context = reports.file("cached_polls.json");
+    if (context.contains("context") && context["context"].contains("load_avg")) {
+        out << "Load average when the benchmarks began (1, 5, 15 min):";
+        for (const json& load : context["context"]["load_avg"]) out << " " << number(load.get<double>(), 2);
+        out << ".\n\n";
+    }
     out << table.markdown();
     if (!reports.problems.empty()) {
         out << "\nProblems in this run:\n\n";
