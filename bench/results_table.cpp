@@ -206,6 +206,13 @@ void pollingLoad(Reports& reports, Table& table) {
                    number(rate, 2) + " /s", "≤ " + number(ceiling, 1) + " /s", rate / ceiling,
                    poll.value("ceiling_kept", false));
     }
+    std::string perCommand;
+    const json byCommand = report.value("by_command", json::object());
+    for (const auto& [command, traffic] : byCommand.items()) {
+        if (!perCommand.empty()) perCommand += ", ";
+        perCommand += "`" + command + "` " + number(static_cast<double>(traffic.value("exchanges", 0L)), 0);
+    }
+    table.fact("exchanges per command over the session, every cause", perCommand, "(count)");
     const auto ratioOf = [&](const char* actual, const char* naive) {
         return static_cast<double>(report.value(actual, 0L)) / static_cast<double>(report.value(naive, 1L));
     };
