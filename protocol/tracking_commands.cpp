@@ -1,4 +1,5 @@
 // Tracking rate, tracking on and off, park and unpark.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -27,12 +28,14 @@ constexpr double PresetRaRates[] = {
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
 
 // ":RR" carries the ratio as one digit, the point dropped, four digits. Empty
-// command when the ratio does not print as d.dddd.
+// command when the ratio does not print as d.dddd. The point is whatever the
+// host's C locale prints (a comma in many).
 bool formatCustomRatio(CommandText& command, double ratio) {
     constexpr std::size_t PointPosition = 4;  // ":RRd.dddd#"
     constexpr std::size_t FormattedLength = 10;
     if (!formatCommand(command, ":RR%1.4f#", ratio) ||
-        std::strlen(command.text) != FormattedLength || command.text[PointPosition] != '.')
+        std::strlen(command.text) != FormattedLength ||
+        std::isdigit(static_cast<unsigned char>(command.text[PointPosition])))
         return false;
     std::memmove(command.text + PointPosition, command.text + PointPosition + 1,
                  FormattedLength - PointPosition);

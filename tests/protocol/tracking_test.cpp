@@ -1,4 +1,7 @@
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -217,6 +220,43 @@ TEST_F(TrackingCommands, ReportsTheRateOfTheCachedState) {
         EXPECT_EQ(r.decRate, 0.0);
     }
     EXPECT_TRUE(serial.calls().empty()) << "within a second of construction nothing is refreshed";
+}
+
+// The C locale belongs to the host: a Qt host on Linux takes it from the
+// user's environment, so printf may write a decimal comma. Switches LC_NUMERIC
+// to a locale with one for the scope, where the machine has such a locale.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale() : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
+#if defined(TOLVANE_TEST_LOCPATH)
+        setenv("LOCPATH", TOLVANE_TEST_LOCPATH, 1);
+#endif
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de-DE", "German"}) {
+            if (std::setlocale(LC_NUMERIC, name) == nullptr) continue;
+            if (std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+                active_ = true;
+                return;
+            }
+        }
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+    }
+    ~DecimalCommaLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+TEST_F(TrackingCommands, ACustomRateIsSentWhateverTheHostsDecimalPoint) {
+    const DecimalCommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    serial.answer(":RR09335#", "1");
+    EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
+    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RR09335#", ":RT4#"}));
+    EXPECT_EQ(controller.trackingRateCode, 4);
 }
 
 TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
