@@ -72,6 +72,20 @@ TEST_F(Pointing, AFailedSlewPollStillAnswersFromTheCachedState) {
     EXPECT_TRUE(slewDone(result::CommandFailed));
 }
 
+// The slew poll reads the shared status: another host call's refresh inside
+// the 2 s, here the tracking report's, decides it without traffic of its own.
+TEST_F(Pointing, AnotherCallsStatusRefreshEndsTheQuietSlewPoll) {
+    ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+    rig.serial->answer(":GLS#", statusReply('1'));
+    rig.counter.advanceSeconds(1.5);  // trackingWatch expired, slewWatch not
+    bool on = false;
+    double raRate = -1.0, decRate = -1.0;
+    ASSERT_EQ(mount().reportTrackingRates(on, raRate, decRate), result::Ok);
+    forget();
+    EXPECT_TRUE(slewDone());
+    EXPECT_TRUE(writes().empty());
+}
+
 TEST_F(Pointing, FinishSlewForcesAPositionReadAndPositionPollsUseTheCache) {
     expireWatches();
     double ra = 0.0, dec = 0.0;
