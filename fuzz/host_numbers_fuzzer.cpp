@@ -1,0 +1,90 @@
+// Numbers of every kind (NaN, infinities, extremes) into every host operation that
+// takes one, and into the facade and the dialog widgets the driver reads them from.
+// The line stops the run on any command that does not match its exact pattern.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+
+#include "fuzz/fuzzed_numbers.h"
+#include "fuzz/pattern_checked_line.h"
+#include "host/headless/headless_exchange.h"
+#include "host/headless/headless_gui_loader.h"
+#include "plugin/x2_mount.h"
+#include "tests/support/fake_facade.h"
+#include "tests/support/fake_settings_store.h"
+#include "tests/support/manual_counter.h"
+
+namespace {
+
+using tolvane::fuzz::fuzzedDouble;
+using tolvane::fuzz::fuzzedInt;
+
+void fuzzFacade(FuzzedDataProvider& input, tolvane::testing::FakeFacade& facade) {
+    facade.siteLatitude = fuzzedDouble(input);
+    facade.siteLongitude = fuzzedDouble(input);
+    facade.zoneHours = fuzzedDouble(input);
+    facade.julian = fuzzedDouble(input);
+    facade.daylightSavingIndicator = fuzzedInt(input);
+}
+
+// The confirmed dialog actions that read numbers from the facade or the widgets.
+void pressNumberButtons(FuzzedDataProvider& input, tolvane::X2Mount& mount,
+                        tolvane::testing::FakeFacade& facade) {
+    tolvane::headless::HeadlessExchange exchange;
+    exchange.widget("parkAz").doubleProperties["value"] = fuzzedDouble(input);
+    exchange.widget("parkAlt").doubleProperties["value"] = fuzzedDouble(input);
+    exchange.widget("altLimit").intProperties["value"] = fuzzedInt(input);
+    exchange.widget("merdianDegrees").intProperties["value"] = fuzzedInt(input);
+    exchange.widget("meridianStop").checked = input.ConsumeBool();
+    exchange.widget("meridianFlip").checked = input.ConsumeBool();
+    for (const char* button : {"on_pushButton_2_clicked", "on_pushButton_8_clicked", "on_pushButton_9_clicked"})
+        mount.dispatchDialogEvent(&exchange, button);
+    fuzzFacade(input, facade);
+    for (const char* button : {"on_pushButton_7_clicked", "on_pushButton_6_clicked"})
+        mount.dispatchDialogEvent(&exchange, button);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    tolvane::testing::ManualCounter counter;
+    tolvane::headless::HeadlessGui gui;
+    tolvane::headless::ScriptedDialog confirmed;
+    confirmed.okPressed = true;
+    gui.setDefault("TolvaneConf.ui", confirmed);
+
+    auto* line = new tolvane::fuzz::PatternCheckedLine("host numbers");
+    auto* facade = new tolvane::testing::FakeFacade;
+    facade->makeLoader = gui.loaderFactory();
+    fuzzFacade(input, *facade);
+    auto* settings = new tolvane::testing::FakeSettingsStore;
+    settings->ints[{"Tolvane", "SetDateTimeData"}] = 1;
+    tolvane::X2Mount mount(0, line, facade, nullptr, settings, nullptr, nullptr, nullptr, counter);
+
+    mount.openLink();  // pushes the fuzzed site and clock
+    if (!mount.linked) {
+        mount.autoDateTime = false;
+        mount.openLink();
+    }
+
+    double ra = fuzzedDouble(input), dec = fuzzedDouble(input);
+    mount.startSlewTo(ra, dec);
+    ra = fuzzedDouble(input);
+    dec = fuzzedDouble(input);
+    mount.syncPosition(ra, dec);
+    bool on = input.ConsumeBool(), ignore = input.ConsumeBool();
+    double raRate = fuzzedDouble(input), decRate = fuzzedDouble(input);
+    mount.applyTrackingRates(on, ignore, raRate, decRate);
+    std::int32_t direction = fuzzedInt(input);
+    int rateIndex = fuzzedInt(input);
+    mount.startOpenLoopMove(direction, rateIndex);
+    mount.endOpenLoopMove();
+    int nameIndex = fuzzedInt(input);
+    char name[16];
+    int nameSize = sizeof name;
+    mount.rateNameFromIndexOpenLoopMove(nameIndex, name, nameSize);
+    pressNumberButtons(input, mount, *facade);
+    mount.closeLink();
+    return 0;
+}
