@@ -8,36 +8,71 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
 namespace tolvane::e2e {
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& input) {
-    int in[2];
-    int out[2];
-    int err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return;
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+namespace {
+
+// Both ends of a pipe, closed on every path.
+struct Pipe {
+    int ends[2] = {-1, -1};
+    bool open() { return ::pipe2(ends, O_CLOEXEC) == 0; }
+    int take(int end) {
+        const int fd = ends[end];
+        ends[end] = -1;
+        return fd;
+    }
+    ~Pipe() {
+        for (int fd : ends) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+};
+
+bool isUnset(const char* variable, const std::vector<std::string>& unset) {
+    for (const std::string& name : unset) {
+        if (std::strncmp(variable, name.c_str(), name.size()) == 0 && variable[name.size()] == '=')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& input,
+                           const std::vector<std::string>& unset) {
+    Pipe in;
+    Pipe out;
+    Pipe err;
+    if (!in.open() || !out.open() || !err.open()) return;
     // Fits the pipe's buffer: written whole before the child starts.
-    if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return;
-    ::close(in[1]);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    if (::write(in.ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        return;
+    ::close(in.take(1));
+
     std::vector<char*> arguments;
     for (std::string& argument : argv) arguments.push_back(argument.data());
     arguments.push_back(nullptr);
-    if (::posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (!isUnset(*variable, unset)) environment.push_back(*variable);
+    }
+    environment.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.ends[1], STDERR_FILENO);
+    if (::posix_spawn(&pid_, arguments[0], &actions, nullptr, arguments.data(),
+                      environment.data()) != 0)
         pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    output_ = out[0];
-    error_ = err[0];
+    output_ = out.take(0);
+    error_ = err.take(0);
 }
 
 ChildProcess::~ChildProcess() {

@@ -12,8 +12,10 @@ namespace tolvane::e2e {
 class ChildProcess {
 public:
     // argv[0] is the program's path; the child reads input (a few kilobytes at most)
-    // on its standard input, then end of file.
-    explicit ChildProcess(std::vector<std::string> argv, const std::string& input = "");
+    // on its standard input, then end of file. The variables named in unset are
+    // left out of the child's environment.
+    explicit ChildProcess(std::vector<std::string> argv, const std::string& input = "",
+                          const std::vector<std::string>& unset = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -64,8 +64,11 @@ protected:
                                                const std::string& input = "") {
         std::vector<std::string> argv{TOLVANE_PROGRAM, "--settings", settings_, "--port", device_};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ChildProcess>(argv, input);
+        return std::make_unique<ChildProcess>(argv, input, DisplayVariables);
     }
+
+    // No dialog may reach a screen from these tests.
+    const std::vector<std::string> DisplayVariables{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
     ChildProcess::Ending tolvane(std::vector<std::string> arguments) {
         return startTolvane(std::move(arguments))->finish(CommandEndsWithin);
@@ -246,6 +249,62 @@ TEST_F(TolvaneOnSim, PushesTheSiteEastPositiveAsTheUserGaveIt) {
     EXPECT_EQ(storedText.str().find("SetDateTimeData"), std::string::npos);
 }
 
+// The last line tolvane wrote on standard error.
+std::string lastLine(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text.substr(text.rfind('\n') + 1);  // npos + 1 is 0: the whole text
+}
+
+TEST_F(TolvaneOnSim, CtrlCDuringAGotoStopsTheMount) {
+    startSim({"--slew-speed", "2"});
+    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew->awaitError("left after", 10s));
+    slew->signal(SIGINT);
+    const auto ended = slew->finish(10s);
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was interrupted; the mount was told to stop");
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
+}
+
+TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
+    startSim({"--slew-speed", "1"});
+    const auto ended = tolvane({"--time-limit", "0.02", "goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(lastLine(ended.error),
+              "tolvane: the goto did not end within 0.02 minutes; the mount was told to stop");
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
+}
+
+TEST_F(TolvaneOnSim, WithoutPortTheStoredPortNameIsUsed) {
+    startSim();
+    std::ofstream(settings_) << "[Tolvane]\nPortName=" << device_ << "\n";
+    const auto info = ChildProcess({TOLVANE_PROGRAM, "--settings", settings_, "info"}, "",
+                                   DisplayVariables)
+                          .finish(CommandEndsWithin);
+    ASSERT_TRUE(info.exited);
+    EXPECT_EQ(info.exitCode, 0) << info.error;
+    EXPECT_NE(info.output.find("port:           " + device_), std::string::npos) << info.output;
+    EXPECT_EQ(info.error, "");  // no word of a built-in simulator
+    EXPECT_NE(hostBytes().find(":MountInfo#"), std::string::npos);
+}
+
+TEST_F(TolvaneOnSim, TheSettingsDialogWithoutADisplayIsOneSentence) {
+    startSim();
+    const auto dialog = tolvane({"settings"});
+    ASSERT_TRUE(dialog.exited);
+    EXPECT_EQ(dialog.exitCode, 1);
+#if defined(TOLVANE_WITH_QT)
+    EXPECT_EQ(dialog.error, "tolvane: the settings dialog needs a display; set DISPLAY or run "
+                            "under a desktop session\n");
+#else
+    EXPECT_EQ(dialog.error, "tolvane: this build has no Qt, so it cannot show the settings dialog\n");
+#endif
+}
+
 TEST_F(TolvaneOnSim, AMissingPortIsOneSentence) {
     device_ = "/dev/does-not-exist";
     const auto refused = tolvane({"info"});
@@ -265,9 +324,8 @@ TEST_F(TolvaneOnSim, APortThatVanishesDuringAGotoEndsItWithoutAHang) {
     ASSERT_TRUE(ended.exited) << "tolvane hung after the port vanished";
     EXPECT_LT(took, 5s);
     EXPECT_EQ(ended.exitCode, 1);
-    const std::string last = ended.error.substr(ended.error.rfind("tolvane: "));
-    EXPECT_EQ(last, "tolvane: the serial device " + device_ +
-                        " went away during the goto (unplugged or closed)\n")
+    EXPECT_EQ(lastLine(ended.error), "tolvane: the serial device " + device_ +
+                                         " went away during the goto (unplugged or closed)")
         << ended.error;
 }
 

@@ -1,6 +1,7 @@
 // The checks that need a list from the driver or stand apart from the command line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct RateCase {
     const char* text;
     int index;  // -1: refused
 };
+void PrintTo(const RateCase& rate, std::ostream* out) { *out << "\"" << rate.text << "\""; }
 
 class JogRateRead : public testing::TestWithParam<RateCase> {};
 

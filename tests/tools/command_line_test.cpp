@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ struct RefusedLine {
     std::vector<const char*> words;
     const char* problem;
 };
+void PrintTo(const RefusedLine& line, std::ostream* out) {
+    *out << "tolvane";
+    for (const char* word : line.words) *out << " " << word;
+}
 
 class CommandLineRefused : public testing::TestWithParam<RefusedLine> {};
 

@@ -1,6 +1,8 @@
 // The RA and Dec forms a person types, and the sentences for those that are refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tools/tolvane/coordinate_parser.h"
 
 namespace tolvane::cli {
@@ -10,6 +12,8 @@ struct GoodAngle {
     const char* text;
     double value;
 };
+// Names the case in test listings.
+void PrintTo(const GoodAngle& angle, std::ostream* out) { *out << angle.text; }
 
 class RightAscensionRead : public testing::TestWithParam<GoodAngle> {};
 
@@ -53,6 +57,9 @@ struct BadAngle {
     const char* text;
     const char* problem;
 };
+void PrintTo(const BadAngle& angle, std::ostream* out) {
+    *out << (angle.rightAscension ? "RA " : "Dec ") << angle.text;
+}
 
 class AngleRefused : public testing::TestWithParam<BadAngle> {};
 

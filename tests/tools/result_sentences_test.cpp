@@ -1,6 +1,8 @@
 // The one table of result sentences: every code the driver or the serial port gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/serial_errors.h"
 #include "tools/tolvane/result_sentences.h"
 
@@ -11,6 +13,7 @@ struct SentenceCase {
     int code;
     const char* sentence;
 };
+void PrintTo(const SentenceCase& sentence, std::ostream* out) { *out << sentence.code; }
 
 class ResultSentence : public testing::TestWithParam<SentenceCase> {};
 
