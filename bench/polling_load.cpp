@@ -8,7 +8,8 @@
 // between two exchanges caused by the same poll against its ceiling, and compares
 // the traffic with a driver that makes one exchange per poll. A plain, deterministic
 // program: it exits 1 when a ceiling is broken or the scripted session went wrong.
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -70,6 +71,7 @@ struct PollTally {
     long failures = 0;
     long exchanges = 0;
     long bytes = 0;
+    long mostInOneCall = 0;
     std::vector<double> refreshTimes;  // call start times of the calls that reached the mount
 
     double shortestInterval() const {
@@ -150,7 +152,9 @@ public:
             const PollKind& kind = PollKinds[index];
             const PollTally& tally = tallies_[index];
             const double shortest = tally.shortestInterval();
-            const bool kept = shortest + IntervalTolerance >= 1.0 / kind.ceilingPerSecond;
+            // One exchange per refresh, and refreshes no closer together than the ceiling allows.
+            const bool kept = tally.mostInOneCall <= 1 &&
+                              shortest + IntervalTolerance >= 1.0 / kind.ceilingPerSecond;
             ceilingsKept = ceilingsKept && kept;
             const long naivePerPoll = static_cast<long>(std::strlen(kind.query)) + kind.replyLength;
             pollExchanges += tally.exchanges;
@@ -162,6 +166,7 @@ public:
                              {"failures", tally.failures},
                              {"exchanges", tally.exchanges},
                              {"bytes", tally.bytes},
+                             {"most_in_one_call", tally.mostInOneCall},
                              {"naive_bytes", tally.calls * naivePerPoll},
                              {"shortest_interval_s", std::isinf(shortest) ? -1.0 : shortest},
                              {"ceiling_per_s", kind.ceilingPerSecond},
@@ -217,6 +222,7 @@ private:
         const auto& exchanges = wire_->exchanges();
         if (exchanges.size() == before) return;
         tally.refreshTimes.push_back(started);
+        tally.mostInOneCall = std::max(tally.mostInOneCall, static_cast<long>(exchanges.size() - before));
         for (std::size_t i = before; i < exchanges.size(); ++i) {
             ++tally.exchanges;
             tally.bytes += bytesOf(exchanges[i]);
