@@ -171,22 +171,23 @@ TEST(DialogLoader, LoadsEachFileWithTheDriversKindAndIndex) {
     EXPECT_THAT(eventSinks, ElementsAre(ownEventSink, ownEventSink));
 }
 
+// Watches the release of each loader the driver is handed.
+struct WatchedLoader final : GuiLoaderInterface {
+    GuiLoaderInterface* inner;
+    std::function<void()> onRelease;
+    ~WatchedLoader() override {
+        onRelease();
+        delete inner;
+    }
+    int load(const char* f, int& k, int& i) override { return inner->load(f, k, i); }
+    GuiExchangeInterface* exchange() override { return inner->exchange(); }
+    int run(bool& ok) override { return inner->run(ok); }
+};
+
 TEST(DialogLoader, MutexIsHeldThroughTheRunAndReleasedBeforeTheLoader) {
     DialogRig r;
     std::vector<std::string> order;
     auto makeHeadless = r.gui.loaderFactory();
-    // Watches the release of each loader the driver is handed.
-    struct WatchedLoader final : GuiLoaderInterface {
-        GuiLoaderInterface* inner;
-        std::function<void()> onRelease;
-        ~WatchedLoader() override {
-            onRelease();
-            delete inner;
-        }
-        int load(const char* f, int& k, int& i) override { return inner->load(f, k, i); }
-        GuiExchangeInterface* exchange() override { return inner->exchange(); }
-        int run(bool& ok) override { return inner->run(ok); }
-    };
     r.rig.facade->makeLoader = [&](X2GUIEventInterface* sink) -> GuiLoaderInterface* {
         auto* loader = new WatchedLoader;
         loader->inner = makeHeadless(sink);
@@ -205,6 +206,36 @@ TEST(DialogLoader, MutexIsHeldThroughTheRunAndReleasedBeforeTheLoader) {
     EXPECT_THAT(order, ElementsAre("run, mutex held", "loader released, mutex free"));
     EXPECT_EQ(r.rig.mutex->locks, 1);
     EXPECT_EQ(r.rig.mutex->unlocks, 1);
+}
+
+TEST(DialogLoader, ConfirmationFlagIsClearedBeforeItsLoaderIsReleased) {
+    const struct {
+        const char* name;
+        int runResult;
+        Stage throwAt;
+    } cases[] = {{"run closes", 0, Stage::Never},
+                 {"run fails", 6, Stage::Never},
+                 {"run throws", 0, Stage::Run}};
+    for (const auto& runCase : cases) {
+        SCOPED_TRACE(runCase.name);
+        DialogRig r;
+        ScriptedDialog confirmation;
+        confirmation.okPressed = true;
+        confirmation.runResult = runCase.runResult;
+        confirmation.throwAt = runCase.throwAt;
+        r.gui.script(testing::ConfirmationFile, confirmation);
+        std::vector<bool> openAtRelease;
+        auto makeHeadless = r.gui.loaderFactory();
+        r.rig.facade->makeLoader = [&](X2GUIEventInterface* sink) -> GuiLoaderInterface* {
+            auto* loader = new WatchedLoader;
+            loader->inner = makeHeadless(sink);
+            loader->onRelease = [&] { openAtRelease.push_back(r.mount().confirmationOpen); };
+            return loader;
+        };
+        bool okPressed = false;
+        r.mount().askConfirmation("Sure?", okPressed);
+        EXPECT_THAT(openAtRelease, ElementsAre(false));
+    }
 }
 
 }  // namespace
