@@ -1,17 +1,15 @@
 #include "dialog/dialog_actions.h"
 
-#include <cstdio>
-
 #include "dialog/dialog_event_table.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/widget_names.h"
+#include "plugin/facade_values.h"
 #include "plugin/x2_mount.h"
 #include "protocol/result_codes.h"
 
 namespace tolvane::dialog {
 namespace {
 
-constexpr int OffsetTextSize = 256;
 constexpr int DaylightSavingInEffect = 1;
 constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
@@ -25,10 +23,9 @@ MountController& controllerOf(DialogActionContext& context) {
 int pushSiteLocation(DialogActionContext& context) {
     if (context.facade == nullptr) return result::CommandFailed;
     // The host counts longitude west positive, the mount east positive.
-    const double longitude = context.facade->longitude();
-    const double latitude = context.facade->latitude();
-    return controllerOf(context).setLocation(static_cast<float>(latitude),
-                                             static_cast<float>(-longitude));
+    const float mountLongitude = siteDegrees(-context.facade->longitude());
+    const float latitude = siteDegrees(context.facade->latitude());
+    return controllerOf(context).setLocation(latitude, mountLongitude);
 }
 
 int pushDateAndTime(DialogActionContext& context) {
@@ -48,9 +45,7 @@ int pushDateAndTime(DialogActionContext& context) {
     if (dst != result::Ok) return dst;
 
     context.errorFormat = TimePushErrors.utcOffset;
-    char offset[OffsetTextSize];
-    std::snprintf(offset, sizeof offset, "%+03.0f", facade.timeZone() * 60.0);
-    const int utc = controller.setUtcOffset(offset);
+    const int utc = controller.setUtcOffset(utcOffsetText(facade.timeZone()).text);
     if (utc != result::Ok) return utc;
 
     context.errorFormat = TimePushErrors.dateTime;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -331,6 +332,27 @@ TEST(DialogEvents, SitePushAsksLongitudeThenLatitudeAndSendsSinglePrecision) {
     EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"), result::Ok);
     EXPECT_THAT(r.serial().writes(), ElementsAre(":SLA+16244443#", ":SLO+11987999#", ":GLS#"));
     EXPECT_THAT(r.rig.facade->queries, ElementsAre("longitude", "latitude"));
+}
+
+TEST(DialogEvents, SitePushRefusesAFacadeSiteThatNoFloatHolds) {
+    const struct {
+        double latitude;
+        double longitude;
+    } cases[] = {{1e300, 71.25}, {45.5, -1e300}, {std::nan(""), 71.25}};
+    for (const auto& site : cases) {
+        SCOPED_TRACE(::testing::PrintToString(site.latitude) + " " +
+                     ::testing::PrintToString(site.longitude));
+        DialogRig r;
+        r.link();
+        r.rig.facade->siteLatitude = site.latitude;
+        r.rig.facade->siteLongitude = site.longitude;
+        r.answerConfirmation(true);
+        HeadlessExchange settings;
+        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"),
+                  result::Refused);
+        EXPECT_THAT(r.serial().writes(), IsEmpty());
+        EXPECT_THAT(messageTexts(settings), ElementsAre("Error: Error setting location: 1"));
+    }
 }
 
 TEST(DialogEvents, MeridianTreatmentFollowsTheCheckedChoice) {
