@@ -115,6 +115,50 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     EXPECT_TRUE(exchange.find("pushButtonOK")->enabled);
 }
 
+TEST(SettingsDialog, OpeningShowsTheMountsDaylightSavingAndMeridianChoice) {
+    const struct {
+        const char* utcReply;
+        const char* meridianReply;
+        const char* comboIndex;
+        std::vector<std::string> meridianChecked;
+    } cases[] = {
+        {testing::UtcDstOnReply, "014#", "setComboIndex comboBox_dst 1",
+         {"setChecked meridianStop 1"}},
+        {testing::UtcDstOffReply, "114#", "setComboIndex comboBox_dst 2",
+         {"setChecked meridianFlip 1"}},
+        {testing::UtcDstOffReply, "214#", "setComboIndex comboBox_dst 2", {}},
+    };
+    for (const auto& opening : cases) {
+        SCOPED_TRACE(std::string(opening.utcReply) + " " + opening.meridianReply);
+        DialogRig r;
+        r.link();
+        r.serial().answer(":GUT#", opening.utcReply);
+        r.serial().answer(":GMT#", opening.meridianReply);
+        ASSERT_EQ(r.runSettings(false), result::Ok);
+        const auto& exchange = r.settingsDialog().exchange();
+        EXPECT_THAT(described(exchange, Operation::SetComboIndex), ElementsAre(opening.comboIndex));
+        EXPECT_EQ(exchange.find("checkBox_dst_good")->checked, 1);
+        std::vector<std::string> meridianChecked;
+        for (const auto& line : described(exchange, Operation::SetChecked))
+            if (line.find(" meridian") != std::string::npos) meridianChecked.push_back(line);
+        EXPECT_THAT(meridianChecked, ElementsAreArray(opening.meridianChecked));
+        EXPECT_EQ(exchange.find("merdianDegrees")->intProperties.at("value"), 14);
+    }
+}
+
+TEST(SettingsDialog, OpeningWithTheZeroConfirmedEnablesItsBoxAgainAfterThePanel) {
+    DialogRig r;
+    r.link();
+    r.mount().zeroPositionDone = true;
+    ASSERT_EQ(r.runSettings(false), result::Ok);
+    std::vector<std::string> zeroBox;
+    for (const auto& line : described(r.settingsDialog().exchange(), Operation::SetEnabled))
+        if (line.find("checkBox_zero_done") != std::string::npos) zeroBox.push_back(line);
+    // The panel disables it, then the filling enables it; the first timer disables it again.
+    EXPECT_THAT(zeroBox,
+                ElementsAre("setEnabled checkBox_zero_done 0", "setEnabled checkBox_zero_done 1"));
+}
+
 TEST(SettingsDialog, MountQueriesThatFailLeaveTheirWidgetsAndTheDialogRuns) {
     DialogRig r;
     r.link();
