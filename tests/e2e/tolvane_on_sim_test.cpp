@@ -143,6 +143,18 @@ TEST_F(TolvaneOnSim, FollowsAGotoToItsEnd) {
     EXPECT_GE(count(sent, ":GLS#"), 2u);
 }
 
+TEST_F(TolvaneOnSim, AGotoOnAMountWithoutASiteSaysSoAndSendsNoTarget) {
+    startSim({"--latitude", "0", "--longitude", "0", "--gps-state", "1"});
+    const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew.exited);
+    EXPECT_EQ(slew.exitCode, 1);
+    EXPECT_EQ(slew.error, "tolvane: the mount's site is not set (give --site LAT LON with "
+                          "--push-time-site, or set it on the hand controller)\n");
+    const std::string sent = hostBytes();
+    EXPECT_EQ(sent.find(":SRA"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(":MS1#"), std::string::npos) << sent;
+}
+
 TEST_F(TolvaneOnSim, ParksAndUnparks) {
     startSim({"--slew-speed", "45"});
     const auto park = tolvane({"--json", "park"});

@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"track", "backwards"}, "a subcommand is required (--help lists them)"},
         RefusedLine{{"goto", "5"}, "DEC is required"},
         RefusedLine{{"park", "now"}, "the following argument was not expected: now"},
+        RefusedLine{{"--utc-offset", "+15", "info"},
+                    "--utc-offset +15 is not a number of hours from -12 to +14"},
+        RefusedLine{{"--daylight-saving", "maybe", "info"},
+                    "--daylight-saving \"maybe\" is neither on nor off"},
         RefusedLine{{}, "a subcommand is required (--help lists them)"}));
 
 TEST(ShellLine, TakesTheSubcommandsButNotTheLinkOptions) {

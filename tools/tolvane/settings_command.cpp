@@ -1,4 +1,5 @@
 // settings: the driver's own settings dialog, on screen through Qt.
+#include <clocale>
 #include <sstream>
 
 #include "tools/tolvane/subcommands.h"
@@ -18,7 +19,10 @@ std::string runSettings(MountSession& session, const Request&, Report& report, C
     session.watchLine();
     // The dialog host says in one line why it could not show the dialog.
     std::ostringstream why;
+    // Qt takes the user's locale for the process; the shell's numbers keep their points.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     const int ran = qtgui::runQtSettingsDialog(session.driver(), why);
+    std::setlocale(LC_ALL, locale.c_str());
     session.setDialogHost(nullptr);
     std::string reason = why.str();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
