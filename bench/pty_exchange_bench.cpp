@@ -99,6 +99,8 @@ public:
 
     bool isOpen() const { return opened_; }
     const std::string& lastError() const { return port_.lastError(); }
+    // What the exchange asks of the port beyond writing and reading.
+    bool flushAndDrain() { return port_.preWrite() == 0 && port_.postWrite() == 0; }
     bool exchange(char* reply) {
         return controller_.sendCommand(PositionQuery, reply, PositionReplyLength) == 0;
     }
@@ -163,6 +165,28 @@ void measureExchangePair(benchmark::State& state) {
     state.counters["driver_over_raw"] = microseconds(driverTime) / microseconds(rawTime);
 }
 
+// The driver's share of the difference: the input flush before the write and the
+// drain after it, on the same terminal, with nothing sent.
+void measureFlushAndDrain(benchmark::State& state) {
+    std::string error;
+    PtyMount* mount = ptyMount(0, error);
+    if (mount == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DriverLine driver(mount->devicePath());
+    if (!driver.isOpen()) {
+        state.SkipWithError(driver.lastError().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!driver.flushAndDrain()) {
+            state.SkipWithError("flush or drain failed");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void registerBenchmarks() {
@@ -176,6 +200,11 @@ void registerBenchmarks() {
                                ->ReportAggregatesOnly(!shortRun());
         if (shortRun()) registered->Iterations(4);
     }
+    auto* registered = benchmark::RegisterBenchmark("exchange/flush_and_drain", measureFlushAndDrain)
+                           ->Unit(benchmark::kMicrosecond)
+                           ->Repetitions(repetitions(15))
+                           ->ReportAggregatesOnly(!shortRun());
+    if (shortRun()) registered->Iterations(4);
 }
 
 }  // namespace tolvane::bench

@@ -186,6 +186,10 @@ void ptyExchange(Reports& reports, Table& table) {
                        number(pair->value("raw_us", 0.0), 1) + " µs",
                    "≤ 1.10", ratio, ratio <= GoalRatio);
     }
+    if (const json* extras = reports.run("pty_exchange.json", "exchange/flush_and_drain/")) {
+        table.fact("the port's input flush before and drain after a write (`preWrite` + `postWrite`), per exchange",
+                   number(secondsOf(*extras) * 1e6, 2) + " µs", "(the driver's extra calls, same terminal)");
+    }
 }
 
 void pollingLoad(Reports& reports, Table& table) {
