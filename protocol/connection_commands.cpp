@@ -69,6 +69,8 @@ int MountController::readMountSetup() {
 }
 
 int MountController::connect(const char* portName) {
+    // A position cached on an earlier link says nothing about this one.
+    positionCached = false;
     for (const int baudRate : BaudRates) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

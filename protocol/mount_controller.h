@@ -110,6 +110,8 @@ public:
     Stopwatch parkWatch;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;
+    // The cached position came from the mount on this link; until then every read asks.
+    bool positionCached = false;
 
 private:
     // The three calls that close the port, whatever connected says.

@@ -32,7 +32,8 @@ int MountController::getStatus() {
 }
 
 int MountController::getRaDec(double& ra, double& dec, bool force) {
-    if (!force && static_cast<double>(positionWatch.elapsedSeconds()) < PositionCacheSeconds) {
+    if (!force && positionCached &&
+        static_cast<double>(positionWatch.elapsedSeconds()) < PositionCacheSeconds) {
         ra = cachedRa;
         dec = cachedDec;
         return result::Ok;
@@ -48,6 +49,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     ra = wire::unitsToHours(reply::fieldAsInt(reply, 9, 9));
     cachedRa = static_cast<float>(ra);
     cachedDec = static_cast<float>(dec);
+    positionCached = true;
     pierSide = reply::fieldAsInt(reply, 18, 1);
     return result::Ok;
 }

@@ -102,6 +102,23 @@ TEST_F(Pointing, FinishSlewForcesAPositionReadAndPositionPollsUseTheCache) {
     EXPECT_EQ(mount().finishSlew(), result::Ok);
 }
 
+// Right after a link, and after a relink, the position comes from the mount,
+// never from a cache that is empty or belongs to the earlier link.
+TEST_F(Pointing, FirstPositionAfterALinkIsReadFromTheMount) {
+    double ra = 0.0, dec = 0.0;
+    EXPECT_EQ(mount().reportRaDec(ra, dec), result::Ok);
+    EXPECT_DOUBLE_EQ(dec, 90.0);
+    EXPECT_EQ(writes(), Writes{":GEP#"});
+
+    ASSERT_EQ(mount().closeLink(), result::Ok);
+    rig.serial->answer(":GEP#", "-1620000006480000000#");
+    ASSERT_EQ(mount().openLink(), result::Ok);
+    rig.serial->clearRecord();
+    EXPECT_EQ(mount().reportRaDec(ra, dec), result::Ok);
+    EXPECT_EQ(writes(), Writes{":GEP#"});
+    EXPECT_DOUBLE_EQ(dec, -45.0);
+}
+
 TEST(SlewStart, AFailureOrARefusedTargetLogsAndReturnsCommandFailed) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();

@@ -155,14 +155,24 @@ TEST_F(StatusQueries, FreshPositionIsExactAndCachedOneIsSinglePrecision) {
     EXPECT_EQ(serial.writes().size(), 1u);
 }
 
-TEST_F(StatusQueries, UnforcedPositionBeforeAnyReplyGivesTheStartValues) {
+// A cache that never held a reply would hand the host 0/0 as if the mount said so.
+TEST_F(StatusQueries, UnforcedPositionBeforeAnyReplyAsksTheMount) {
+    serial.answer(":GEP#", PierEastAtPole);
     double ra = -1.0;
     double dec = -1.0;
     ASSERT_EQ(controller.getRaDec(ra, dec, false), result::Ok);
-    EXPECT_EQ(ra, 0.0);
-    EXPECT_EQ(dec, 0.0);
-    EXPECT_EQ(controller.pierSide, 0);
-    EXPECT_TRUE(serial.sequence().empty());
+    EXPECT_EQ(serial.writes(), (std::vector<std::string>{":GEP#"}));
+    EXPECT_EQ(dec, 90.0);
+}
+
+TEST_F(StatusQueries, FailedFirstPositionQueryIsNotAnsweredFromTheEmptyCache) {
+    serial.silence(":GEP#");
+    double ra = -1.0;
+    double dec = -1.0;
+    EXPECT_EQ(controller.getRaDec(ra, dec, false), result::ReplyTooShort);
+    EXPECT_EQ(controller.getRaDec(ra, dec, false), result::ReplyTooShort);
+    EXPECT_EQ(ra, -1.0);
+    EXPECT_EQ(serial.writes().size(), 2u);
 }
 
 TEST_F(StatusQueries, PositionCacheLastsStrictlyLessThanATenthOfASecond) {

@@ -65,7 +65,6 @@ std::vector<DemoStep> demoSteps(const Request& run, double startRa) {
 std::string runDemo(MountSession& session, const Request& request, Report&, Console& console) {
     double startRa = 0.0;
     double startDec = 0.0;
-    session.awaitFreshPosition();
     session.watchLine();
     const int read = session.driver().reportRaDec(startRa, startDec);
     if (read != driver_result::Ok) return session.failure(read, "position query");

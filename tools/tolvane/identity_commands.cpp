@@ -35,7 +35,6 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
     MountDriverInterface& driver = session.driver();
     double ra = 0.0;
     double dec = 0.0;
-    session.awaitFreshPosition();
     session.watchLine();
     const int position = driver.reportRaDec(ra, dec);
     if (position != driver_result::Ok) return session.failure(position, "position query");

@@ -21,7 +21,6 @@ constexpr char DriverSection[] = "Tolvane";
 constexpr char PortNameKey[] = "PortName";
 constexpr char SetDateTimeKey[] = "SetDateTimeData";
 constexpr int PortNameSize = 1000;
-constexpr std::chrono::milliseconds PositionCacheLife{120};
 
 std::string storedPortName(SettingsStoreInterface& settings) {
     char name[PortNameSize] = {};
@@ -137,15 +136,10 @@ MountSession::~MountSession() {
 std::string MountSession::link() {
     watchLine();
     const int opened = driver().openLink();
-    linkedAt_ = std::chrono::steady_clock::now();
     return opened == driver_result::Ok ? "" : failure(opened, "link");
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
-
-void MountSession::awaitFreshPosition() const {
-    std::this_thread::sleep_until(linkedAt_ + PositionCacheLife);
-}
 
 std::string MountSession::failure(int code, const std::string& action, int refusedMeans) const {
     int cause = code;

@@ -32,9 +32,6 @@ public:
     // Opens the link: "" or one sentence.
     std::string link();
     bool linked() const;
-    // The driver answers positions from a cache it fills at most every 0.1 s, starting
-    // when it is made: right after the link that cache is still empty. Waits it out.
-    void awaitFreshPosition() const;
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     template <class Interface>
@@ -63,7 +60,6 @@ private:
     MountSession() = default;
 
     std::unique_ptr<BuiltInSimulator> simulator_;
-    std::chrono::steady_clock::time_point linkedAt_;
     std::string port_;
     std::string pluginPath_;
     std::shared_ptr<LineRecord> line_ = std::make_shared<LineRecord>();

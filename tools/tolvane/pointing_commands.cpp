@@ -38,8 +38,6 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 
     double ra = request.ra;
     double dec = request.dec;
-    // The first distance shown sets the bar's scale: it must come from the mount.
-    session.awaitFreshPosition();
     session.watchLine();
     const int started = slew->startSlewTo(ra, dec);
     if (started != driver_result::Ok)
