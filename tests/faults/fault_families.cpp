@@ -97,8 +97,8 @@ Family linkFamily() {
         c.require(flip == degrees / 15.0, "flip hour angle " + shown(flip) + " is not from the reply");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
-        c.driver().closeLink();
-        c.require(c.driver().openLink() == 0, "openLink after the fault failed");
+        // The failed openLink closed the port; the terminal serves again only after a restart.
+        c.require(c.replug(), "openLink after the fault failed");
         const double flip = c.geometry().reportFlipHourAngle();
         c.require(flip == c.truth().meridianDegrees / 15.0, "flip hour angle " + shown(flip) + " is not the mount's");
     };
