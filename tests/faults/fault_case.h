@@ -54,6 +54,7 @@ public:
 
     // ---- the mount ----
     sim::MountSimulator& mount() const { return *mount_; }
+    sim::PtyServer& server() const { return *server_; }
     sim::MountState truth() const { return mount_->state(); }
     // Puts the mount at a position at once, as a sync by hand would.
     void placeMount(const SkyPosition& where);
