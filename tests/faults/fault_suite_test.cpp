@@ -34,6 +34,7 @@ FaultOutcome runCase(const Family& family, FaultClass fault) {
     FaultOutcome outcome;
     outcome.family = family.name;
     outcome.fault = faultClassName(fault);
+    outcome.command = family.command;
     FaultCase c(slug(family.name) + "-" + slug(faultClassName(fault)));
     if (!c.ready()) {
         outcome.problems = c.problems();

@@ -8,6 +8,7 @@ namespace tolvane::faults {
 struct FaultOutcome {
     std::string family;
     std::string fault;
+    std::string command;  // whose reply was spoiled
     int result = 0;
     int expected = 0;
     long elapsedMs = 0;
