@@ -402,54 +402,97 @@ Family jogFamily() {
     return f;
 }
 
-// ---- dialog actions: the meridian action of the settings dialog ----
+// ---- dialog actions, pressed in the settings dialog and confirmed ----
 
-constexpr char MeridianError[] = "Error setting meridian treatment : ";
+struct DialogAction {
+    const char* button;
+    const char* errorPrefix;  // its message box text before the code
+    std::function<void(headless::HeadlessDialog&)> fillWidgets;
+};
 
-// Runs the settings dialog once: the user sets flip at 12 degrees and confirms.
-int runMeridianAction(FaultCase& c) {
+// Runs the settings dialog once: the user presses the button and confirms.
+// The action's code, as its error message shows it (0: no message).
+int runDialogAction(FaultCase& c, const DialogAction& action) {
     headless::ScriptedDialog confirm;
     confirm.okPressed = true;
     c.gui().script("TolvaneConf.ui", confirm);
     headless::ScriptedDialog settings;
-    settings.whileOpen = [](headless::HeadlessDialog& dialog) {
-        dialog.tick("meridianStop", false);
-        dialog.tick("meridianFlip", true);
-        dialog.setIntValue("merdianDegrees", 12);
-        dialog.press("pushButton_9");
+    settings.whileOpen = [&](headless::HeadlessDialog& dialog) {
+        if (action.fillWidgets) action.fillWidgets(dialog);
+        dialog.press(action.button);
     };
     c.gui().script("Tolvane.ui", settings);
     c.require(c.settingsDialog().runSettingsDialog() == 0, "the settings dialog did not run");
     const headless::HeadlessDialog* shown = c.gui().last("Tolvane.ui");
     if (shown == nullptr) return -1;
     for (const headless::MessageBoxShown& box : shown->exchange().messageBoxes()) {
-        if (box.title == "Error" && box.text.rfind(MeridianError, 0) == 0)
-            return std::atoi(box.text.c_str() + std::strlen(MeridianError));
+        if (box.text.rfind(action.errorPrefix, 0) == 0) return std::atoi(box.text.c_str() + std::strlen(action.errorPrefix));
+        c.require(false, "unexpected message \"" + box.title + ": " + box.text + "\"");
+        return -1;
     }
     return 0;
 }
 
-Family dialogFamily() {
+// Flip at 12 degrees past the meridian.
+const DialogAction MeridianAction{"pushButton_9", "Error setting meridian treatment : ",
+                                  [](headless::HeadlessDialog& dialog) {
+                                      dialog.tick("meridianStop", false);
+                                      dialog.tick("meridianFlip", true);
+                                      dialog.setIntValue("merdianDegrees", 12);
+                                  }};
+
+Family meridianActionFamily() {
     Family f;
-    f.name = "dialog action";
+    f.name = "dialog meridian";
     f.command = ":SMT";
     f.replyLength = 1;
     f.prepare = [](FaultCase& c, CaseMemory& m) {
         link(c);
         m.number = c.geometry().reportFlipHourAngle();
     };
-    // The action's code, as its error message shows it (0: no message).
-    f.act = [](FaultCase& c, CaseMemory&) { return runMeridianAction(c); };
+    f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, MeridianAction); };
     f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault); };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         const double flip = c.geometry().reportFlipHourAngle();
         c.require(flip == (exchangeFails(fault) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
-        c.require(runMeridianAction(c) == 0, "the meridian action after the fault failed");
+        c.require(runDialogAction(c, MeridianAction) == 0, "the meridian action after the fault failed");
         c.require(c.geometry().reportFlipHourAngle() == 12.0 / 15.0, "the flip hour angle did not follow");
         const sim::MountState truth = c.truth();
         c.require(truth.meridianTreatment == 1 && truth.meridianDegrees == 12, "the mount did not take the treatment");
+    };
+    return f;
+}
+
+// The host's clock (this year) against the mount's (2023): the date went out when it jumped.
+constexpr double ThisDecadeMillis = 8.0e11;  // 2025-05 in ms since J2000
+
+const DialogAction TimePushAction{"pushButton_6", "Error setting UTC offset : ", nullptr};
+
+Family timePushFamily() {
+    Family f;
+    f.name = "dialog time";
+    f.command = ":SG";
+    f.replyLength = 1;
+    f.prepare = [](FaultCase& c, CaseMemory&) {
+        c.mount().alter([](sim::MountModel& model) { return model.setDaylightSaving(true); });
+        link(c);
+    };
+    f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, TimePushAction); };
+    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault); };
+    // Daylight saving went out first and stays; a failed offset stops the date.
+    f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string&) {
+        const sim::MountState truth = c.truth();
+        c.require(!truth.daylightSaving, "daylight saving was not sent before the offset");
+        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault),
+                  exchangeFails(fault) ? "the date went out after a failed offset" : "the date did not go out");
+    };
+    f.recover = [](FaultCase& c, CaseMemory&) {
+        c.require(runDialogAction(c, TimePushAction) == 0, "the time push after the fault failed");
+        const sim::MountState truth = c.truth();
+        c.require(truth.utcOffset == "+060", "the mount's UTC offset is " + truth.utcOffset);
+        c.require(truth.millisSinceJ2000 > ThisDecadeMillis, "the mount's clock was not set");
     };
     return f;
 }
@@ -459,7 +502,7 @@ Family dialogFamily() {
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
         linkFamily(), positionFamily(), gotoFamily(), slewFollowUpFamily(), syncFamily(),
-        trackingFamily(), parkFamily(), jogFamily(), dialogFamily(),
+        trackingFamily(), parkFamily(), jogFamily(), meridianActionFamily(), timePushFamily(),
     };
     return all;
 }
