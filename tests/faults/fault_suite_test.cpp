@@ -81,7 +81,7 @@ TEST_P(FaultSuite, EveryFaultClassGivesItsResultAndTheNextExchangeWorks) {
 
     const std::string table = faultTable(outcomes);
     std::cout << table << std::flush;
-    std::ofstream("fault-table-" + slug(family.name) + ".txt") << table;
+    std::ofstream(std::string(TOLVANE_FAULT_TABLE_DIR) + "/fault-table-" + slug(family.name) + ".txt") << table;
     for (const FaultOutcome& outcome : outcomes)
         EXPECT_TRUE(outcome.survived()) << family.name << ", " << outcome.fault << ": " << outcome.problems;
 }
