@@ -5,7 +5,7 @@
 #include "dialog/widget_names.h"
 #include "plugin/facade_values.h"
 #include "plugin/x2_mount.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 namespace tolvane::dialog {
 namespace {

@@ -30,7 +30,7 @@ constexpr const char* CommandsAnswered[] = {
 };
 
 // The driver's own codes; anything else must be an error the peer handed out.
-const std::set<int> DriverCodes = {0, 1, 3, 203, 206, 212, 218};
+const std::set<int> DriverCodes = {0, 1, 3, 4, 203, 206, 212, 218};
 
 void expectCode(int code, const std::set<int>& serialErrors, const char* operation) {
     if (DriverCodes.count(code) || serialErrors.count(code)) return;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "plugin/x2_mount.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 // X2Mount operations.
 #include "plugin/io_lock.h"
 #include "plugin/x2_mount.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 namespace tolvane {
 

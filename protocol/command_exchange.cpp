@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "protocol/mount_controller.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 namespace tolvane {
 namespace {
@@ -35,6 +35,17 @@ int MountController::sendCommand(const char* command, char* reply, int replyLeng
     if (receivedCount > 0 && received[receivedCount - 1] == '#') received[receivedCount - 1] = '\0';
     std::memcpy(reply, received, ReplyBufferSize);
     reply[ReplyBufferSize - 1] = '\0';
+    return result::Ok;
+}
+
+int MountController::sendQuery(const char* command, char* reply, int replyLength) {
+    char received[ReplyBufferSize] = {};
+    const int exchanged = sendCommand(command, received, replyLength);
+    if (exchanged != result::Ok) return exchanged;
+    // The closing '#' has become the terminator, right after the reply's other characters.
+    if (replyLength < 1 || std::strlen(received) != static_cast<std::size_t>(replyLength - 1))
+        return result::ReplyGarbled;
+    std::memcpy(reply, received, ReplyBufferSize);
     return result::Ok;
 }
 

@@ -5,7 +5,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/mount_models.h"
 #include "protocol/one_character_reply.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 namespace tolvane {
 namespace {
@@ -102,10 +102,10 @@ int MountController::getModel(char* displayName) {
 int MountController::getFirmware(char* firmware) {
     if (!connected) return result::Refused;
     char first[ReplyBufferSize] = {};
-    const int firstRead = sendCommand(":FW1#", first, 13);
+    const int firstRead = sendQuery(":FW1#", first, 13);
     if (firstRead != result::Ok) return firstRead;
     char second[ReplyBufferSize] = {};
-    const int secondRead = sendCommand(":FW2#", second, 13);
+    const int secondRead = sendQuery(":FW2#", second, 13);
     if (secondRead != result::Ok) return secondRead;
     char joined[ReplyBufferSize] = {};
     appendText(joined, sizeof joined, first);

@@ -39,6 +39,10 @@ public:
     // Writes command and reads exactly replyLength characters within 1000 ms.
     // On success reply holds the text without its closing '#'; on failure it is untouched.
     int sendCommand(const char* command, char* reply, int replyLength);
+    // As sendCommand, for the replies that end in '#': one whose last character is
+    // not '#' is not this command's answer (line noise, or an earlier command's late
+    // reply) and gives ReplyGarbled, the reply buffer untouched.
+    int sendQuery(const char* command, char* reply, int replyLength);
     // Writes command and reads nothing (the manual-move commands).
     int sendWriteOnly(const char* command);
     // Closes the port if it is open; always leaves connected false.

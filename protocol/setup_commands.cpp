@@ -10,7 +10,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_fields.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {
@@ -131,7 +131,7 @@ int MountController::setParkPosition(double azimuthHours, double altitudeDegrees
 
 int MountController::getParkPosition(double& azimuthHours, double& altitudeDegrees) {
     char reply[ReplyBufferSize] = {};
-    const int exchange = sendCommand(":GPC#", reply, ParkReplyLength);
+    const int exchange = sendQuery(":GPC#", reply, ParkReplyLength);
     if (exchange != result::Ok) return exchange;
     altitudeDegrees = wire::unitsToDegrees(reply::fieldAsInt(reply, 0, ParkAltitudeDigits));
     azimuthHours = wire::unitsToHours(reply::fieldAsInt(reply, 8, ParkAzimuthDigits));
@@ -140,7 +140,7 @@ int MountController::getParkPosition(double& azimuthHours, double& altitudeDegre
 
 int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
     char reply[ReplyBufferSize] = {};
-    const int exchange = sendCommand(":GUT#", reply, TimeZoneReplyLength);
+    const int exchange = sendQuery(":GUT#", reply, TimeZoneReplyLength);
     if (exchange != result::Ok) return exchange;
     std::memcpy(offset, reply, UtcOffsetTextLength);
     offset[UtcOffsetTextLength] = '\0';

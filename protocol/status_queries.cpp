@@ -2,7 +2,7 @@
 // fixed character positions into the cached fields.
 #include "protocol/mount_controller.h"
 #include "protocol/reply_fields.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {
@@ -17,7 +17,7 @@ constexpr int GpsDataValid = 2;
 
 int MountController::getStatus() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":GLS#", reply, 24);
+    const int exchanged = sendQuery(":GLS#", reply, 24);
     if (exchanged != result::Ok) return exchanged;
 
     longitude = static_cast<float>(wire::unitsToDegrees(reply::fieldAsDouble(reply, 0, 9)));
@@ -42,7 +42,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     positionWatch.restart();
 
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":GEP#", reply, 21);
+    const int exchanged = sendQuery(":GEP#", reply, 21);
     if (exchanged != result::Ok) return exchanged;
 
     dec = wire::unitsToDegrees(reply::fieldAsInt(reply, 0, 9));
@@ -56,7 +56,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
 
 int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":GMT#", reply, 4);
+    const int exchanged = sendQuery(":GMT#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     treatment = reply::fieldAsInt(reply, 0, 1);
     degreesPastMeridian = reply::fieldAsInt(reply, 1, 2);
@@ -65,7 +65,7 @@ int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridi
 
 int MountController::getAltitudeLimit(int& limitDegrees) {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":GAL#", reply, 4);
+    const int exchanged = sendQuery(":GAL#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     limitDegrees = reply::fieldAsInt(reply, 0, 3);
     return result::Ok;

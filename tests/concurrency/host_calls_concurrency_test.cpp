@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/support/driver_rig.h"
 #include "tests/support/mount_replies.h"
 

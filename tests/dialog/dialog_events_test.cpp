@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

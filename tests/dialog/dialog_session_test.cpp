@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugin/capability_ids.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

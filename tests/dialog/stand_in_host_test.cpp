@@ -6,7 +6,7 @@
 #include "host/headless/headless_gui_loader.h"
 #include "host/sky_facade.h"
 #include "plugin/x2_mount.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int ReplyTooShort = 3;
+constexpr int ReplyGarbled = 4;
 constexpr int CommandFailed = 206;
 constexpr int PortVanished = host::serial_error::PortVanished;
 
@@ -30,18 +31,25 @@ constexpr SkyPosition WestOfMeridian{7.8, 50.0};
 constexpr double SiderealRate = 15.0410681;
 constexpr double LunarShortfall = 0.5490149;
 
-bool exchangeFails(FaultClass fault) { return fault != FaultClass::Garbage && fault != FaultClass::ExtraBytes; }
+// Replies longer than one character end in '#'. The simulator's noise never holds
+// one, so garbage there fails the exchange; a one-character reply is decoded as it is.
+bool exchangeFails(FaultClass fault, bool framed) {
+    if (fault == FaultClass::ExtraBytes) return false;
+    if (fault == FaultClass::Garbage) return framed;
+    return true;
+}
 
 // A guarded host call: any failed exchange is CommandFailed.
-int guardedResult(FaultClass fault, int garbageResult = 0) {
-    if (fault == FaultClass::Garbage) return garbageResult;
-    return exchangeFails(fault) ? CommandFailed : 0;
+int guardedResult(FaultClass fault, bool framed, int garbageResult = 0) {
+    if (fault == FaultClass::Garbage && !framed) return garbageResult;
+    return exchangeFails(fault, framed) ? CommandFailed : 0;
 }
 
 // The controller's own code, as openLink and the dialog's error messages pass it on.
-int controllerResult(FaultClass fault) {
-    if (!exchangeFails(fault)) return 0;
-    return fault == FaultClass::PortVanish ? PortVanished : ReplyTooShort;
+int controllerResult(FaultClass fault, bool framed) {
+    if (!exchangeFails(fault, framed)) return 0;
+    if (fault == FaultClass::PortVanish) return PortVanished;
+    return fault == FaultClass::Garbage ? ReplyGarbled : ReplyTooShort;
 }
 
 // A reply field read as the driver reads it: optional sign, then digits.
@@ -73,6 +81,7 @@ bool awaitMount(FaultCase& c, const std::function<bool(const sim::MountState&)>&
 // ---- link: openLink, the meridian query after the handshake spoiled ----
 
 Family linkFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "link";
     f.command = ":GMT#";
@@ -84,17 +93,16 @@ Family linkFamily() {
         c.mount().alter([](sim::MountModel& model) { return model.setMeridianTreatment(1, 14); });
     };
     f.act = [](FaultCase& c, CaseMemory&) { return c.driver().openLink(); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault); };
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
+    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         const double flip = c.geometry().reportFlipHourAngle();
-        if (exchangeFails(fault)) {
+        if (exchangeFails(fault, Framed)) {
             c.require(!c.driver().queryLinked(), "queryLinked is true after a failed openLink");
             c.require(flip == m.number, "the flip hour angle changed to " + shown(flip));
             return;
         }
         c.require(c.driver().queryLinked(), "not linked although the reply was whole");
-        const double degrees = fault == FaultClass::Garbage ? fieldOf(garbage, 1, 2) : 14.0;
-        c.require(flip == degrees / 15.0, "flip hour angle " + shown(flip) + " is not from the reply");
+        c.require(flip == 14.0 / 15.0, "flip hour angle " + shown(flip) + " is not from the reply");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         // The failed openLink closed the port; the terminal serves again only after a restart.
@@ -108,6 +116,7 @@ Family linkFamily() {
 // ---- status and position: reportRaDec ----
 
 Family positionFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "position";
     f.command = ":GEP#";
@@ -127,14 +136,14 @@ Family positionFamily() {
         double ra = -1.0, dec = -100.0;
         return c.driver().reportRaDec(ra, dec);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         bool beyond = false;
         c.geometry().queryBeyondPole(beyond);
         // The cache answers for 0.1 s after the failed read began; a time-out outlasts that.
         const bool cacheAnswers = std::chrono::steady_clock::now() - m.actStarted < 90ms;
         double ra = -1.0, dec = -100.0;
-        if (exchangeFails(fault)) {
+        if (exchangeFails(fault, Framed)) {
             c.require(beyond == m.flag, "the pier side changed");
             if (!cacheAnswers) return;
             const int cached = c.driver().reportRaDec(ra, dec);
@@ -164,6 +173,7 @@ Family positionFamily() {
 // ---- goto: startSlewTo, the slew command's reply spoiled ----
 
 Family gotoFamily() {
+    constexpr bool Framed = false;
     Family f;
     f.name = "goto";
     f.command = ":MS1#";
@@ -175,7 +185,7 @@ Family gotoFamily() {
     };
     // A reply that reads as 0 is a refused slew.
     f.expected = [](FaultClass fault, const std::string& garbage) {
-        return guardedResult(fault, fieldOf(garbage, 0, 1) == 0 ? CommandFailed : 0);
+        return guardedResult(fault, Framed, fieldOf(garbage, 0, 1) == 0 ? CommandFailed : 0);
     };
     // Within the 2 s poll interval querySlewDone answers from the cached state:
     // only an accepted slew marks the mount as slewing.
@@ -200,6 +210,7 @@ Family gotoFamily() {
 // ---- goto follow-up: querySlewDone, its status refresh spoiled ----
 
 Family slewFollowUpFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "goto follow-up";
     f.command = ":GLS#";
@@ -216,14 +227,13 @@ Family slewFollowUpFamily() {
         m.flag = true;
         return c.slew().querySlewDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
     // complete is written even when the refresh fails: from the cached state, still slewing.
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
-        if (exchangeFails(fault)) {
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+        if (exchangeFails(fault, Framed)) {
             c.require(!m.flag, "complete is true although the cache says slewing");
         } else {
-            const bool done = fault == FaultClass::Garbage ? !slewingState(fieldOf(garbage, 18, 1))
-                                                           : !slewingState(static_cast<int>(c.truth().systemState));
+            const bool done = !slewingState(static_cast<int>(c.truth().systemState));
             c.require(m.flag == done, "complete is not what the status reply said");
         }
     };
@@ -241,6 +251,7 @@ Family slewFollowUpFamily() {
 // ---- sync: syncPosition, the Dec target's reply spoiled ----
 
 Family syncFamily() {
+    constexpr bool Framed = false;
     Family f;
     f.name = "sync";
     f.command = ":Sd";
@@ -253,13 +264,13 @@ Family syncFamily() {
         SkyPosition target = WestOfMeridian;
         return c.sync().syncPosition(target.ra, target.dec);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
     // A failed Dec target stops the sync before ":CM#": the mount still points where it did.
     f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string&) {
         const sim::MountState truth = c.truth();
-        const SkyPosition expected = exchangeFails(fault) ? EastOfMeridian : WestOfMeridian;
+        const SkyPosition expected = exchangeFails(fault, Framed) ? EastOfMeridian : WestOfMeridian;
         c.require(near(truthRa(truth), expected.ra, 0.01) && near(truthDec(truth), expected.dec, 0.01),
-                  exchangeFails(fault) ? "the mount was synced after a failed target" : "the mount was not synced");
+                  exchangeFails(fault, Framed) ? "the mount was synced after a failed target" : "the mount was not synced");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         SkyPosition target = WestOfMeridian;
@@ -282,6 +293,7 @@ void checkRatesAreTheMounts(FaultCase& c, bool on, double ra, double dec, const 
 }
 
 Family trackingFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "tracking";
     f.command = ":GLS#";
@@ -302,7 +314,7 @@ Family trackingFamily() {
     // The report never fails: a failed refresh leaves the cached state in use.
     f.expected = [](FaultClass, const std::string&) { return 0; };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
-        if (exchangeFails(fault))
+        if (exchangeFails(fault, Framed))
             c.require(m.answer == m.flag && m.number == m.ra, "a failed refresh changed the reported rates");
         else if (fault == FaultClass::ExtraBytes)
             c.require(m.answer && m.number == LunarShortfall, "the report is not the lunar rate the mount runs at");
@@ -320,6 +332,7 @@ Family trackingFamily() {
 // ---- park and unpark: queryParkDone, its status refresh spoiled ----
 
 Family parkFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "park and unpark";
     f.command = ":GLS#";
@@ -335,17 +348,16 @@ Family parkFamily() {
         m.flag = true;
         return c.park().queryParkDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
     // A failed refresh gives complete false; within the next 2 s the last decoded flag answers.
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         bool again = !m.flag;
         const int cached = c.park().queryParkDone(again);
-        if (exchangeFails(fault)) {
+        if (exchangeFails(fault, Framed)) {
             c.require(!m.flag, "complete is true after a failed refresh");
             c.require(cached == 0 && !again, "the parked flag changed without a status reply");
         } else {
-            const bool parked = fault == FaultClass::Garbage ? fieldOf(garbage, 18, 1) == 6 : true;
-            c.require(m.flag == parked && cached == 0 && again == parked, "complete is not what the status reply said");
+            c.require(m.flag && cached == 0 && again, "complete is not what the status reply said");
         }
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
@@ -367,6 +379,7 @@ Family parkFamily() {
 // ---- jog: startOpenLoopMove, its status refresh spoiled ----
 
 Family jogFamily() {
+    constexpr bool Framed = true;
     Family f;
     f.name = "jog";
     f.command = ":GLS#";
@@ -380,11 +393,11 @@ Family jogFamily() {
         int fastest = 6;
         return c.jog().startOpenLoopMove(east, fastest);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
     // A failed status query stops the move before anything else is sent.
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         c.require(c.jog().openLoopRateSelected() == 6, "the rate index was not kept");
-        if (exchangeFails(fault)) {
+        if (exchangeFails(fault, Framed)) {
             const std::uint64_t statusOnly = m.bytesHeard + std::strlen(":GLS#");
             c.require(!c.mount().awaitBytesReceived(statusOnly + 1, 300ms), "more than the status query went out");
         } else {
@@ -442,6 +455,7 @@ const DialogAction MeridianAction{"pushButton_9", "Error setting meridian treatm
                                   }};
 
 Family meridianActionFamily() {
+    constexpr bool Framed = false;
     Family f;
     f.name = "dialog meridian";
     f.command = ":SMT";
@@ -451,10 +465,10 @@ Family meridianActionFamily() {
         m.number = c.geometry().reportFlipHourAngle();
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, MeridianAction); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
         const double flip = c.geometry().reportFlipHourAngle();
-        c.require(flip == (exchangeFails(fault) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
+        c.require(flip == (exchangeFails(fault, Framed) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         c.require(runDialogAction(c, MeridianAction) == 0, "the meridian action after the fault failed");
@@ -471,6 +485,7 @@ constexpr double ThisDecadeMillis = 8.0e11;  // 2025-05 in ms since J2000
 const DialogAction TimePushAction{"pushButton_6", "Error setting UTC offset : ", nullptr};
 
 Family timePushFamily() {
+    constexpr bool Framed = false;
     Family f;
     f.name = "dialog time";
     f.command = ":SG";
@@ -480,13 +495,13 @@ Family timePushFamily() {
         link(c);
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, TimePushAction); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault); };
+    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
     // Daylight saving went out first and stays; a failed offset stops the date.
     f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string&) {
         const sim::MountState truth = c.truth();
         c.require(!truth.daylightSaving, "daylight saving was not sent before the offset");
-        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault),
-                  exchangeFails(fault) ? "the date went out after a failed offset" : "the date did not go out");
+        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault, Framed),
+                  exchangeFails(fault, Framed) ? "the date went out after a failed offset" : "the date did not go out");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         c.require(runDialogAction(c, TimePushAction) == 0, "the time push after the fault failed");

@@ -5,7 +5,7 @@
 
 #include "plugin/capability_ids.h"
 #include "plugin/entry_points.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/support/driver_rig.h"
 
 namespace tolvane {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/support/driver_rig.h"
 
 namespace tolvane {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
 namespace tolvane {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "protocol/mount_controller.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
 
@@ -109,6 +109,41 @@ TEST_F(CommandExchange, StaleLineNoiseIsDroppedBeforeTheCommand) {
     serial.answer(":GAL#", "+30#");
     ASSERT_EQ(exchange(":GAL#", 4), result::Ok);
     EXPECT_STREQ(reply, "+30");
+}
+
+TEST_F(CommandExchange, QueryRepliesMustEndWithTheirHash) {
+    const struct {
+        const char* wire;
+        int result;
+        const char* handedOver;
+    } cases[] = {
+        {"114#", result::Ok, "114"},
+        {"1145", result::ReplyGarbled, nullptr},
+        {"11#4", result::ReplyGarbled, nullptr},
+        {"11", result::ReplyTooShort, nullptr},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":GMT#", c.wire);
+        std::memset(reply, 'x', sizeof reply);
+        reply[sizeof reply - 1] = '\0';
+        EXPECT_EQ(controller.sendQuery(":GMT#", reply, 4), c.result) << c.wire;
+        if (c.handedOver != nullptr)
+            EXPECT_STREQ(reply, c.handedOver);
+        else
+            EXPECT_TRUE(replyUntouched()) << c.wire;
+    }
+}
+
+// A status reply that arrives after its time-out lands in the next read.
+TEST_F(CommandExchange, ALateStatusReplyIsNotTakenForAPosition) {
+    serial.answer(":GEP#", "+0720000012960000210511#");
+    double ra = -1.0;
+    double dec = -1.0;
+    EXPECT_EQ(controller.getRaDec(ra, dec, true), result::ReplyGarbled);
+    EXPECT_EQ(ra, -1.0);
+    EXPECT_EQ(dec, -1.0);
+    EXPECT_EQ(controller.cachedRa, 0.0f);
+    EXPECT_FALSE(controller.positionCached);
 }
 
 TEST_F(CommandExchange, WrittenOnlyReadsNoReply) {

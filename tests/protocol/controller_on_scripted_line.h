@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/mount_controller.h"
-#include "protocol/result_codes.h"
+#include "plugin/result_codes.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
 

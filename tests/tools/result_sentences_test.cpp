@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{4242, "the goto failed with code 4242"}));
 
 TEST(ResultSentences, CoverEveryDriverCodeAndEverySerialError) {
-    const int codes[] = {0, 1, 3, 203, 206, 211, 212, 215, 218};
+    const int codes[] = {0, 1, 3, 4, 203, 206, 211, 212, 215, 218};
     for (int code : codes) {
         EXPECT_EQ(sentenceFor(code, {"p", "a"}).find("failed with code"), std::string::npos) << code;
     }

@@ -20,6 +20,8 @@ constexpr ResultSentence ResultSentences[] = {
     {driver_result::Refused, "the mount refused the {action}"},
     {driver_result::ReplyTooShort,
      "the mount did not answer the {action} in time on {port} (its reply was missing or cut short)"},
+    {driver_result::ReplyGarbled,
+     "the mount's answer to the {action} on {port} was garbled (line noise, or a late reply)"},
     {driver_result::MountNotResponding, "no mount answered on {port} at 115200 or 9600 baud"},
     {driver_result::CommandFailed, "the mount refused the {action}"},
     {driver_result::DialogFailed, "the settings dialog could not be opened"},

@@ -3,20 +3,12 @@
 // the sentence a person reads.
 #include <string>
 
+#include "plugin/result_codes.h"
+
 namespace tolvane::cli {
 
 // The driver's result codes, as its host interfaces answer them.
-namespace driver_result {
-inline constexpr int Ok = 0;
-inline constexpr int Refused = 1;
-inline constexpr int ReplyTooShort = 3;
-inline constexpr int MountNotResponding = 203;
-inline constexpr int CommandFailed = 206;
-inline constexpr int DialogFailed = 211;
-inline constexpr int LocationNotSet = 212;
-inline constexpr int NotLinked = 215;
-inline constexpr int SlewRejected = 218;
-}  // namespace driver_result
+namespace driver_result = tolvane::result;
 
 // What the sentence is about.
 struct FailureContext {
