@@ -109,8 +109,10 @@ bool PtyServer::openTerminal(std::string& error) {
         error = systemError("posix_openpt");
         return false;
     }
-    const char* name = nullptr;
-    if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0 || !(name = ::ptsname(masterFd_))) {
+    // ptsname_r: ptsname's static buffer is shared by every server opening a terminal at
+    // the same time, and one would take another's slave.
+    char name[128];
+    if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0 || ::ptsname_r(masterFd_, name, sizeof name) != 0) {
         error = systemError("pseudo-terminal set-up");
         closeFd(masterFd_);
         return false;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
-#include "host/posix_serial_port.h"
 #include "host/sky_facade.h"
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
@@ -29,6 +33,30 @@ const host::PluginLibrary* plugin(std::string& error) {
         host::PluginLibrary::open(TOLVANE_LIBRARY_PATH, openError);
     error = openError;
     return library.get();
+}
+
+// A folder of this run's own for the ports' links, as runs side by side (other presets,
+// other checkouts) use the same case names. Empty path: it could not be made.
+class LinkFolder {
+public:
+    LinkFolder() {
+        std::string pattern = ::testing::TempDir() + "tolvane-faults-XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~LinkFolder() {
+        if (!path_.empty()) ::rmdir(path_.c_str());
+    }
+    LinkFolder(const LinkFolder&) = delete;
+    LinkFolder& operator=(const LinkFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& linkFolder() {
+    static const LinkFolder folder;
+    return folder.path();
 }
 
 template <class Interface>
@@ -63,13 +91,17 @@ sim::MountConfig rebootedMount() {
 }
 
 FaultCase::FaultCase(const std::string& name)
-    : mount_(std::make_shared<sim::MountSimulator>([] {
-          sim::SimOptions options;
-          options.mount = suiteMount();
-          return options;
-      }())) {
-    const std::string link = ::testing::TempDir() + "tolvane-fault-" + name;
-    server_ = std::make_unique<sim::PtyServer>(mount_, link);
+    : wireLogPath_(std::string(TOLVANE_FAULT_TABLE_DIR) + "/wire-" + name + ".log") {
+    std::remove(wireLogPath_.c_str());
+    sim::SimOptions options;
+    options.mount = suiteMount();
+    options.wireLogPath = wireLogPath_;
+    mount_ = std::make_shared<sim::MountSimulator>(options);
+    if (linkFolder().empty()) {
+        require(false, "no folder for the port's link under " + ::testing::TempDir());
+        return;
+    }
+    server_ = std::make_unique<sim::PtyServer>(mount_, linkFolder() + "/" + name);
     std::string error;
     if (!server_->start(error)) {
         require(false, "the pseudo-terminal did not start: " + error);
@@ -90,7 +122,9 @@ FaultCase::FaultCase(const std::string& name)
     facade->setGuiLoaderFactory(gui_.ownedLoaderFactory());
 
     host::HostServices services;
-    services.serial = std::make_unique<host::PosixSerialPort>();
+    auto port = std::make_unique<host::PosixSerialPort>();
+    port_ = port.get();
+    services.serial = std::move(port);
     services.facade = std::move(facade);
     services.sleep = std::make_unique<host::ThreadSleepService>();
     services.settings = std::move(settings);
@@ -118,13 +152,26 @@ FaultCase::FaultCase(const std::string& name)
 FaultCase::~FaultCase() {
     if (driver_) driver().closeLink();
     driver_.reset();
-    server_->stop();
+    if (server_) server_->stop();
 }
 
 void FaultCase::require(bool holds, const std::string& what) {
     if (holds) return;
     if (!problems_.empty()) problems_ += "; ";
     problems_ += what;
+}
+
+bool FaultCase::openLinkNoting(const std::string& what) {
+    const int code = driver().openLink();
+    if (code == 0) return true;
+    require(false, what + " (code " + std::to_string(code) + ", port: \"" + port_->lastError() + "\", link " +
+                       server_->devicePath() + " -> " + server_->slavePath() + ")");
+    return false;
+}
+
+std::string FaultCase::wireLog() const {
+    std::ifstream file(wireLogPath_);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void FaultCase::placeMount(const SkyPosition& where) {
@@ -152,8 +199,11 @@ bool FaultCase::awaitRepliesSent(std::chrono::milliseconds timeout) {
 
 bool FaultCase::replug() {
     driver().closeLink();
-    if (!server_->awaitServing(5s)) return false;
-    return driver().openLink() == 0;
+    if (!server_->awaitServing(5s)) {
+        require(false, "the terminal did not serve again within 5 s");
+        return false;
+    }
+    return openLinkNoting("openLink after the replug failed");
 }
 
 void FaultCase::letIntervalPass(std::chrono::milliseconds interval) { std::this_thread::sleep_for(interval); }

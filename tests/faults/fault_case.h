@@ -9,6 +9,7 @@
 
 #include "host/headless/headless_gui_loader.h"
 #include "host/plugin_library.h"
+#include "host/posix_serial_port.h"
 #include "plugin/mount_interfaces.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
@@ -40,6 +41,10 @@ public:
     // ---- checks ----
     void require(bool holds, const std::string& what);
     const std::string& problems() const { return problems_; }
+    // openLink, with its code, the port's own reason and the device it opened on failure.
+    bool openLinkNoting(const std::string& what);
+    // Everything the mount heard and said so far, for a failure's text.
+    std::string wireLog() const;
 
     // ---- the driver, through the host's interfaces ----
     MountDriverInterface& driver() const { return driver_->driver(); }
@@ -70,6 +75,8 @@ public:
 
 private:
     std::string problems_;
+    std::string wireLogPath_;
+    host::PosixSerialPort* port_ = nullptr;  // owned by the driver
     std::shared_ptr<sim::MountSimulator> mount_;
     std::unique_ptr<sim::PtyServer> server_;
     headless::HeadlessGui gui_;

@@ -66,7 +66,7 @@ double truthDec(const sim::MountState& state) { return state.decUnits / sim::Uni
 bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 std::string shown(double value) { return std::to_string(value); }
 
-void link(FaultCase& c) { c.require(c.driver().openLink() == 0, "the first openLink failed"); }
+void link(FaultCase& c) { c.openLinkNoting("the first openLink failed"); }
 
 // Waits for the mount to act on a command that has no reply.
 bool awaitMount(FaultCase& c, const std::function<bool(const sim::MountState&)>& holds) {

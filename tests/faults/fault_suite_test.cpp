@@ -44,6 +44,7 @@ FaultOutcome runCase(const Family& family, FaultClass fault) {
     family.prepare(c, memory);
     if (!c.problems().empty()) {
         outcome.problems = "before the fault: " + c.problems();
+        outcome.wireLog = c.wireLog();
         return outcome;
     }
 
@@ -66,6 +67,7 @@ FaultOutcome runCase(const Family& family, FaultClass fault) {
     if (fault == FaultClass::PortVanish) c.require(c.replug(), "closeLink and openLink did not bring the link back");
     family.recover(c, memory);
     outcome.problems = c.problems();
+    if (!outcome.survived()) outcome.wireLog = c.wireLog();
     return outcome;
 }
 
@@ -83,7 +85,8 @@ TEST_P(FaultSuite, EveryFaultClassGivesItsResultAndTheNextExchangeWorks) {
     std::cout << table << std::flush;
     std::ofstream(std::string(TOLVANE_FAULT_TABLE_DIR) + "/fault-table-" + slug(family.name) + ".txt") << table;
     for (const FaultOutcome& outcome : outcomes)
-        EXPECT_TRUE(outcome.survived()) << family.name << ", " << outcome.fault << ": " << outcome.problems;
+        EXPECT_TRUE(outcome.survived()) << family.name << ", " << outcome.fault << ": " << outcome.problems
+                                       << "\nthe mount's wire log:\n" << outcome.wireLog;
 }
 
 std::string familyName(const ::testing::TestParamInfo<std::size_t>& info) {

@@ -13,6 +13,7 @@ struct FaultOutcome {
     int expected = 0;
     long elapsedMs = 0;
     std::string problems;  // empty: survived
+    std::string wireLog;   // what the mount heard and said, kept when the case failed
 
     bool survived() const { return problems.empty(); }
 };

@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tolvane::sim::testing {
 namespace {
@@ -89,6 +93,37 @@ TEST(PtyServer, AnswersAPositionQueryWithItsExactBytes) {
     server.stop();
 }
 
+// Servers opening their terminals at the same moment each serve their own slave.
+TEST(PtyServer, ServersStartedAtOnceEachHearTheirOwnLine) {
+    constexpr std::size_t Servers = 12;
+    constexpr int Rounds = 40;
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<std::shared_ptr<MountSimulator>> mounts;
+        std::vector<std::unique_ptr<PtyServer>> servers;
+        for (std::size_t i = 0; i < Servers; ++i) {
+            mounts.push_back(std::make_shared<MountSimulator>(fixtureOptions()));
+            servers.push_back(std::make_unique<PtyServer>(mounts.back()));
+        }
+        std::vector<std::string> errors(Servers);
+        std::vector<std::thread> starting;
+        for (std::size_t i = 0; i < Servers; ++i)
+            starting.emplace_back([&, i] { servers[i]->start(errors[i]); });
+        for (std::thread& thread : starting) thread.join();
+
+        std::set<std::string> slaves;
+        for (std::size_t i = 0; i < Servers; ++i) {
+            ASSERT_TRUE(errors[i].empty()) << errors[i];
+            slaves.insert(servers[i]->slavePath());
+        }
+        ASSERT_EQ(slaves.size(), Servers) << "two servers took the same slave in round " << round;
+        for (std::size_t i = 0; i < Servers; ++i) {
+            HostEnd host(servers[i]->devicePath(), B115200);
+            ASSERT_TRUE(host.send(":GAL#"));
+            EXPECT_TRUE(mounts[i]->awaitBytesReceived(5, 5s)) << servers[i]->slavePath() << " in round " << round;
+        }
+    }
+}
+
 TEST(PtyServer, AtTheWrongSpeedTheMountIsSilent) {
     SimOptions options = fixtureOptions();
     options.answerOnlyAtBaud = 9600;
@@ -108,7 +143,8 @@ TEST(PtyServer, AtTheWrongSpeedTheMountIsSilent) {
 }
 
 TEST(PtyServer, AVanishedPortHangsUpAndComesBackUnderItsLink) {
-    const std::string link = ::testing::TempDir() + "tolvane-sim-link";
+    // The process's own name: other builds may run this test at the same time.
+    const std::string link = ::testing::TempDir() + "tolvane-sim-link-" + std::to_string(::getpid());
     FaultRule rule;
     rule.kind = FaultKind::PortVanish;
     rule.command = ":GEP#";
