@@ -33,7 +33,9 @@ void Report::print(std::ostream& out, bool json) const {
             std::replace(key.begin(), key.end(), ' ', '_');
             object[key] = field.value;
         }
-        out << object.dump() << "\n";
+        // A mount's text may hold bytes that are not UTF-8: shown as U+FFFD, not thrown.
+        out << object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << "\n";
         return;
     }
     std::size_t width = 0;
