@@ -86,16 +86,18 @@ Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& 
                    " nor an index 0–" + std::to_string(rateNames.size() - 1)};
 }
 
-Checked<double> readDuration(std::string_view text, const char* what, double longest) {
-    double seconds = 0.0;
-    if (!readDecimal(text, seconds))
-        return {0.0, std::string(what) + " " + quoted(text) + " is not a number of seconds"};
-    if (!std::isfinite(seconds) || seconds <= 0.0)
-        return {0.0, std::string(what) + " " + std::string(text) + " must be above 0 seconds"};
-    if (seconds > longest)
-        return {0.0, std::string(what) + " " + std::string(text) + " is longer than the " +
-                         std::to_string(static_cast<int>(longest)) + " seconds allowed"};
-    return {seconds, ""};
+Checked<double> readDuration(std::string_view text, const char* what, double longest,
+                             const char* unit) {
+    double amount = 0.0;
+    const std::string named = std::string(what) + " ";
+    if (!readDecimal(text, amount))
+        return {0.0, named + quoted(text) + " is not a number of " + unit};
+    if (!std::isfinite(amount) || amount <= 0.0)
+        return {0.0, named + std::string(text) + " must be above 0 " + unit};
+    if (amount > longest)
+        return {0.0, named + std::string(text) + " is longer than the " +
+                         std::to_string(static_cast<int>(longest)) + " " + unit + " allowed"};
+    return {amount, ""};
 }
 
 Checked<double> readRate(std::string_view text, const char* what) {

@@ -26,8 +26,9 @@ Checked<int> readJogDirection(std::string_view text);
 // One of the driver's rate names ("1x" … "256x") or its index 0 … count-1.
 Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& rateNames);
 
-// A number of seconds, finite, above 0 and at most longest.
-Checked<double> readDuration(std::string_view text, const char* what, double longest);
+// A number of units (seconds unless named), finite, above 0 and at most longest.
+Checked<double> readDuration(std::string_view text, const char* what, double longest,
+                             const char* unit = "seconds");
 
 // A finite decimal number (a tracking rate in arcseconds per second).
 Checked<double> readRate(std::string_view text, const char* what);

@@ -144,8 +144,8 @@ std::string checkedRequest(Request& request) {
     }
     if (!request.timeLimitText.empty()) {
         const auto minutes = readDuration(request.timeLimitText, "--time-limit",
-                                          LongestTimeLimitMinutes * 60.0);
-        if (!minutes.ok()) return minutes.problem + " (it counts minutes)";
+                                          LongestTimeLimitMinutes, "minutes");
+        if (!minutes.ok()) return minutes.problem;
         request.timeLimitSeconds = minutes.value * 60.0;
     }
     if (!request.timeZoneText.empty()) {
