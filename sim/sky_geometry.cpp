@@ -31,26 +31,42 @@ double localSiderealDegrees(double millisSinceJ2000, double longitudeEastDegrees
     return wrapDegrees(280.46061837 + 360.98564736629 * days + longitudeEastDegrees);
 }
 
-HorizonDirection horizonOf(const EquatorialDirection& direction, double latitudeDegrees) {
-    const double ha = radians(direction.hourAngleDegrees);
-    const double dec = radians(direction.declinationDegrees);
+namespace {
+
+struct SphericalPair {
+    double elevation;  // degrees
+    double angle;      // degrees, wrapped to 0..360
+};
+
+// Hour angle/Dec and azimuth/altitude are each other's image under the same
+// rotation about the east-west axis, so one formula serves both ways.
+SphericalPair rotateAboutEastWest(double angleDegrees, double elevationDegrees,
+                                  double latitudeDegrees) {
+    const double angle = radians(angleDegrees);
+    const double elevation = radians(elevationDegrees);
     const double lat = radians(latitudeDegrees);
-    const double sinAlt = std::sin(dec) * std::sin(lat) + std::cos(dec) * std::cos(lat) * std::cos(ha);
-    const double alt = std::asin(std::fmax(-1.0, std::fmin(1.0, sinAlt)));
-    const double az = std::atan2(-std::sin(ha) * std::cos(dec),
-                                 std::sin(dec) * std::cos(lat) - std::cos(dec) * std::sin(lat) * std::cos(ha));
-    return {degrees(alt), wrapDegrees(degrees(az))};
+    const double sinOut = std::sin(elevation) * std::sin(lat) +
+                          std::cos(elevation) * std::cos(lat) * std::cos(angle);
+    const double out = std::asin(std::fmax(-1.0, std::fmin(1.0, sinOut)));
+    const double outAngle =
+        std::atan2(-std::sin(angle) * std::cos(elevation),
+                   std::sin(elevation) * std::cos(lat) -
+                       std::cos(elevation) * std::sin(lat) * std::cos(angle));
+    return {degrees(out), wrapDegrees(degrees(outAngle))};
+}
+
+}  // namespace
+
+HorizonDirection horizonOf(const EquatorialDirection& direction, double latitudeDegrees) {
+    const SphericalPair horizon = rotateAboutEastWest(
+        direction.hourAngleDegrees, direction.declinationDegrees, latitudeDegrees);
+    return {horizon.elevation, horizon.angle};
 }
 
 EquatorialDirection equatorialOf(const HorizonDirection& direction, double latitudeDegrees) {
-    const double alt = radians(direction.altitudeDegrees);
-    const double az = radians(direction.azimuthDegrees);
-    const double lat = radians(latitudeDegrees);
-    const double sinDec = std::sin(alt) * std::sin(lat) + std::cos(alt) * std::cos(lat) * std::cos(az);
-    const double dec = std::asin(std::fmax(-1.0, std::fmin(1.0, sinDec)));
-    const double ha = std::atan2(-std::sin(az) * std::cos(alt),
-                                 std::sin(alt) * std::cos(lat) - std::cos(alt) * std::sin(lat) * std::cos(az));
-    return {wrapDegrees(degrees(ha)), degrees(dec)};
+    const SphericalPair equatorial = rotateAboutEastWest(
+        direction.azimuthDegrees, direction.altitudeDegrees, latitudeDegrees);
+    return {equatorial.angle, equatorial.elevation};
 }
 
 }  // namespace tolvane::sim
