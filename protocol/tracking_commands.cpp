@@ -12,8 +12,9 @@
 namespace tolvane {
 namespace {
 
-constexpr int SystemTrackingPecOff = 1;
-constexpr int SystemTrackingPecOn = 5;
+// System states in which the RA axis follows the sky: tracking with PEC off,
+// auto-guiding (guiding corrections ride on the tracking rate), tracking with PEC on.
+constexpr int TrackingStates[] = {1, 3, 5};
 constexpr int CustomRateCode = 4;
 // Below this ratio of sidereal the RA axis would barely move: tracking goes off instead.
 constexpr double SlowestCustomRatio = 0.0001;
@@ -42,32 +43,52 @@ bool formatCustomRatio(CommandText& command, double ratio) {
     return true;
 }
 
+bool isTrackingState(int systemState) {
+    for (const int state : TrackingStates)
+        if (state == systemState) return true;
+    return false;
+}
+
+// Choosing a rate does not start a mount that stands still: the mount's own
+// status decides whether ":ST1#" must follow. A status that cannot be read does
+// not show it tracking.
+int keepTracking(MountController& controller) {
+    if (controller.getStatus() == result::Ok && isTrackingState(controller.systemState))
+        return result::Ok;
+    return sendForOneCharacter(controller, ":ST1#");
+}
+
 }  // namespace
 
 int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate,
                                         double decRate) {
     if (!trackingOn) return stopTracking();
-    if (ignoreRates) return sendForOneCharacter(*this, ":RT3#");
-    if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
-
-    for (const TrackingRateWindow& window : TrackingRateWindows) {
-        if (!window.holds(raRate, decRate)) continue;
-        // Written before the command goes out: they stand even if it fails.
-        trackingRateCode = window.trackingRateCode;
-        customRateRatio = 1.0f;
-        return sendForOneCharacter(*this, window.command);
+    const char* rateCommand = ":RT3#";
+    if (!ignoreRates) {
+        if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
+        const TrackingRateWindow* matched = nullptr;
+        for (const TrackingRateWindow& window : TrackingRateWindows)
+            if (matched == nullptr && window.holds(raRate, decRate)) matched = &window;
+        if (matched != nullptr) {
+            // Written before the command goes out: they stand even if it fails.
+            trackingRateCode = matched->trackingRateCode;
+            customRateRatio = 1.0f;
+            rateCommand = matched->command;
+        } else {
+            const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+            if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
+            CommandText ratioCommand;
+            if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+            trackingRateCode = CustomRateCode;
+            customRateRatio = static_cast<float>(ratio);
+            const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
+            if (ratioResult != result::Ok) return ratioResult;
+            rateCommand = ":RT4#";
+        }
     }
-
-    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
-    if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
-
-    CommandText ratioCommand;
-    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
-    trackingRateCode = CustomRateCode;
-    customRateRatio = static_cast<float>(ratio);
-    const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
-    if (ratioResult != result::Ok) return ratioResult;
-    return sendForOneCharacter(*this, ":RT4#");
+    const int rateSet = sendForOneCharacter(*this, rateCommand);
+    if (rateSet != result::Ok) return rateSet;
+    return keepTracking(*this);
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
@@ -76,7 +97,7 @@ int MountController::currentTrackingRate(bool& trackingOn, double& raRate, doubl
         getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
-    const bool tracking = systemState == SystemTrackingPecOff || systemState == SystemTrackingPecOn;
+    const bool tracking = isTrackingState(systemState);
     const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
     decRate = 0.0;
     if (!tracking || !knownRate) {
@@ -99,10 +120,9 @@ int MountController::startSiderealTracking() {
 int MountController::stopTracking() { return sendForOneCharacter(*this, ":ST0#"); }
 
 int MountController::parkMount() {
-    bool answeredOne = false;
-    const int exchange = sendForOneCharacter(*this, ":MP1#", answeredOne);
-    if (exchange != result::Ok) return exchange;
-    return answeredOne ? result::Ok : result::CommandFailed;
+    const int parked = sendForOneCharacter(*this, ":MP1#");
+    // A mount that will not park is CommandFailed, as the host hears it.
+    return parked == result::Refused ? result::CommandFailed : parked;
 }
 
 int MountController::unparkMount() { return sendForOneCharacter(*this, ":MP0#"); }

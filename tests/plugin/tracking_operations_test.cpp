@@ -26,11 +26,12 @@ TEST_F(Tracking, RequestedRatesBecomeTheMountsRates) {
         double raRate, decRate;
         Writes expected;
     } cases[] = {
-        {true, false, 0.0, 0.0, {":RT3#"}},
-        {true, false, 0.5490149, 0.0, {":RT1#"}},
-        {true, false, 0.0410681, 0.0, {":RT2#"}},
-        {true, false, 1.0, 0.0, {":RR09335#", ":RT4#"}},
-        {true, true, 1.0, 0.0, {":RT3#"}},
+        // The mount already tracks: its status is read, and no ":ST1#" follows.
+        {true, false, 0.0, 0.0, {":RT3#", ":GLS#"}},
+        {true, false, 0.5490149, 0.0, {":RT1#", ":GLS#"}},
+        {true, false, 0.0410681, 0.0, {":RT2#", ":GLS#"}},
+        {true, false, 1.0, 0.0, {":RR09335#", ":RT4#", ":GLS#"}},
+        {true, true, 1.0, 0.0, {":RT3#", ":GLS#"}},
         {false, false, 0.0, 0.0, {":ST0#"}},
     };
     for (const auto& c : cases) {
