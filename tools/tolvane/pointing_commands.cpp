@@ -17,6 +17,11 @@ std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
            " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
 }
 
+// What was typed, when it was not what went to the mount.
+void addCatalogueTarget(const Request& request, Report& report) {
+    if (request.j2000) report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+}
+
 void addPosition(MountSession& session, Report& report) {
     double ra = 0.0;
     double dec = 0.0;
@@ -48,6 +53,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const std::string ended =
         followMotion(session, motion, request.timeLimitSeconds, console.messages, console.terminal);
     if (!ended.empty()) return ended;
+    addCatalogueTarget(request, report);
     report.note("target", rightAscensionText(request.ra) + " " + declinationText(request.dec));
     addPosition(session, report);
     return "";
@@ -63,6 +69,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
     if (synced != driver_result::Ok) return session.failure(synced, "sync");
+    addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";
 }
