@@ -5,8 +5,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "plugin/gui_services.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/mount_interfaces.h"
 
 namespace tolvane::qtgui {
 

@@ -2,7 +2,7 @@
 // Opens a driver's settings dialog on screen, for the command line.
 #include <iosfwd>
 
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/mount_interfaces.h"
 
 namespace tolvane::qtgui {
 

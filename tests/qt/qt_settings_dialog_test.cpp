@@ -13,7 +13,7 @@
 
 #include "host/qt/display_reachability.h"
 #include "host/qt/qt_gui_errors.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <vector>
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/subcommands.h"

@@ -1,5 +1,5 @@
 // goto, sync and abort.
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/subcommands.h"
