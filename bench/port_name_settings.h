@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::bench {
 

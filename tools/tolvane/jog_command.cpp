@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"

@@ -1,5 +1,5 @@
 // park and unpark, each followed until the mount reports it done.
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"

@@ -1,7 +1,7 @@
 // goto, sync and abort.
-#include "plugin/capability_ids.h"
 #include <cstdio>
 
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/sky_angles.h"

@@ -1,7 +1,7 @@
 #include "tools/tolvane/status_panel.h"
 
 #include "host/headless/headless_gui_loader.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::cli {
 namespace {
