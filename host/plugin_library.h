@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/entry_points.h"
+#include "tolvane/x2/entry_points.h"
 
 namespace tolvane::host {
 
@@ -65,6 +65,10 @@ private:
     PlugInNameFunction name_;
     PlugInFactoryFunction factory_;
 };
+
+// fileName in the library folder of the installed program (<bin>/../lib/tolvane/),
+// when it is there; else "".
+std::string installedBesideProgram(const std::string& fileName);
 
 // $TOLVANE_PLUGIN when set; else the library installed beside the running program
 // (<bin>/../lib/tolvane/); else the one in this build tree.

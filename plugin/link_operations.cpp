@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "plugin/facade_values.h"
+#include "protocol/facade_values.h"
 #include "plugin/guarded_call.h"
 #include "protocol/utc_offset_range.h"
 

@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
+#include "tolvane/x2/mount_interfaces.h"
+#include "tolvane/x2/settings_keys.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/mount_controller.h"
 
 namespace tolvane {
 
+namespace dialog {
+struct DialogContext;
+}
+
 inline constexpr int PortNameBufferSize = 1000;
-inline constexpr char SettingsSection[] = "Tolvane";
-inline constexpr char PortNameKey[] = "PortName";
-inline constexpr char SetDateTimeKey[] = "SetDateTimeData";
-inline constexpr char DefaultPortName[] = "COM1";
 
 class X2Mount final : public MountDriverInterface,
                       public SyncMountInterface,
@@ -145,6 +146,8 @@ private:
     template <typename Operation>
     bool guardedAnswer(Operation&& operation) noexcept;
     void log(const char* text) noexcept;
+    // What the dialogs may reach of this driver.
+    dialog::DialogContext dialogContext();
     // The port name stored in the settings, or "COM1".
     void storedPortName(char (&portName)[PortNameBufferSize]);
     // The device texts: what query writes, or unlinkedText while unlinked.

@@ -8,7 +8,7 @@
 #include "protocol/mount_models.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_decoding.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "protocol/one_character_reply.h"
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 

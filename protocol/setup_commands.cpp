@@ -11,7 +11,7 @@
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_decoding.h"
 #include "protocol/utc_offset_range.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {

@@ -4,7 +4,7 @@
 
 #include "protocol/mount_controller.h"
 #include "protocol/reply_decoding.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "plugin/x2_mount.h"
 #include "sim/in_process_serial.h"
 #include "sim/mount_simulator.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "host/std_io_mutex.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "plugin/x2_mount.h"
 #include "sim/in_process_serial.h"
 #include "sim/mount_simulator.h"
-#include "tests/soak/exchange_recorder.h"
-#include "tests/soak/self_advancing_counter.h"
+#include "tests/concurrency/exchange_recorder.h"
+#include "tests/concurrency/self_advancing_counter.h"
 
 namespace tolvane {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-#include "plugin/host_services.h"
+// The host I/O mutex held for a scope, by the guard and by the settings dialog.
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane {
 
