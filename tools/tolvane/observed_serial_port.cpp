@@ -25,11 +25,19 @@ int ObservedSerialPort::preWrite() { return noted(port_->preWrite()); }
 
 int ObservedSerialPort::read(char* buffer, int countWanted, int& countReceived, int& timeoutMs) {
     const int result = noted(port_->read(buffer, countWanted, countReceived, timeoutMs));
-    if (result == 0 && countReceived < countWanted) record_->replyMissing = true;
+    if (result != 0) return result;
+    if (countReceived < countWanted) {
+        record_->replyMissing = true;
+    } else if (countWanted == 1) {
+        if (buffer[0] != '1') record_->refusedCommand = lastCommand_;
+    } else if (countWanted > 1) {
+        record_->longReplyRead = true;
+    }
     return result;
 }
 
 int ObservedSerialPort::write(const char* buffer, int& count, int& countWritten) {
+    if (buffer != nullptr && count > 0) lastCommand_.assign(buffer, static_cast<std::size_t>(count));
     return noted(port_->write(buffer, count, countWritten));
 }
 
