@@ -7,7 +7,6 @@
 // deterministic program: it exits 1 when a goto did not complete.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_path_option.h"
 #include "bench/sim_clock_counter.h"
 #include "host/std_io_mutex.h"
 #include "plugin/x2_mount.h"
@@ -143,13 +143,7 @@ private:
 
 int main(int argc, char** argv) {
     const char* jsonPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) jsonPath = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--json FILE]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!tolvane::bench::readReportPath(argc, argv, jsonPath)) return 2;
     tolvane::bench::GotoRun gotos;
     std::string failure;
     const bool ran = gotos.run(failure);

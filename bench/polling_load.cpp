@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_path_option.h"
 #include "bench/sim_clock_counter.h"
 #include "bench/wire_counting_port.h"
 #include "host/std_io_mutex.h"
@@ -308,13 +309,7 @@ void printReport(const nlohmann::json& report) {
 
 int main(int argc, char** argv) {
     const char* jsonPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) jsonPath = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--json FILE]\n", argv[0]);
-            return 2;
-        }
-    }
+    if (!tolvane::bench::readReportPath(argc, argv, jsonPath)) return 2;
     nlohmann::json sessions = nlohmann::json::array();
     bool allKept = true;
     for (const int positionPollHz : tolvane::bench::PositionPollHz) {
