@@ -4,6 +4,7 @@
 // judges a timing by its exit code.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -389,6 +390,11 @@ int main(int argc, char** argv) {
         out << "Load average when the benchmarks began (1, 5, 15 min):";
         for (const json& load : context["context"]["load_avg"]) out << " " << number(load.get<double>(), 2);
         out << ".\n\n";
+        const json& loads = context["context"]["load_avg"];
+        if (!loads.empty() && !options.cores.empty() && loads[0].get<double>() > std::strtod(options.cores.c_str(), nullptr))
+            out << "The machine was loaded (more runnable work than cores, other builds and tests among it): "
+                   "absolute times are slower than on a quiet machine, and each timing verdict compares figures "
+                   "measured side by side in this run.\n\n";
     }
     out << table.markdown();
     if (!reports.problems.empty()) {
