@@ -33,7 +33,6 @@ public:
     MountController& operator=(const MountController&) = delete;
 
     void setSerial(SerialIoInterface* serial) { serial_ = serial; }
-    SerialIoInterface* serial() const { return serial_; }
 
     // ---- exchange ----
     // Writes command and reads exactly replyLength characters within 1000 ms.
