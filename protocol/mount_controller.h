@@ -54,6 +54,9 @@ public:
     int getAltitudeLimit(int& limitDegrees);
     int isLocationValid(bool& valid) const;
     int isParked(bool& parked);
+    // The mount's own state decides, read at most once per slew window; until
+    // then the cached state (slewing, after startSlew) answers.
+    int isSlewDone(bool& complete);
 
     // ---- connection and identification ----
     int connect(const char* portName);
