@@ -4,7 +4,7 @@
 // the host I/O mutex around every operation.
 #include <atomic>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/stopwatch.h"
 

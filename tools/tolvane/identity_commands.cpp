@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "host/text_sink.h"
-#include "plugin/capability_ids.h"
 #include "sim/wire_log.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/status_panel.h"
 #include "tools/tolvane/subcommands.h"

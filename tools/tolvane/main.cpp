@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -72,7 +73,11 @@ int runTolvane(int argc, char** argv) {
 
     Console console{std::cin, std::cout, messages, std::cerr, ::isatty(STDERR_FILENO) == 1};
     problem = runSubcommand(*session, request, report, console);
-    if (!problem.empty()) return failed(problem, exit_code::Failed);
+    if (!problem.empty()) {
+        const int signal = signalEndingTheRun();
+        // 128 + the signal, the shell's convention, once the motion it ended was stopped.
+        return failed(problem, signal != 0 ? exit_code::signalled(signal) : exit_code::Failed);
+    }
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }

@@ -16,6 +16,7 @@
 #include "tools/tolvane/mount_choice.h"
 #include "tools/tolvane/stored_settings.h"
 #include "tools/tolvane/result_sentences.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
 namespace {
@@ -24,13 +25,13 @@ constexpr int PortNameSize = 1000;
 
 std::string storedPortName(SettingsStoreInterface& settings) {
     char name[PortNameSize] = {};
-    settings.readText(DriverSection, PortNameKey, "", name, PortNameSize);
+    settings.readText(SettingsSection, PortNameKey, "", name, PortNameSize);
     return name;
 }
 
 bool pushOnLink(SettingsStoreInterface& settings, const LinkOptions& link) {
     int off = 0;
-    return link.pushTimeSite || settings.readInt(DriverSection, SetDateTimeKey, off) != 0;
+    return link.pushTimeSite || settings.readInt(SettingsSection, SetDateTimeKey, off) != 0;
 }
 
 // The site the facade hands the driver: --site, else the stored one.
@@ -124,8 +125,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
                 << "\n";
     }
     // The driver opens what it reads here; nothing of this run is saved.
-    settings->layText(DriverSection, PortNameKey, session->port_);
-    if (link.pushTimeSite) settings->layInt(DriverSection, SetDateTimeKey, 1);
+    settings->layText(SettingsSection, PortNameKey, session->port_);
+    if (link.pushTimeSite) settings->layInt(SettingsSection, SetDateTimeKey, 1);
 
     auto exchanges = exchangeLog(link, problem);
     if (!exchanges) {

@@ -1,6 +1,6 @@
 #include "tools/tolvane/parked_check.h"
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::cli {
 

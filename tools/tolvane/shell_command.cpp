@@ -1,8 +1,12 @@
 // shell: the subcommands as lines, on one link that stays open.
+#include <csignal>
+#include <csignal>
 #include <istream>
 #include <ostream>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -76,6 +80,10 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         Report report;
         problem = runSubcommand(session, parsed.request, report, console);
         if (!problem.empty()) {
+            // A Ctrl-C stops one line's motion; SIGTERM or SIGHUP ends the shell too.
+            const int signal = signalEndingTheRun();
+            if (signal != 0 && signal != SIGINT) return problem;
+            forgetSignalEnding();
             if (session.linkLost()) lostLink = problem;
             failed(problem, exit_code::Failed);
             continue;
