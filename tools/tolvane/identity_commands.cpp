@@ -40,6 +40,17 @@ std::string queryProblem(MountSession& session, const std::string& what) {
     return "";
 }
 
+// A yes or no the driver answers without a result code; a failed query is no answer.
+template <class Query>
+std::string addYesNo(MountSession& session, Report& report, const char* name, const char* what,
+                     Query query) {
+    session.watchLine();
+    const bool yes = query();
+    const std::string problem = queryProblem(session, what);
+    if (problem.empty()) report.add(name, yes);
+    return problem;
+}
+
 // The panel shows the mount's site as "latitude/longitude", longitude east-positive.
 void addMountSite(Report& report, const std::string& name, const std::string& text) {
     double latitude = 0.0;
@@ -101,20 +112,15 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
         if (rates != driver_result::Ok) return session.failure(rates, "tracking query");
         addTrackingRates(report, on, raRate, decRate);
     }
-    if (auto* park = session.capability<ParkInterface>(capability::Park)) {
-        session.watchLine();
-        const bool parked = park->queryParked();
-        const std::string problem = queryProblem(session, "park state query");
-        if (!problem.empty()) return problem;
-        report.add("parked", parked);
-    }
-    if (auto* sync = session.capability<SyncMountInterface>(capability::SyncMount)) {
-        session.watchLine();
-        const bool siteSet = sync->querySynced();
-        const std::string problem = queryProblem(session, "site query");
-        if (!problem.empty()) return problem;
-        report.add("site set", siteSet);
-    }
+    std::string problem;
+    if (auto* park = session.capability<ParkInterface>(capability::Park))
+        problem = addYesNo(session, report, "parked", "park state query",
+                           [park] { return park->queryParked(); });
+    if (!problem.empty()) return problem;
+    if (auto* sync = session.capability<SyncMountInterface>(capability::SyncMount))
+        problem = addYesNo(session, report, "site set", "site query",
+                           [sync] { return sync->querySynced(); });
+    if (!problem.empty()) return problem;
 
     std::string panelProblem;
     const std::vector<PanelText> panel = readStatusPanel(session, panelProblem);
