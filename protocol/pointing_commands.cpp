@@ -5,6 +5,7 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int RaDigits = 9;   // ":SRA%09d#": no sign
 constexpr int DecDigits = 8;  // ":Sd%+09d#": sign and 8 digits
-constexpr int SlewingState = 2;
 
 struct TargetUnits {
     std::int32_t ra;
@@ -63,7 +63,7 @@ int MountController::startSlew(double ra, double dec) {
     const int slewSent = sendForOneCharacter(*this, ":MS1#", result::SlewRejected);
     if (slewSent != result::Ok) return slewSent;
 
-    systemState = SlewingState;
+    systemState = system_state::Slewing;
     slewWatch.restart();
     return result::Ok;
 }

@@ -4,6 +4,7 @@
 
 #include "protocol/mount_controller.h"
 #include "protocol/reply_decoding.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -11,8 +12,7 @@ namespace {
 
 constexpr double PositionCacheSeconds = 0.1;
 constexpr double ParkRefreshSeconds = 2.0;
-constexpr int ParkedState = 6;
-constexpr int GpsDataValid = 2;
+constexpr float SlewPollSeconds = 2.0f;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ int MountController::getStatus() {
     systemState = status->systemState;
     trackingRateCode = status->trackingRateCode;
     timeSource = status->timeSource;
-    parkedFlag = systemState == ParkedState;
+    parkedFlag = systemState == system_state::Parked;
     return result::Ok;
 }
 
@@ -85,7 +85,7 @@ int MountController::isLocationValid(bool& valid) const {
     const bool neverSet = latitude == 0.0f && longitude == 0.0f;
     const bool siteSet = !neverSet && latitude >= -90.0f && latitude <= 90.0f &&
                          longitude >= -180.0f && longitude <= 180.0f;
-    valid = siteSet || gpsState == GpsDataValid;
+    valid = siteSet || gpsState == gps_state::DataValid;
     return result::Ok;
 }
 
@@ -99,6 +99,16 @@ int MountController::isParked(bool& parked) {
     }
     parked = parkedFlag;
     return result::Ok;
+}
+
+int MountController::isSlewDone(bool& complete) {
+    int refreshed = result::Ok;
+    if (slewWatch.elapsedSeconds() > SlewPollSeconds) {
+        slewWatch.restart();
+        refreshed = getStatus();
+    }
+    complete = !system_state::isSlewing(systemState);
+    return refreshed;
 }
 
 }  // namespace tolvane

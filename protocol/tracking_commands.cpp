@@ -6,15 +6,13 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/tracking_rate_windows.h"
 
 namespace tolvane {
 namespace {
 
-// System states in which the RA axis follows the sky: tracking with PEC off,
-// auto-guiding (guiding corrections ride on the tracking rate), tracking with PEC on.
-constexpr int TrackingStates[] = {1, 3, 5};
 constexpr int CustomRateCode = 4;
 // Below this ratio of sidereal the RA axis would barely move: tracking goes off instead.
 constexpr double SlowestCustomRatio = 0.0001;
@@ -43,17 +41,11 @@ bool formatCustomRatio(CommandText& command, double ratio) {
     return true;
 }
 
-bool isTrackingState(int systemState) {
-    for (const int state : TrackingStates)
-        if (state == systemState) return true;
-    return false;
-}
-
 // Choosing a rate does not start a mount that stands still: the mount's own
 // status decides whether ":ST1#" must follow. A status that cannot be read does
 // not show it tracking.
 int keepTracking(MountController& controller) {
-    if (controller.getStatus() == result::Ok && isTrackingState(controller.systemState))
+    if (controller.getStatus() == result::Ok && system_state::isTracking(controller.systemState))
         return result::Ok;
     return sendForOneCharacter(controller, ":ST1#");
 }
@@ -97,7 +89,7 @@ int MountController::currentTrackingRate(bool& trackingOn, double& raRate, doubl
         getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
-    const bool tracking = isTrackingState(systemState);
+    const bool tracking = system_state::isTracking(systemState);
     const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
     decRate = 0.0;
     if (!tracking || !knownRate) {

@@ -28,6 +28,8 @@ public:
 
     SimClock& clock() const { return *clock_; }
     const SimOptions& options() const { return options_; }
+    // "" or why the wire log asked for cannot be written.
+    const std::string& wireLogProblem() const { return wireLog_.openError(); }
 
     // ---- the line, as the host's end sees it ----
     // The host opened its end at this baud rate. False while the port has vanished.
@@ -43,6 +45,8 @@ public:
     void dropArrived();
     // Every byte the host has sent since construction, heard or not.
     std::uint64_t bytesReceived() const;
+    // Every reply byte the mount has put on its line since construction.
+    std::uint64_t bytesSent() const;
     // Waits (in real time) until the mount has been sent `total` bytes in all.
     bool awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const;
     // When the next queued byte arrives; empty when nothing is queued.
@@ -91,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable received_;
     std::uint64_t bytesReceived_ = 0;
+    std::uint64_t bytesSent_ = 0;
     mutable MountModel model_;
     FaultPlan faults_;
     WireLog wireLog_;
