@@ -5,13 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/terminal_child.h"
+#include "tests/e2e/tolvane_on_sim.h"
 
 namespace tolvane::e2e {
 namespace {
@@ -20,20 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr auto Within = 20s;
 constexpr char Prompt[] = "tolvane> ";
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 class ShellOnTerminal : public testing::Test {
 protected:
