@@ -9,11 +9,8 @@
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
-<<<<<<< HEAD
 #include "tools/tolvane/word_completion.h"
-=======
 #include "tools/wrapped_help.h"
->>>>>>> main
 
 namespace tolvane::cli {
 namespace {
@@ -313,12 +310,13 @@ void defineProgram(CLI::App& app, ParsedCommandLine& parsed) {
 
 // A shell line's subcommands.
 void defineShellLine(CLI::App& app, ParsedCommandLine& parsed) {
+    app.formatter(std::make_shared<WrappedHelp>());
     app.require_subcommand(1);
     defineSubcommands(app, parsed.request, Scope::ShellLine);
 }
 
 constexpr char ProgramDescription[] = "Drives a Tolvane mount through the Tolvane plug-in.";
-constexpr char ShellDescription[] = "Subcommands of the shell; also help and quit.";
+constexpr char ShellDescription[] = "Subcommands of the shell; also help, reconnect and quit.";
 
 }  // namespace
 
@@ -335,15 +333,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
 ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run) {
     ParsedCommandLine parsed;
-<<<<<<< HEAD
     CLI::App app{ShellDescription, ""};
     defineShellLine(app, parsed);
-=======
-    CLI::App app{"Subcommands of the shell; also help, reconnect and quit.", ""};
-    app.formatter(std::make_shared<WrappedHelp>());
-    app.require_subcommand(1);
-    defineSubcommands(app, parsed.request, Scope::ShellLine);
->>>>>>> main
     parseInto(app, std::vector<std::string>(words.rbegin(), words.rend()), parsed);
     parsed.request.link = run.link;
     parsed.request.json = run.json;
