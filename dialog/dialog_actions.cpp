@@ -3,6 +3,7 @@
 #include "dialog/dialog_event_table.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/widget_names.h"
+#include "plugin/clock_and_site_push.h"
 #include "plugin/facade_values.h"
 #include "plugin/x2_mount.h"
 #include "plugin/result_codes.h"
@@ -21,11 +22,7 @@ MountController& controllerOf(DialogActionContext& context) {
 }  // namespace
 
 int pushSiteLocation(DialogActionContext& context) {
-    if (context.facade == nullptr) return result::CommandFailed;
-    // The host counts longitude west positive, the mount east positive.
-    const float mountLongitude = siteDegrees(-context.facade->longitude());
-    const float latitude = siteDegrees(context.facade->latitude());
-    return controllerOf(context).setLocation(latitude, mountLongitude);
+    return pushSite(controllerOf(context), context.facade);
 }
 
 int pushDateAndTime(DialogActionContext& context) {
