@@ -14,6 +14,12 @@ inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterfac
 inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
 }  // namespace capability
 
+namespace tolvane {
+// The sidereal rate, arcseconds per second, that TrackingRatesInterface counts
+// its RA rate short of.
+inline constexpr double SiderealRate = 15.0410681;
+}  // namespace tolvane
+
 namespace tolvane::result {
 // A guide move was refused because the mount slews or flips; nothing was sent.
 inline constexpr int MountSlewing = 219;

@@ -41,6 +41,7 @@ int X2Mount::openLink() {
             return clock != result::Ok ? clock : pushSite(controller, facade_.get());
         });
         if (outcome != result::Ok) {
+            noteRefusal(outcome);
             shielded(0, [&] {
                 controller.disconnect();
                 return 0;
