@@ -21,7 +21,7 @@
 #include "bench/run_mode.h"
 #include "host/plugin_library.h"
 #include "host/std_io_mutex.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::bench {
 namespace {

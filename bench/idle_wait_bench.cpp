@@ -12,7 +12,7 @@
 #include "bench/run_mode.h"
 #include "host/posix_serial_port.h"
 #include "protocol/mount_controller.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::bench {
 namespace {

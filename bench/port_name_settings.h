@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::bench {
 
@@ -16,7 +17,7 @@ public:
     int readText(const char*, const char* key, const char* defaultText, char* buffer,
                  int bufferSize) override {
         if (bufferSize <= 0) return 0;
-        const char* text = std::strcmp(key, "PortName") == 0 ? portName_.c_str() : defaultText;
+        const char* text = std::strcmp(key, PortNameKey) == 0 ? portName_.c_str() : defaultText;
         std::strncpy(buffer, text, static_cast<std::size_t>(bufferSize) - 1);
         buffer[bufferSize - 1] = '\0';
         return 0;

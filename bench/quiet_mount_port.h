@@ -4,7 +4,7 @@
 // It counts the commands written: one per exchange.
 #include <cstdint>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::bench {
 

@@ -1,6 +1,6 @@
 // The second modal dialog that asks the user to confirm an action.
 #include "dialog/dialog_session.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

@@ -2,11 +2,11 @@
 
 #include "dialog/dialog_event_table.h"
 #include "dialog/exchange_calls.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "plugin/clock_and_site_push.h"
 #include "plugin/facade_values.h"
 #include "plugin/x2_mount.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::dialog {
 namespace {

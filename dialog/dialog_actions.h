@@ -1,8 +1,8 @@
 #pragma once
 // What the settings dialog's buttons and timer do to the mount. Each action
 // runs inside the dialog's modal run, under the I/O mutex the dialog holds.
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane {
 class X2Mount;

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "dialog/dialog_event_table.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

@@ -1,6 +1,6 @@
 #include "dialog/dialog_session.h"
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

@@ -1,8 +1,8 @@
 #pragma once
 // One dialog through the host's loader: obtained, loaded, run, and released
 // when the session ends, on every path.
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane {
 

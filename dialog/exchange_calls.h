@@ -2,8 +2,8 @@
 // The widget exchange's by-reference operations, called with plain values.
 #include <initializer_list>
 
-#include "dialog/widget_names.h"
-#include "plugin/gui_services.h"
+#include "tolvane/x2/widget_names.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::dialog {
 

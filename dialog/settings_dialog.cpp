@@ -5,7 +5,8 @@
 #include "dialog/dialog_session.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/utc_offset_text.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/settings_keys.h"
+#include "tolvane/x2/widget_names.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

@@ -4,7 +4,7 @@
 
 #include "dialog/exchange_calls.h"
 #include "dialog/status_panel_texts.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

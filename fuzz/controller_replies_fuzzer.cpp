@@ -14,6 +14,8 @@
 #include "protocol/mount_controller.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
+#include "tolvane/x2/result_codes.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace {
 
@@ -30,7 +32,11 @@ constexpr const char* CommandsAnswered[] = {
 };
 
 // The driver's own codes; anything else must be an error the peer handed out.
-const std::set<int> DriverCodes = {0, 1, 3, 4, 203, 206, 212, 218};
+namespace result = tolvane::result;
+const std::set<int> DriverCodes = {result::Ok,           result::Refused,
+                                    result::ReplyTooShort, result::ReplyGarbled,
+                                    result::MountNotResponding, result::CommandFailed,
+                                    result::LocationNotSet, result::SlewRejected};
 
 void expectCode(int code, const std::set<int>& serialErrors, const char* operation) {
     if (DriverCodes.count(code) || serialErrors.count(code)) return;
@@ -75,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     peer.advanceOnTimeout(&counter);
     MountController controller(counter);
     controller.setSerial(&peer);
-    expectCode(controller.connect("COM1"), serialErrors, "connect");
+    expectCode(controller.connect(tolvane::DefaultPortName), serialErrors, "connect");
     controller.connected = true;  // the queries below run whatever the handshake said
 
     expectCode(controller.getStatus(), serialErrors, "getStatus");

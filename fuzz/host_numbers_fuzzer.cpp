@@ -13,11 +13,15 @@
 #include "tests/support/fake_facade.h"
 #include "tests/support/fake_settings_store.h"
 #include "tests/support/manual_counter.h"
+#include "tolvane/x2/settings_keys.h"
+#include "tolvane/x2/widget_names.h"
 
 namespace {
 
 using tolvane::fuzz::fuzzedDouble;
 using tolvane::fuzz::fuzzedInt;
+using tolvane::dialog::ValueProperty;
+namespace widget = tolvane::dialog::widget;
 
 void fuzzFacade(FuzzedDataProvider& input, tolvane::testing::FakeFacade& facade) {
     facade.siteLatitude = fuzzedDouble(input);
@@ -31,12 +35,12 @@ void fuzzFacade(FuzzedDataProvider& input, tolvane::testing::FakeFacade& facade)
 void pressNumberButtons(FuzzedDataProvider& input, tolvane::X2Mount& mount,
                         tolvane::testing::FakeFacade& facade) {
     tolvane::headless::HeadlessExchange exchange;
-    exchange.widget("parkAz").doubleProperties["value"] = fuzzedDouble(input);
-    exchange.widget("parkAlt").doubleProperties["value"] = fuzzedDouble(input);
-    exchange.widget("altLimit").intProperties["value"] = fuzzedInt(input);
-    exchange.widget("merdianDegrees").intProperties["value"] = fuzzedInt(input);
-    exchange.widget("meridianStop").checked = input.ConsumeBool();
-    exchange.widget("meridianFlip").checked = input.ConsumeBool();
+    exchange.widget(widget::ParkAzimuth).doubleProperties[ValueProperty] = fuzzedDouble(input);
+    exchange.widget(widget::ParkAltitude).doubleProperties[ValueProperty] = fuzzedDouble(input);
+    exchange.widget(widget::AltitudeLimit).intProperties[ValueProperty] = fuzzedInt(input);
+    exchange.widget(widget::MeridianDegrees).intProperties[ValueProperty] = fuzzedInt(input);
+    exchange.widget(widget::MeridianStop).checked = input.ConsumeBool();
+    exchange.widget(widget::MeridianFlip).checked = input.ConsumeBool();
     for (const char* button : {"on_pushButton_2_clicked", "on_pushButton_8_clicked", "on_pushButton_9_clicked"})
         mount.dispatchDialogEvent(&exchange, button);
     fuzzFacade(input, facade);
@@ -52,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolvane::headless::HeadlessGui gui;
     tolvane::headless::ScriptedDialog confirmed;
     confirmed.okPressed = true;
-    gui.setDefault("TolvaneConf.ui", confirmed);
+    gui.setDefault(tolvane::dialog::ConfirmationDialogFile, confirmed);
 
     auto* line = new tolvane::fuzz::PatternCheckedLine("host numbers");
     auto* facade = new tolvane::testing::FakeFacade;
     facade->makeLoader = gui.loaderFactory();
     fuzzFacade(input, *facade);
     auto* settings = new tolvane::testing::FakeSettingsStore;
-    settings->ints[{"Tolvane", "SetDateTimeData"}] = 1;
+    settings->ints[{tolvane::SettingsSection, tolvane::SetDateTimeKey}] = 1;
     tolvane::X2Mount mount(0, line, facade, nullptr, settings, nullptr, nullptr, nullptr, counter);
 
     mount.openLink();  // pushes the fuzzed site and clock

@@ -11,6 +11,7 @@
 #include "plugin/x2_mount.h"
 #include "tests/support/fake_facade.h"
 #include "tests/support/manual_counter.h"
+#include "tolvane/x2/widget_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
@@ -32,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolvane::headless::ScriptedDialog settings;
     settings.okPressed = true;
     settings.whileOpen = [&](tolvane::headless::HeadlessDialog& dialog) {
-        dialog.type("lineEdit_utc", typed);
-        dialog.choose("comboBox_dst", dstChoice);
+        dialog.type(tolvane::dialog::widget::UtcOffset, typed);
+        dialog.choose(tolvane::dialog::widget::DaylightSaving, dstChoice);
     };
-    gui.script("Tolvane.ui", settings);
+    gui.script(tolvane::dialog::SettingsDialogFile, settings);
     mount.runSettingsDialog();
     mount.closeLink();
     return 0;

@@ -2,7 +2,7 @@
 // Where the telescope stands, as people give it: longitude counted east-positive.
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/entry_points.h"
+#include "tolvane/x2/entry_points.h"
 
 namespace tolvane::host {
 

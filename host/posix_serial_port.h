@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/observing_site.h"
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

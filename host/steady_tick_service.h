@@ -2,7 +2,7 @@
 // Milliseconds on the monotonic clock. The driver holds this service and never calls it.
 #include <chrono>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

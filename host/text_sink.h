@@ -2,7 +2,7 @@
 // A text sink that keeps the last text it was given.
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Sleeps the calling thread. The driver holds this service and never calls it.
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
 

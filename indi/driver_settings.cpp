@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin/x2_mount.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::indi {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "indi/tolvane_telescope.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {

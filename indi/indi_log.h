@@ -2,7 +2,7 @@
 // The plug-in's log lines, written to the INDI device's log.
 #include <string>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::indi {
 

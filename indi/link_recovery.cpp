@@ -2,7 +2,7 @@
 // while the client stays connected.
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 

@@ -1,7 +1,7 @@
 // TELESCOPE_MOTION_NS and _WE at the speed TELESCOPE_SLEW_RATE chose.
 #include "indi/switch_choice.h"
 #include "indi/tolvane_telescope.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {

@@ -6,7 +6,7 @@
 #include "host/text_sink.h"
 #include "indi/switch_choice.h"
 #include "indi/tolvane_telescope.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {

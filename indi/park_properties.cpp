@@ -1,7 +1,7 @@
 // TELESCOPE_PARK: the mount parks at the position stored in it.
 #include "indi/switch_choice.h"
 #include "indi/tolvane_telescope.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {

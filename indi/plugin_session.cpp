@@ -6,7 +6,7 @@
 #include "host/text_sink.h"
 #include "host/thread_sleep_service.h"
 #include "indi/indi_log.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::indi {
 namespace {

@@ -8,8 +8,8 @@
 #include "host/posix_serial_port.h"
 #include "host/sky_facade.h"
 #include "indi/driver_settings.h"
-#include "plugin/extension_capabilities.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/mount_interfaces.h"
 
 namespace tolvane::indi {
 

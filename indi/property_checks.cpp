@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plugin/extension_capabilities.h"
+#include "tolvane/x2/extension_capabilities.h"
 
 namespace tolvane::indi {
 namespace {

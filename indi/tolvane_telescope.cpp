@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "indi/property_checks.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {
@@ -209,6 +209,7 @@ bool TolvaneTelescope::Connect() {
     parked_ = session_->park().queryParked();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
               parked_ ? "; the mount is parked" : "");
+    SetTimer(getCurrentPollingPeriod());
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "plugin/clock_and_site_push.h"
 
 #include "plugin/facade_values.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The host facade's clock and site, pushed into the mount: on link, and when
 // one of our own hosts asks for it.
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 #include "protocol/mount_controller.h"
 
 namespace tolvane {

@@ -1,9 +1,9 @@
-#include "plugin/entry_points.h"
+#include "tolvane/x2/entry_points.h"
 
 #include <new>
 
 #include "plugin/x2_mount.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 extern "C" {
 

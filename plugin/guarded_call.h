@@ -3,7 +3,7 @@
 // X2Mount operations.
 #include "plugin/io_lock.h"
 #include "plugin/x2_mount.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

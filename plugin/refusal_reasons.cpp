@@ -1,7 +1,7 @@
 #include "plugin/refusal_reasons.h"
 
-#include "plugin/extension_capabilities.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -5,20 +5,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "plugin/extension_capabilities.h"
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
+#include "tolvane/x2/mount_interfaces.h"
+#include "tolvane/x2/settings_keys.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/mount_controller.h"
 
 namespace tolvane {
 
 inline constexpr int PortNameBufferSize = 1000;
-inline constexpr char SettingsSection[] = "Tolvane";
-inline constexpr char PortNameKey[] = "PortName";
-inline constexpr char SetDateTimeKey[] = "SetDateTimeData";
-inline constexpr char DefaultPortName[] = "COM1";
 
 class X2Mount final : public MountDriverInterface,
                       public SyncMountInterface,

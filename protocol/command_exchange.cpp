@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "protocol/mount_controller.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

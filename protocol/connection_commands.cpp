@@ -5,7 +5,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/mount_models.h"
 #include "protocol/one_character_reply.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

@@ -4,8 +4,8 @@
 // the host I/O mutex around every operation.
 #include <atomic>
 
-#include "plugin/extension_capabilities.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/stopwatch.h"
 

@@ -1,7 +1,7 @@
 #include "protocol/one_character_reply.h"
 
 #include "protocol/reply_fields.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 

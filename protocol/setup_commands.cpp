@@ -10,7 +10,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_fields.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {

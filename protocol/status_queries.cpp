@@ -2,7 +2,7 @@
 // fixed character positions into the cached fields.
 #include "protocol/mount_controller.h"
 #include "protocol/reply_fields.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {

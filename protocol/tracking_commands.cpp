@@ -6,7 +6,7 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "protocol/tracking_rate_windows.h"
 
 namespace tolvane {

@@ -11,13 +11,14 @@ struct FaultName {
     const char* name;
 };
 
-constexpr std::array<FaultName, 6> FaultNames = {{
+constexpr std::array<FaultName, 7> FaultNames = {{
     {FaultKind::Silence, "silence"},
     {FaultKind::ShortReply, "short"},
     {FaultKind::Garbage, "garbage"},
     {FaultKind::ExtraBytes, "extra"},
     {FaultKind::LateReply, "late"},
     {FaultKind::PortVanish, "vanish"},
+    {FaultKind::Ignored, "ignore"},
 }};
 
 bool matches(const FaultRule& rule, std::string_view command) {
@@ -52,11 +53,20 @@ std::string FaultPlan::garbageOfLength(std::size_t length) {
     return noise;
 }
 
+bool FaultPlan::ignores(std::string_view command) {
+    for (FaultRule& rule : rules_) {
+        if (rule.kind != FaultKind::Ignored || rule.count == 0 || !matches(rule, command)) continue;
+        if (rule.count > 0) --rule.count;
+        return true;
+    }
+    return false;
+}
+
 ReplyDelivery FaultPlan::shape(std::string_view command, const std::optional<std::string>& reply) {
     ReplyDelivery delivery;
     if (reply) delivery.bytes = *reply;
     for (FaultRule& rule : rules_) {
-        if (rule.count == 0 || !matches(rule, command)) continue;
+        if (rule.kind == FaultKind::Ignored || rule.count == 0 || !matches(rule, command)) continue;
         if (!reply && rule.kind != FaultKind::PortVanish) continue;
         if (rule.count > 0) --rule.count;
         delivery.fault = rule.kind;
@@ -73,6 +83,7 @@ ReplyDelivery FaultPlan::shape(std::string_view command, const std::optional<std
             delivery.portVanishes = true;
             delivery.vanishFor = rule.vanishFor;
             break;
+        case FaultKind::Ignored: break;
         }
         break;
     }

@@ -19,9 +19,10 @@ enum class FaultKind {
     ExtraBytes,  // the reply, then extraBytes
     LateReply,   // the reply, lateBy after the command
     PortVanish,  // the port disappears on this command, like a USB adapter pulled
+    Ignored,     // the usual reply, but the mount does not carry the command out
 };
 
-// Parses "silence", "short", "garbage", "extra", "late", "vanish".
+// Parses "silence", "short", "garbage", "extra", "late", "vanish", "ignore".
 std::optional<FaultKind> faultKindNamed(std::string_view name);
 const char* faultKindName(FaultKind kind);
 
@@ -54,6 +55,8 @@ public:
     void add(FaultRule rule) { rules_.push_back(std::move(rule)); }
     void clear() { rules_.clear(); }
 
+    // True when a live Ignored rule matches the command; uses up one count.
+    bool ignores(std::string_view command);
     // The first live rule matching the command bends the reply and uses up one count.
     // Commands without a reply are bent only by a vanishing port.
     ReplyDelivery shape(std::string_view command, const std::optional<std::string>& reply);

@@ -2,7 +2,7 @@
 // A serial service whose far end is a simulated mount in the same process, for
 // fast tests. With a ManualSimClock a read that times out moves the clock to its
 // deadline instead of waiting, so no test sleeps through a time-out.
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 #include "sim/mount_simulator.h"
 
 #include <atomic>

@@ -81,9 +81,14 @@ void MountSimulator::receive(std::string_view bytes) {
 }
 
 void MountSimulator::answer(const std::string& command, SimTime now) {
-    const std::optional<std::string> reply = answerCommand(model_, command, now);
+    // An ignored command is answered by a copy of the mount, which is then dropped.
+    const bool ignored = faults_.ignores(command);
+    std::optional<MountModel> untouched;
+    if (ignored) untouched = model_;
+    const std::optional<std::string> reply = answerCommand(ignored ? *untouched : model_, command, now);
     const ReplyDelivery delivery = faults_.shape(command, reply);
-    const std::string note = delivery.fault ? std::string("fault: ") + faultKindName(*delivery.fault) : "";
+    std::string note = delivery.fault ? std::string("fault: ") + faultKindName(*delivery.fault) : "";
+    if (ignored) note = "fault: ignore" + (note.empty() ? "" : ", " + note);
     if (delivery.portVanishes) {
         wireLog_.record(sinceStart(now), false, {}, note);
         vanishLocked(now, delivery.vanishFor);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/gui_services.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::headless {
 

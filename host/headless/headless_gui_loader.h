@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/headless/headless_exchange.h"
-#include "plugin/gui_services.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::headless {
 

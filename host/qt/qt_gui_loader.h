@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/qt/qt_widget_exchange.h"
-#include "plugin/gui_services.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::qtgui {
 

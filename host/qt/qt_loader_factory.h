@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin/gui_services.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::qtgui {
 

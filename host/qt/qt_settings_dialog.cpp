@@ -6,7 +6,7 @@
 
 #include "host/qt/host_boundary.h"
 #include "host/qt/qt_gui_errors.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::qtgui {
 namespace {

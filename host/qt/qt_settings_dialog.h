@@ -3,7 +3,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/mount_interfaces.h"
 
 namespace tolvane::qtgui {
 

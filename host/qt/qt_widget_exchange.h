@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "plugin/gui_services.h"
+#include "tolvane/x2/gui_services.h"
 
 namespace tolvane::qtgui {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/support/driver_rig.h"
 #include "tests/support/mount_replies.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "dialog/dialog_event_table.h"
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "host/headless/headless_gui_loader.h"
 #include "tests/support/driver_rig.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/capability_ids.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include "host/headless/headless_gui_loader.h"
 #include "host/sky_facade.h"
 #include "plugin/x2_mount.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {

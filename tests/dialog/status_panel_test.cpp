@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
 
 namespace tolvane {

@@ -1,99 +1,12 @@
 // The built tolvane command against the built tolvane-sim over a real pseudo-terminal.
-#include <gtest/gtest.h>
+#include "tests/e2e/tolvane_on_sim.h"
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
-#include "tests/e2e/child_process.h"
 
 namespace tolvane::e2e {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Generous bounds on every child: they only fire when something hangs.
-constexpr auto SimStartsWithin = 5s;
-constexpr auto CommandEndsWithin = 30s;
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
-
-class TolvaneOnSim : public testing::Test {
-protected:
-    void SetUp() override {
-        char folder[] = "/tmp/tolvane-e2e-XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        folder_ = folder;
-        wireLog_ = folder_ + "/wire.log";
-        settings_ = folder_ + "/settings.ini";
-    }
-    void TearDown() override {
-        sim_.reset();
-        std::remove(wireLog_.c_str());
-        std::remove(settings_.c_str());
-        ::rmdir(folder_.c_str());
-    }
-
-    // Starts tolvane-sim with a wire log; the device path comes on its first line.
-    void startSim(std::vector<std::string> options = {}) {
-        std::vector<std::string> argv{TOLVANE_SIM_PROGRAM, "--wire-log", wireLog_};
-        argv.insert(argv.end(), options.begin(), options.end());
-        sim_ = std::make_unique<ChildProcess>(argv);
-        ASSERT_TRUE(sim_->started());
-        device_ = sim_->firstLine(SimStartsWithin);
-        ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";
-    }
-
-    std::unique_ptr<ChildProcess> startTolvane(std::vector<std::string> arguments,
-                                               const std::string& input = "") {
-        std::vector<std::string> argv{TOLVANE_PROGRAM, "--settings", settings_, "--port", device_};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ChildProcess>(argv, input, DisplayVariables);
-    }
-
-    // No dialog may reach a screen from these tests.
-    const std::vector<std::string> DisplayVariables{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-
-    ChildProcess::Ending tolvane(std::vector<std::string> arguments) {
-        return startTolvane(std::move(arguments))->finish(CommandEndsWithin);
-    }
-
-    std::string hostBytes() const {
-        std::string sent;
-        std::istringstream lines(fileText(wireLog_));
-        for (std::string line; std::getline(lines, line);) {
-            // "    1.012294 host>  :MountInfo#  -- note"; a line with only a note carries no bytes.
-            std::size_t at = line.find("host> ");
-            if (at == std::string::npos) continue;
-            at = line.find_first_not_of(' ', at + 6);
-            if (at == std::string::npos || line.compare(at, 3, "-- ") == 0) continue;
-            sent += line.substr(at, line.find("  -- ", at) - at);
-        }
-        return sent;
-    }
-
-    std::string folder_;
-    std::string wireLog_;
-    std::string settings_;
-    std::string device_;
-    std::unique_ptr<ChildProcess> sim_;
-};
 
 TEST_F(TolvaneOnSim, LinksAt115200AndReadsTheMount) {
     startSim({"--model", "0061"});
@@ -261,32 +174,13 @@ TEST_F(TolvaneOnSim, PushesTheSiteEastPositiveAsTheUserGaveIt) {
     EXPECT_EQ(storedText.str().find("SetDateTimeData"), std::string::npos);
 }
 
-// The last line tolvane wrote on standard error.
-std::string lastLine(std::string text) {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text.substr(text.rfind('\n') + 1);  // npos + 1 is 0: the whole text
-}
-
-TEST_F(TolvaneOnSim, CtrlCDuringAGotoStopsTheMount) {
-    startSim({"--slew-speed", "2"});
-    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
-    ASSERT_TRUE(slew->awaitError("left after", 10s));
-    slew->signal(SIGINT);
-    const auto ended = slew->finish(10s);
-    ASSERT_TRUE(ended.exited);
-    EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was interrupted; the mount was told to stop");
-    const std::string sent = hostBytes();
-    EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
-}
-
 TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
     startSim({"--slew-speed", "1"});
     const auto ended = tolvane({"--time-limit", "0.02", "goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto did not end within 0.02 minutes; the mount was told to stop");
+              "tolvane: the goto did not end within 0.02 minutes; the mount acknowledged the stop");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }

@@ -14,7 +14,7 @@
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
 #include "host/thread_sleep_service.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tests/support/fake_logger.h"
 #include "tests/support/fake_settings_store.h"
 

@@ -10,7 +10,7 @@
 #include "host/headless/headless_gui_loader.h"
 #include "host/plugin_library.h"
 #include "host/posix_serial_port.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/mount_interfaces.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
 

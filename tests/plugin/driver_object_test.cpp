@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "plugin/capability_ids.h"
-#include "plugin/entry_points.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/entry_points.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/support/driver_rig.h"
 
 namespace tolvane {

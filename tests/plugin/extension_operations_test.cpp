@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "plugin/capability_ids.h"
-#include "plugin/extension_capabilities.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
 namespace tolvane {

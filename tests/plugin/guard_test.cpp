@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/support/driver_rig.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 // Loads the built plug-in as a host does: by file, then by symbol name.
 #include <gtest/gtest.h>
 
-#include "plugin/entry_points.h"
+#include "tolvane/x2/entry_points.h"
 #include "tests/plugin/shared_library.h"
 #include "tests/support/fake_logger.h"
 

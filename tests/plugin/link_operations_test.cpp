@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
 namespace tolvane {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/capability_ids.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
 namespace tolvane {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/mount_controller.h"
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
 

@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <string>
 
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "host/qt/qt_gui_loader.h"
 #include "host/qt/ui_folder.h"
 #include "modal_script.h"

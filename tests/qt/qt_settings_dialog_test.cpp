@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/qt/qt_gui_errors.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "dialog/widget_names.h"
+#include "tolvane/x2/widget_names.h"
 #include "host/qt/qt_settings_dialog.h"
 #include "modal_script.h"
 #include "simulated_mount_rig.h"

@@ -105,6 +105,14 @@ TEST(InProcessSerial, ALateReplyMissesTheTimeOutAndArrivesAfterIt) {
     EXPECT_EQ(rig.reply(":GAL#", 4), "+00#");
 }
 
+TEST(InProcessSerial, AnIgnoredCommandIsAnsweredButNotCarriedOut) {
+    SimRig rig = rigWith({fault(FaultKind::Ignored, ":SAL", 1)});
+    EXPECT_EQ(rig.reply(":SAL+20#", 1), "1");
+    EXPECT_EQ(rig.reply(":GAL#", 4), "+00#");
+    EXPECT_EQ(rig.reply(":SAL+20#", 1), "1");
+    EXPECT_EQ(rig.reply(":GAL#", 4), "+20#");
+}
+
 TEST(InProcessSerial, FaultsApplyPerCommandHeadAndForTheNextNReplies) {
     SimRig rig = rigWith({fault(FaultKind::Silence, ":SRA", 2)});
     EXPECT_EQ(rig.reply(":Sd+00000000#", 1), "1");

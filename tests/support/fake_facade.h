@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
 #include "tests/support/destruction_log.h"
 
 namespace tolvane::testing {

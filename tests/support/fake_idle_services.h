@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 #include "tests/support/destruction_log.h"
 
 namespace tolvane::testing {

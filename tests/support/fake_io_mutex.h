@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 #include "tests/support/destruction_log.h"
 
 namespace tolvane::testing {

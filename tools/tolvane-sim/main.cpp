@@ -36,7 +36,7 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_flag("--pace", options.paceOutput, "hand out replies at the line's real speed (10 bits a byte)");
     app.add_option("--fault", faults.texts,
                    "inject a fault: KIND[@COMMAND][/COUNT], KIND one of silence, short, garbage, extra, late, "
-                   "vanish; e.g. late@:GLS#/1")
+                   "vanish, ignore (answered, not carried out); e.g. late@:GLS#/1")
         ->check([](const std::string& text) {
             return tolvane::sim::parseFaultText(text) ? std::string() : "not a fault: " + text;
         });

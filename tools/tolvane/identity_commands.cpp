@@ -1,6 +1,6 @@
 // info and status: what the mount is, and where it points.
 #include "host/text_sink.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/status_panel.h"
 #include "tools/tolvane/subcommands.h"

@@ -1,23 +1,36 @@
 #include "tools/tolvane/interrupt_watch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cerrno>
 
 namespace tolvane::cli {
 namespace {
 
-// The handler may only write to a pipe; the waiting side polls it.
+struct WatchedSignal {
+    int number;
+    const char* ending;  // what it did to the motion
+};
+
+constexpr WatchedSignal WatchedSignals[] = {
+    {SIGINT, "was interrupted"},
+    {SIGTERM, "was ended by SIGTERM"},
+    {SIGHUP, "was ended by SIGHUP (the terminal went away)"},
+};
+constexpr int WatchedCount = sizeof WatchedSignals / sizeof WatchedSignals[0];
+
+// The handler only notes the signal and writes to a pipe; the waiting side polls it.
 int wakeRead = -1;
 int wakeWrite = -1;
 volatile sig_atomic_t caught = 0;
-struct sigaction previous {};
+struct sigaction previous[WatchedCount];
+int runEndingSignal = 0;
 
-extern "C" void onInterrupt(int) {
-    caught = 1;
+extern "C" void onSignal(int number) {
+    if (caught == 0) caught = number;
     const char byte = 1;
     const int savedErrno = errno;
     if (wakeWrite >= 0) (void)!::write(wakeWrite, &byte, 1);
@@ -34,13 +47,14 @@ InterruptWatch::InterruptWatch() {
     }
     caught = 0;
     struct sigaction action {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous);
+    for (const WatchedSignal& watched : WatchedSignals) sigaddset(&action.sa_mask, watched.number);
+    for (int i = 0; i < WatchedCount; ++i) ::sigaction(WatchedSignals[i].number, &action, &previous[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-    ::sigaction(SIGINT, &previous, nullptr);
+    for (int i = 0; i < WatchedCount; ++i) ::sigaction(WatchedSignals[i].number, &previous[i], nullptr);
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
     wakeRead = wakeWrite = -1;
@@ -59,5 +73,22 @@ bool InterruptWatch::waitUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 bool InterruptWatch::interrupted() const { return caught != 0; }
+
+int InterruptWatch::signal() const { return caught; }
+
+std::string InterruptWatch::endingText() const {
+    for (const WatchedSignal& watched : WatchedSignals) {
+        if (watched.number == caught) return watched.ending;
+    }
+    return "was not interrupted";
+}
+
+void InterruptWatch::endRunBySignal() const {
+    if (caught != 0) runEndingSignal = caught;
+}
+
+int signalEndingTheRun() { return runEndingSignal; }
+
+void forgetSignalEnding() { runEndingSignal = 0; }
 
 }  // namespace tolvane::cli

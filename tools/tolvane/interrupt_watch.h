@@ -1,20 +1,33 @@
 #pragma once
-// Ctrl-C while a motion is followed is caught, so that the motion can be stopped
-// before the command ends. Waits end at their deadline or at the Ctrl-C.
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP (a closed terminal, a dropped ssh session,
+// `timeout`, a service manager) while the mount moves are caught, so that the motion
+// is stopped before the command ends. Waits end at their deadline or at the signal.
 #include <chrono>
+#include <string>
 
 namespace tolvane::cli {
 
 class InterruptWatch {
 public:
-    InterruptWatch();   // takes over SIGINT
-    ~InterruptWatch();  // gives it back
+    InterruptWatch();   // takes over SIGINT, SIGTERM and SIGHUP
+    ~InterruptWatch();  // gives them back
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
-    // Sleeps until deadline; true when a Ctrl-C came (now or before).
+    // Sleeps until deadline; true when a signal came (now or before).
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
     bool interrupted() const;
+    // The first signal caught, 0 when none.
+    int signal() const;
+    // "was interrupted" (Ctrl-C), "was ended by SIGTERM", …: what the signal did to a motion.
+    std::string endingText() const;
+    // The caught signal ends the run once the motion is stopped: it exits 128 + the signal.
+    void endRunBySignal() const;
 };
+
+// The signal that ended a motion this run (the run's exit code is 128 + it), 0 when none.
+int signalEndingTheRun();
+// The shell goes on after a Ctrl-C that stopped one line's motion.
+void forgetSignalEnding();
 
 }  // namespace tolvane::cli

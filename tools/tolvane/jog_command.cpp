@@ -1,10 +1,11 @@
 // jog n|s|e|w RATE SECONDS: one axis moves for a while at one of the driver's rates.
 #include <chrono>
+#include <ostream>
 #include <vector>
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
-#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -42,24 +43,29 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
     return "";
 }
 
-std::string runJog(MountSession& session, const Request& request, Report& report, Console&) {
+std::string runJog(MountSession& session, const Request& request, Report& report, Console& console) {
     auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
     if (jog == nullptr) return "the driver cannot jog";
     std::int32_t direction = request.direction;
     int rate = request.jogRate;
+    const auto stop = [jog] { return jog->endOpenLoopMove(); };
     InterruptWatch interrupt;
     session.watchLine();
     const int started = jog->startOpenLoopMove(direction, rate);
+    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
     if (started != driver_result::Ok) return session.failure(started, "jog");
+    console.messages << "jog: " << DirectionNames[request.direction] << " at " << request.jogRateName
+                     << " for " << request.jogSeconds << " s\n"
+                     << std::flush;
 
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(request.jogSeconds));
-    const bool interrupted = interrupt.waitUntil(until);
+    if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
     session.watchLine();
-    const int stopped = jog->endOpenLoopMove();
-    if (stopped != driver_result::Ok) return session.failure(stopped, "end of the jog");
-    if (interrupted) return "the jog was interrupted; the axis was stopped";
+    const int stopped = stop();
+    if (stopped != driver_result::Ok)
+        return session.failure(stopped, "end of the jog") + "; the mount may still be moving";
     report.add("direction", DirectionNames[request.direction]);
     report.add("rate", request.jogRateName);
     report.add("seconds", request.jogSeconds, 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::cli {
 

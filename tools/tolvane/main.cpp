@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -36,7 +37,11 @@ int runTolvane(int argc, char** argv) {
     Console console{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
     Report report;
     problem = runSubcommand(*session, request, report, console);
-    if (!problem.empty()) return refused(problem, exit_code::Failed);
+    if (!problem.empty()) {
+        const int signal = signalEndingTheRun();
+        // 128 + the signal, the shell's convention, once the motion it ended was stopped.
+        return refused(problem, signal != 0 ? 128 + signal : exit_code::Failed);
+    }
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }

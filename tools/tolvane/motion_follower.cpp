@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
 #include "tools/tolvane/result_sentences.h"
 #include "tools/tolvane/sky_angles.h"
@@ -24,17 +24,21 @@ std::string minutesText(double seconds) {
 
 }  // namespace
 
-std::string followMotion(MountSession& session, const FollowedMotion& motion,
+std::string followMotion(MountSession& session, InterruptWatch& interrupt, const FollowedMotion& motion,
                          double timeLimitSeconds, std::ostream& progress, bool terminal) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     const Clock::time_point giveUpAt =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeLimitSeconds));
-    InterruptWatch interrupt;
     ProgressDisplay display(progress, terminal, motion.action);
 
+    const std::function<int()> stop = abortMotionOf(session);
     Clock::time_point nextPoll = start;
     for (;;) {
+        if (interrupt.interrupted()) {
+            display.finish();
+            return stopInterruptedMotion(session, interrupt, motion.action, stop);
+        }
         session.watchLine();
         bool complete = false;
         const int queried = motion.queryDone(complete);
@@ -63,12 +67,10 @@ std::string followMotion(MountSession& session, const FollowedMotion& motion,
         const bool late = nextPoll >= giveUpAt;
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();
-            session.driver().abortMotion();
-            return interrupt.interrupted()
-                       ? "the " + motion.action + " was interrupted; the mount was told to stop"
-                       : "the " + motion.action + " did not end within " +
-                             minutesText(timeLimitSeconds) +
-                             " minutes; the mount was told to stop";
+            if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, motion.action, stop);
+            return stopCutShortMotion(session, interrupt, motion.action,
+                                      "did not end within " + minutesText(timeLimitSeconds) + " minutes",
+                                      stop);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/mount_session.h"
 
 namespace tolvane::cli {
@@ -22,9 +23,10 @@ struct FollowedMotion {
     std::optional<SkyTarget> target;       // shows the distance left
 };
 
-// "" once the motion ended and was finished; else one sentence. A Ctrl-C or the
-// time limit stops the motion with abortMotion. Progress goes to progress.
-std::string followMotion(MountSession& session, const FollowedMotion& motion,
+// "" once the motion ended and was finished; else one sentence. A signal caught by
+// interrupt, or the time limit, stops the motion with abortMotion. Progress goes to
+// progress.
+std::string followMotion(MountSession& session, InterruptWatch& interrupt, const FollowedMotion& motion,
                          double timeLimitSeconds, std::ostream& progress, bool terminal);
 
 }  // namespace tolvane::cli

@@ -13,24 +13,22 @@
 #include "host/thread_sleep_service.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/result_sentences.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
 namespace {
 
-constexpr char DriverSection[] = "Tolvane";
-constexpr char PortNameKey[] = "PortName";
-constexpr char SetDateTimeKey[] = "SetDateTimeData";
 constexpr int PortNameSize = 1000;
 
 std::string storedPortName(SettingsStoreInterface& settings) {
     char name[PortNameSize] = {};
-    settings.readText(DriverSection, PortNameKey, "", name, PortNameSize);
+    settings.readText(SettingsSection, PortNameKey, "", name, PortNameSize);
     return name;
 }
 
 bool pushOnLink(SettingsStoreInterface& settings, const LinkOptions& link) {
     int off = 0;
-    return link.pushTimeSite || settings.readInt(DriverSection, SetDateTimeKey, off) != 0;
+    return link.pushTimeSite || settings.readInt(SettingsSection, SetDateTimeKey, off) != 0;
 }
 
 // The site the facade hands the driver: --site, else the stored one.
@@ -103,8 +101,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
                 << session->port_ << "\n";
     }
     // The driver opens what it reads here; nothing of this run is saved.
-    settings->layText(DriverSection, PortNameKey, session->port_);
-    if (link.pushTimeSite) settings->layInt(DriverSection, SetDateTimeKey, 1);
+    settings->layText(SettingsSection, PortNameKey, session->port_);
+    if (link.pushTimeSite) settings->layInt(SettingsSection, SetDateTimeKey, 1);
 
     host::HostServices services;
     services.serial = std::make_unique<ObservedSerialPort>(std::make_unique<host::PosixSerialPort>(),

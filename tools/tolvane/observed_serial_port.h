@@ -4,7 +4,7 @@
 // what went wrong on the line (the driver reports only CommandFailed).
 #include <memory>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::cli {
 

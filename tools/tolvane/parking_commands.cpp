@@ -1,6 +1,7 @@
 // park and unpark, each followed until the mount reports it done.
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -9,13 +10,15 @@ std::string runPark(MountSession& session, const Request& request, Report& repor
                     Console& console) {
     auto* park = session.capability<ParkInterface>(capability::Park);
     if (park == nullptr) return "the driver cannot park";
+    InterruptWatch interrupt;
     session.watchLine();
     const int begun = park->beginPark();
+    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session));
     if (begun != driver_result::Ok) return session.failure(begun, "park");
     FollowedMotion motion{"park", [park](bool& done) { return park->queryParkDone(done); },
                           [park] { return park->finishPark(); }, std::nullopt};
-    const std::string ended =
-        followMotion(session, motion, request.timeLimitSeconds, console.messages, console.terminal);
+    const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
+                                           console.messages, console.terminal);
     if (!ended.empty()) return ended;
     report.add("parked", true);
     return "";
@@ -25,13 +28,15 @@ std::string runUnpark(MountSession& session, const Request& request, Report& rep
                       Console& console) {
     auto* unpark = session.capability<UnparkInterface>(capability::Unpark);
     if (unpark == nullptr) return "the driver cannot unpark";
+    InterruptWatch interrupt;
     session.watchLine();
     const int begun = unpark->beginUnpark();
+    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session));
     if (begun != driver_result::Ok) return session.failure(begun, "unpark");
     FollowedMotion motion{"unpark", [unpark](bool& done) { return unpark->queryUnparkDone(done); },
                           [unpark] { return unpark->finishUnpark(); }, std::nullopt};
-    const std::string ended =
-        followMotion(session, motion, request.timeLimitSeconds, console.messages, console.terminal);
+    const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
+                                           console.messages, console.terminal);
     if (!ended.empty()) return ended;
     report.add("parked", false);
     return "";

@@ -1,11 +1,17 @@
 // goto, sync and abort.
-#include "plugin/capability_ids.h"
+#include <cstdio>
+
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
 namespace {
+
+// Further than a mount's pointing can be off after a slew: the mount did not get there.
+constexpr double ArrivalToleranceDegrees = 1.0;
 
 // The driver refuses a goto or sync on a mount without a site with the same code as
 // any other failure: ask the mount first, to say so plainly.
@@ -17,13 +23,23 @@ std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
            " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
 }
 
+void addPosition(Report& report, double ra, double dec) {
+    report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
+    report.add("ra hours", ra, 6);
+    report.add("dec degrees", dec, 6);
+}
+
 void addPosition(MountSession& session, Report& report) {
     double ra = 0.0;
     double dec = 0.0;
     if (session.driver().reportRaDec(ra, dec) != driver_result::Ok) return;
-    report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
-    report.add("ra hours", ra, 6);
-    report.add("dec degrees", dec, 6);
+    addPosition(report, ra, dec);
+}
+
+std::string degreesText(double degrees) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f°", degrees);
+    return text;
 }
 
 }  // namespace
@@ -38,18 +54,34 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 
     double ra = request.ra;
     double dec = request.dec;
+    // Watched before the slew command: a mount slow to answer it may be moving already.
+    InterruptWatch interrupt;
     session.watchLine();
     const int started = slew->startSlewTo(ra, dec);
+    if (interrupt.interrupted())
+        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
     if (started != driver_result::Ok)
         return session.failure(started, "goto", driver_result::SlewRejected);
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
                           [slew] { return slew->finishSlew(); }, SkyTarget{request.ra, request.dec}};
-    const std::string ended =
-        followMotion(session, motion, request.timeLimitSeconds, console.messages, console.terminal);
+    const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
+                                           console.messages, console.terminal);
     if (!ended.empty()) return ended;
+
+    double endRa = 0.0;
+    double endDec = 0.0;
+    session.watchLine();
+    const int read = session.driver().reportRaDec(endRa, endDec);
+    if (read != driver_result::Ok) return session.failure(read, "position query after the goto");
+    const double missedBy = separationDegrees(endRa, endDec, request.ra, request.dec);
+    if (missedBy > ArrivalToleranceDegrees) {
+        return "the goto ended " + degreesText(missedBy) + " from its target (" +
+               rightAscensionText(endRa) + " " + declinationText(endDec) +
+               "): the mount did not get there";
+    }
     report.note("target", rightAscensionText(request.ra) + " " + declinationText(request.dec));
-    addPosition(session, report);
+    addPosition(report, endRa, endDec);
     return "";
 }
 

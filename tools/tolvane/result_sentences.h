@@ -3,7 +3,7 @@
 // the sentence a person reads.
 #include <string>
 
-#include "plugin/result_codes.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::cli {
 

@@ -1,8 +1,10 @@
 // shell: the subcommands as lines, on one link that stays open.
+#include <csignal>
 #include <istream>
 #include <ostream>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -39,6 +41,10 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         Report report;
         if (problem.empty()) problem = runSubcommand(session, parsed.request, report, console);
         if (!problem.empty()) {
+            // A Ctrl-C stops one line's motion; SIGTERM or SIGHUP ends the shell too.
+            const int signal = signalEndingTheRun();
+            if (signal != 0 && signal != SIGINT) return problem;
+            forgetSignalEnding();
             console.messages << "tolvane: " << problem << "\n";
             continue;
         }

@@ -1,7 +1,8 @@
 #include "tools/tolvane/status_panel.h"
 
 #include "host/headless/headless_gui_loader.h"
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/widget_names.h"
 
 namespace tolvane::cli {
 namespace {
@@ -13,15 +14,13 @@ struct PanelWidget {
 
 // The panel's labels in the order the dialog shows them.
 constexpr PanelWidget PanelWidgets[] = {
-    {"label_kv_1", "gps"},
-    {"label_kv_3", "time source"},
-    {"label_actual_sys_stat", "system state"},
-    {"label_actual_track_rate", "rate code"},
-    {"label_lat_long_4", "mount site"},
-    {"calculator_concl", "verdict"},
+    {dialog::widget::GpsState, "gps"},
+    {dialog::widget::TimeSource, "time source"},
+    {dialog::widget::SystemState, "system state"},
+    {dialog::widget::TrackingRate, "rate code"},
+    {dialog::widget::LatLong, "mount site"},
+    {dialog::widget::Verdict, "verdict"},
 };
-
-constexpr char SettingsDialogFile[] = "Tolvane.ui";
 
 }  // namespace
 
@@ -38,7 +37,7 @@ std::vector<PanelText> readStatusPanel(MountSession& session, std::string& probl
     session.watchLine();
     const int ran = dialog->runSettingsDialog();
     session.setDialogHost(nullptr);
-    const headless::HeadlessDialog* shown = gui.last(SettingsDialogFile);
+    const headless::HeadlessDialog* shown = gui.last(dialog::SettingsDialogFile);
     if (ran != 0 || shown == nullptr) {
         problem = session.failure(ran, "status panel");
         return {};

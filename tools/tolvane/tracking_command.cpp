@@ -2,7 +2,7 @@
 #include <chrono>
 #include <thread>
 
-#include "plugin/capability_ids.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 

@@ -3,8 +3,8 @@
 // declaration order. Operations with a body are the interface's own defaults.
 #include <cstdint>
 
-#include "plugin/gui_services.h"
-#include "plugin/host_services.h"
+#include "tolvane/x2/gui_services.h"
+#include "tolvane/x2/host_services.h"
 
 class DriverRootInterface {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's two exported functions: the only symbols the library exports.
-#include "plugin/host_services.h"
-#include "plugin/mount_interfaces.h"
+#include "tolvane/x2/host_services.h"
+#include "tolvane/x2/mount_interfaces.h"
 
 #if defined(_WIN32)
 #define TOLVANE_EXPORT __declspec(dllexport)

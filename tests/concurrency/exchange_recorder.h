@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace tolvane::testing {
 

@@ -5,7 +5,7 @@
 // I/O mutex; unlike the planetarium's operations, each returns the failing
 // step's own code unchanged (LocationNotSet, SlewRejected, ReplyTooShort, a
 // serial error...), and RefusalReasonInterface puts it in words.
-#include "plugin/host_services.h"
+#include "tolvane/x2/host_services.h"
 
 namespace capability {
 inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushInterface/1";

@@ -18,8 +18,8 @@
 #include "plugin/x2_mount.h"
 #include "sim/in_process_serial.h"
 #include "sim/mount_simulator.h"
-#include "tests/soak/exchange_recorder.h"
-#include "tests/soak/self_advancing_counter.h"
+#include "tests/concurrency/exchange_recorder.h"
+#include "tests/concurrency/self_advancing_counter.h"
 
 namespace tolvane {
 namespace {

@@ -1,0 +1,94 @@
+// How a goto, park, unpark or jog ends when it does not end well: a signal stops
+// the mount before the command exits, a failed stop says so, and a goto that never
+// got there fails.
+#include "tests/e2e/tolvane_on_sim.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace tolvane::e2e {
+namespace {
+
+TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
+    struct SignalCase {
+        int signal;
+        std::vector<std::string> simOptions;
+        std::vector<std::string> words;
+        const char* progress;  // on standard error once the motion runs
+        const char* motionCommand;
+        const char* stopCommand;
+        const char* lastLine;
+    };
+    const SignalCase cases[] = {
+        {SIGINT, {"--slew-speed", "2"}, {"goto", "02h00m00s", "+60d00m00s"}, "left after", ":MS1#", ":Q#",
+         "tolvane: the goto was interrupted; the mount acknowledged the stop"},
+        {SIGTERM, {"--slew-speed", "2"}, {"goto", "02h00m00s", "+60d00m00s"}, "left after", ":MS1#", ":Q#",
+         "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"},
+        {SIGHUP, {}, {"jog", "e", "256x", "60"}, "jog: east", ":me#", ":qR#",
+         "tolvane: the jog was ended by SIGHUP (the terminal went away); the mount acknowledged the stop"},
+        {SIGTERM, {"--slew-speed", "1"}, {"park"}, "waiting for the mount", ":MP1#", ":Q#",
+         "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"},
+        {SIGINT, {"--slew-speed", "1", "--start-parked"}, {"unpark"}, "waiting for the mount", ":MP0#", ":Q#",
+         "tolvane: the unpark was interrupted; the mount acknowledged the stop"},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim(c.simOptions);
+        auto motion = startTolvane(c.words);
+        ASSERT_TRUE(motion->awaitError(c.progress, 10s)) << "the motion never started";
+        motion->signal(c.signal);
+        const auto ended = motion->finish(10s);
+        ASSERT_TRUE(ended.exited);
+        EXPECT_EQ(ended.exitCode, 128 + c.signal);
+        EXPECT_EQ(lastLine(ended.error), c.lastLine) << ended.error;
+        const std::string sent = hostBytes();
+        const std::size_t started = sent.find(c.motionCommand);
+        ASSERT_NE(started, std::string::npos) << sent;
+        EXPECT_NE(sent.find(c.stopCommand, started), std::string::npos) << sent;
+    }
+}
+
+// The handling is in place before the slew command goes out, not once the follow-up begins.
+TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
+    startSim({"--slew-speed", "2", "--fault", "late@:MS1#/1", "--late-ms", "800"});
+    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(awaitSent(":MS1#", 10s));
+    slew->signal(SIGINT);
+    const auto ended = slew->finish(10s);
+    ASSERT_TRUE(ended.exited) << "killed by the signal, no stop sent";
+    EXPECT_EQ(ended.exitCode, 130);
+    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was interrupted; the mount acknowledged the stop");
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
+}
+
+TEST_F(TolvaneOnSim, AStopTheMountDoesNotAnswerSaysTheMountMayStillBeMoving) {
+    startSim({"--slew-speed", "2", "--fault", "silence@:Q#"});
+    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew->awaitError("left after", 10s));
+    slew->signal(SIGTERM);
+    const auto ended = slew->finish(10s);
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 1);
+    const std::string last = lastLine(ended.error);
+    EXPECT_EQ(last, "tolvane: the goto was ended by SIGTERM, and the stop failed: the mount did not "
+                    "answer the stop in time on " + device_ + " (its reply was missing or cut short); "
+                    "the mount may still be moving");
+}
+
+TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
+    startSim({"--fault", "ignore@:MS1#"});
+    const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew.exited);
+    EXPECT_EQ(slew.exitCode, 1);
+    const std::string last = lastLine(slew.error);
+    EXPECT_EQ(last.rfind("tolvane: the goto ended ", 0), 0u) << last;
+    EXPECT_NE(last.find("° from its target ("), std::string::npos) << last;
+    EXPECT_NE(last.find("): the mount did not get there"), std::string::npos) << last;
+    EXPECT_EQ(slew.output, "");
+}
+
+}  // namespace
+}  // namespace tolvane::e2e
