@@ -1,11 +1,11 @@
 #include "dialog/dialog_actions.h"
 
 #include "dialog/dialog_event_table.h"
+#include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "tolvane/x2/widget_names.h"
-#include "plugin/clock_and_site_push.h"
-#include "plugin/facade_values.h"
-#include "plugin/x2_mount.h"
+#include "protocol/clock_and_site_push.h"
+#include "protocol/facade_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::dialog {
@@ -16,19 +16,19 @@ constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
 
 MountController& controllerOf(DialogActionContext& context) {
-    return context.mount.controller;
+    return context.driver.controller;
 }
 
 }  // namespace
 
 int pushSiteLocation(DialogActionContext& context) {
-    return pushSite(controllerOf(context), context.facade);
+    return pushSite(controllerOf(context), context.driver.facade);
 }
 
 int pushDateAndTime(DialogActionContext& context) {
     context.errorFormat = TimePushErrors.hostClock;
-    if (context.facade == nullptr) return result::CommandFailed;
-    SkyFacadeInterface& facade = *context.facade;
+    if (context.driver.facade == nullptr) return result::CommandFailed;
+    SkyFacadeInterface& facade = *context.driver.facade;
     MountController& controller = controllerOf(context);
 
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
@@ -61,7 +61,7 @@ int goToZeroPosition(DialogActionContext& context) {
 
 int searchMechanicalZero(DialogActionContext& context) {
     const int outcome = controllerOf(context).searchMechanicalZero();
-    if (outcome == result::Ok) context.mount.zeroPositionDone = true;
+    if (outcome == result::Ok) context.driver.zeroPositionDone = true;
     return outcome;
 }
 
@@ -88,7 +88,7 @@ int storeMeridianTreatment(DialogActionContext& context) {
 }
 
 int refreshStatus(DialogActionContext& context) {
-    return context.mount.refreshStatusPanel(&context.exchange);
+    return refreshStatusPanel(context.driver, &context.exchange);
 }
 
 }  // namespace tolvane::dialog

@@ -1,7 +1,7 @@
 // The capabilities of our own hosts: the settings dialog's features without the
 // dialog, the clock and site push on demand, refusals in words, guide moves.
 #include "dialog/status_panel_texts.h"
-#include "plugin/clock_and_site_push.h"
+#include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
 #include "plugin/refusal_reasons.h"
 

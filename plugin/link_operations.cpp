@@ -2,7 +2,7 @@
 // the texts that identify the device and the driver.
 #include <cstring>
 
-#include "plugin/clock_and_site_push.h"
+#include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

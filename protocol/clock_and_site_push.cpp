@@ -1,6 +1,6 @@
-#include "plugin/clock_and_site_push.h"
+#include "protocol/clock_and_site_push.h"
 
-#include "plugin/facade_values.h"
+#include "protocol/facade_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
