@@ -1,5 +1,6 @@
 // tolvane-sim as a person runs it: the device path on one line, a mount behind it,
-// a clean exit on SIGTERM, and SIGUSR1 pulling the port out.
+// an exit on SIGTERM or Ctrl-C with the shell's code for the signal, and SIGUSR1
+// pulling the port out.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -109,7 +110,7 @@ TEST(TolvaneSimTool, PrintsTheDeviceServesTheMountAndStopsOnSigterm) {
     EXPECT_EQ(receive(fd, 4 + 24).substr(0, 21), "0061-2529000020340000");
     ::close(fd);
     sim.signal(SIGTERM);
-    EXPECT_EQ(sim.exitStatus(), 0);
+    EXPECT_EQ(sim.exitStatus(), 128 + SIGTERM);
 }
 
 TEST(TolvaneSimTool, SigusrOnePullsThePortOut) {
@@ -125,12 +126,24 @@ TEST(TolvaneSimTool, SigusrOnePullsThePortOut) {
     EXPECT_TRUE(hungUp);
     ::close(fd);
     sim.signal(SIGINT);
-    EXPECT_EQ(sim.exitStatus(), 0);
+    EXPECT_EQ(sim.exitStatus(), 130);
 }
 
-TEST(TolvaneSimTool, RefusesABadOption) {
-    RunningSim sim({"--fault", "loud"});
-    EXPECT_NE(sim.exitStatus(), 0);
+TEST(TolvaneSimTool, RefusedArgumentsExitTwo) {
+    const std::vector<std::vector<std::string>> refused{
+        {"--fault", "loud"}, {"--bogus"}, {"--latitude", "95"},
+        {"--wire-log", "/nonexistent-folder/wire.log"}};
+    for (const auto& arguments : refused) {
+        RunningSim sim(arguments);
+        EXPECT_EQ(sim.firstLine(), "") << arguments[0] << ": no device when refused";
+        EXPECT_EQ(sim.exitStatus(), 2) << arguments[0];
+    }
+}
+
+TEST(TolvaneSimTool, SaysItsVersion) {
+    RunningSim sim({"--version"});
+    EXPECT_EQ(sim.firstLine(), "tolvane-sim " TOLVANE_VERSION);
+    EXPECT_EQ(sim.exitStatus(), 0);
 }
 
 }  // namespace

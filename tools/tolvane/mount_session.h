@@ -1,7 +1,7 @@
 #pragma once
 // One driver made through the plug-in, with the stand-in host's services, on the
-// port the command line chose: --port, else the stored "PortName", else the
-// built-in simulator.
+// mount the command line chose: --port, the built-in simulator (--sim), or the
+// stored "PortName".
 #include <chrono>
 #include <functional>
 #include <iosfwd>
@@ -20,10 +20,10 @@ namespace tolvane::cli {
 class MountSession {
 public:
     // Loads the plug-in and makes the driver; nothing reaches the mount yet. Null,
-    // with problem set to one sentence, on failure. Notices (the built-in simulator
-    // starting) go to notices.
+    // with problem set to one sentence and exitCode to its exit code, on failure.
+    // Notices (the built-in simulator starting) go to notices.
     static std::unique_ptr<MountSession> create(const Request& request, std::ostream& notices,
-                                                std::string& problem);
+                                                std::string& problem, int& exitCode);
     // Closes the link if open, then destroys the driver, then stops the simulator.
     ~MountSession();
     MountSession(const MountSession&) = delete;
@@ -32,6 +32,11 @@ public:
     // Opens the link: "" or one sentence.
     std::string link();
     bool linked() const;
+    // Closes the link if it is open and opens it again: "" or one sentence.
+    std::string relink();
+    // The driver dropped the link, or the port failed since watchLine (unplugged,
+    // closed, an input/output error): no later command can reach the mount.
+    bool linkLost() const;
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     template <class Interface>

@@ -1,0 +1,16 @@
+#include "tools/tolvane/mount_choice.h"
+
+namespace tolvane::cli {
+
+MountChoice chooseMount(const LinkOptions& link, Subcommand subcommand,
+                        const std::string& storedPort, const std::string& settingsPath) {
+    if (link.portGiven) return {MountSource::GivenPort, link.port, ""};
+    if (link.simulator || subcommand == Subcommand::Demo) return {MountSource::Simulator, "", ""};
+    if (!storedPort.empty()) return {MountSource::StoredPort, storedPort, ""};
+    return {MountSource::None, "",
+            "no mount was chosen: give --port DEVICE (tolvane ports lists them), store one with "
+            "tolvane config set port DEVICE (\"PortName\" in section [Tolvane] of " +
+                settingsPath + "), or give --sim for the built-in simulator"};
+}
+
+}  // namespace tolvane::cli
