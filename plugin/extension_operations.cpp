@@ -1,6 +1,7 @@
 // The capabilities of our own hosts: the settings dialog's features without the
 // dialog, the clock and site push on demand, refusals in words, guide moves.
 #include "dialog/status_panel_texts.h"
+#include "protocol/status_codes.h"
 #include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
 #include "plugin/refusal_reasons.h"
@@ -8,8 +9,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int SystemSlewing = 2;
-constexpr int SystemMeridianFlipping = 4;
 constexpr int GuideRateIndex = 0;  // "1x"
 constexpr int UtcOffsetBufferSize = 16;
 
@@ -17,7 +16,7 @@ constexpr int UtcOffsetBufferSize = 16;
 
 void X2Mount::noteRefusal(int code) noexcept {
     lastRefusal = code;
-    lastRefusalWhileParked = controller.systemState == dialog::SystemStateParked;
+    lastRefusalWhileParked = controller.systemState == system_state::Parked;
 }
 
 int X2Mount::pushClockNow() {
@@ -111,10 +110,8 @@ int X2Mount::startGuideMove(int direction) {
     return passedThrough([&] {
         const int status = controller.getStatus();
         if (status != result::Ok) return status;
-        if (controller.systemState == SystemSlewing ||
-            controller.systemState == SystemMeridianFlipping)
-            return result::MountSlewing;
-        if (controller.systemState == dialog::SystemStateParked) return result::MountParked;
+        if (system_state::isSlewing(controller.systemState)) return result::MountSlewing;
+        if (controller.systemState == system_state::Parked) return result::MountParked;
         if (direction < jog::North || direction > jog::West) return result::Refused;
         return controller.startJog(direction, GuideRateIndex);
     });
