@@ -1,13 +1,9 @@
 // Opening and closing the link, the push of the host's clock and site, and
 // the texts that identify the device and the driver.
-#include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 
-#include "protocol/facade_values.h"
+#include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
-#include "protocol/utc_offset_range.h"
 
 namespace tolvane {
 namespace {
@@ -17,8 +13,6 @@ constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane dev
 constexpr double DriverVersion = 1.9;
 constexpr char UnlinkedDeviceName[] = "Not connected1";
 constexpr char UnlinkedMountText[] = "Not connected";
-constexpr int DaylightSavingInEffect = 1;
-constexpr int UtcOffsetNoteSize = 512;
 
 // The CEM120 family corrects for refraction itself.
 constexpr const char* SelfRefractingModels[] = {"0120", "0121", "0122"};
@@ -28,44 +22,6 @@ void showText(TextOutInterface& sink, const char* text) noexcept {
         sink.setText(text);
         return 0;
     });
-}
-
-// The mount's clock runs in UTC (":SUT"); its offset only serves the local time it
-// shows. A zone it cannot hold (UTC+13:45, UTC+14) is left out rather than losing the link.
-void skipUtcOffsetNote(const UtcOffsetText& offset, char (&note)[UtcOffsetNoteSize]) {
-    std::snprintf(note, sizeof note,
-                  "openLink: time zone %s minutes is outside the mount's range (%+d to %+d "
-                  "minutes); its UTC offset is left as it was",
-                  offset.text, UtcOffsetMinMinutes, UtcOffsetMaxMinutes);
-}
-
-// Daylight saving, UTC offset, date and time, then the site; the first failing
-// step's code ends the push. Without a facade there is nothing to push from.
-int pushClockAndSite(MountController& controller, SkyFacadeInterface* facade,
-                     const std::function<void(const char*)>& log) {
-    if (facade == nullptr) return result::CommandFailed;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
-    double second = 0.0;
-    const int clock = facade->localDateTime(year, month, day, hour, minute, second, daylightSaving);
-    if (clock != result::Ok) return clock;
-    int outcome = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
-    if (outcome != result::Ok) return outcome;
-    const double zoneHours = facade->timeZone();
-    const UtcOffsetText offset = utcOffsetText(zoneHours);
-    // A zone that is no number at all is refused by setUtcOffset, and fails the push.
-    if (std::isfinite(zoneHours) && !isMountUtcOffset(offset.text)) {
-        char note[UtcOffsetNoteSize];
-        skipUtcOffsetNote(offset, note);
-        log(note);
-    } else {
-        outcome = controller.setUtcOffset(offset.text);
-        if (outcome != result::Ok) return outcome;
-    }
-    outcome = controller.setDateTime(facade->julianDate());
-    if (outcome != result::Ok) return outcome;
-    const float mountLongitude = siteDegrees(-facade->longitude());
-    const float latitude = siteDegrees(facade->latitude());
-    return controller.setLocation(latitude, mountLongitude);
 }
 
 }  // namespace
@@ -81,9 +37,12 @@ int X2Mount::openLink() {
             if (connected != result::Ok) return connected;
             linked = true;
             if (!autoDateTime) return result::Ok;
-            return pushClockAndSite(controller, facade_.get(), [this](const char* text) { log(text); });
+            const auto note = [this](const char* text) { log(text); };
+            const int clock = pushClock(controller, facade_.get(), note);
+            return clock != result::Ok ? clock : pushSite(controller, facade_.get());
         });
         if (outcome != result::Ok) {
+            noteRefusal(outcome);
             shielded(0, [&] {
                 controller.disconnect();
                 return 0;

@@ -163,7 +163,7 @@ TEST(OpenLink, AZoneBeyondTheMountsRangeIsSkippedAndTheLinkStands) {
         EXPECT_TRUE(rig.mount->linked) << c.offset;
         EXPECT_TRUE(rig.serial->isOpen()) << c.offset;
         EXPECT_EQ(rig.logger->lines(),
-                  std::vector<std::string>{std::string("openLink: time zone ") + c.offset +
+                  std::vector<std::string>{std::string("time zone ") + c.offset +
                                            " minutes is outside the mount's range (-720 to +780 "
                                            "minutes); its UTC offset is left as it was"});
     }
