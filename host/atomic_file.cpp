@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,29 @@ bool writeAll(int fd, const std::string& text) {
     }
     return true;
 }
+
+// Over a file-size limit (RLIMIT_FSIZE) a write raises SIGXFSZ, which ends the process:
+// held back, the write fails with EFBIG instead and the signal is taken here.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&signal_);
+        sigaddset(&signal_, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &signal_, &previous_);
+    }
+    ~FileSizeSignalHeld() {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&signal_, nullptr, &now) > 0) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t signal_{};
+    sigset_t previous_{};
+};
 
 // The rename itself is only durable once the folder's entry is on disk.
 void syncFolder(const std::string& folder) {
@@ -79,8 +104,13 @@ bool replaceFileAtomically(const std::string& path, const std::string& text,
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
 
-    bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
-    int systemError = errno;
+    bool written = false;
+    int systemError = 0;
+    {
+        const FileSizeSignalHeld held;
+        written = ::fchmod(fd, mode) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+        systemError = errno;
+    }
     if (::close(fd) != 0 && written) {
         written = false;
         systemError = errno;

@@ -42,6 +42,8 @@ int runTolvane(int argc, char** argv) {
         // 128 + the signal, the shell's convention, once the motion it ended was stopped.
         return refused(problem, signal != 0 ? 128 + signal : exit_code::Failed);
     }
+    problem = session->unsavedSettings();
+    if (!problem.empty()) return refused(problem, exit_code::Failed);
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }

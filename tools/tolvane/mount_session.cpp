@@ -65,7 +65,18 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 
     const std::string settingsPath =
         link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
-    auto settings = std::make_unique<LayeredSettings>(std::make_unique<host::SettingsFile>(settingsPath));
+    auto file = std::make_unique<host::SettingsFile>(settingsPath, nullptr);
+    session->settingsFile_ = file.get();
+    if (!file->damage().empty()) {
+        // The port it stored is lost with the damage: never guess one.
+        if (!link.portGiven && request.subcommand != Subcommand::Demo) {
+            problem = file->damage() + ", so the port stored there is unknown: give --port DEVICE, or "
+                      "mend or remove the file";
+            return nullptr;
+        }
+        notices << "tolvane: warning: " << file->loadProblem() << "\n";
+    }
+    auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
     auto facade = std::make_unique<host::SkyFacade>();
     const std::string siteProblem = chooseSite(link, *settings, *facade);
@@ -130,6 +141,8 @@ MountSession::~MountSession() {
     loaded_.reset();
     simulator_.reset();
 }
+
+std::string MountSession::unsavedSettings() const { return settingsFile_->lastError(); }
 
 std::string MountSession::link() {
     watchLine();
