@@ -26,8 +26,9 @@ int runTolvane(int argc, char** argv) {
     Request& request = parsed.request;
 
     std::string problem;
-    auto session = MountSession::create(request, std::cerr, problem);
-    if (!session) return refused(problem, exit_code::Failed);
+    int exitCode = exit_code::Failed;
+    auto session = MountSession::create(request, std::cerr, problem, exitCode);
+    if (!session) return refused(problem, exitCode);
     problem = driverArgumentProblem(*session, request);
     if (!problem.empty()) return refused(problem, exit_code::BadUsage);
 

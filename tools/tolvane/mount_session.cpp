@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "host/observing_site.h"
+#include "tools/tolvane/command_line.h"
 #include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
@@ -55,7 +56,8 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
 }  // namespace
 
 std::unique_ptr<MountSession> MountSession::create(const Request& request, std::ostream& notices,
-                                                   std::string& problem) {
+                                                   std::string& problem, int& exitCode) {
+    exitCode = exit_code::Failed;
     const LinkOptions& link = request.link;
     std::unique_ptr<MountSession> session(new MountSession());
 
@@ -72,6 +74,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         if (!link.portGiven && request.subcommand != Subcommand::Demo) {
             problem = file->damage() + ", so the port stored there is unknown: give --port DEVICE, or "
                       "mend or remove the file";
+            exitCode = exit_code::BadUsage;
             return nullptr;
         }
         notices << "tolvane: warning: " << file->loadProblem() << "\n";

@@ -21,10 +21,10 @@ namespace tolvane::cli {
 class MountSession {
 public:
     // Loads the plug-in and makes the driver; nothing reaches the mount yet. Null,
-    // with problem set to one sentence, on failure. Notices (the built-in simulator
-    // starting) go to notices.
+    // with problem set to one sentence and exitCode to its exit code, on failure.
+    // Notices (the built-in simulator starting) go to notices.
     static std::unique_ptr<MountSession> create(const Request& request, std::ostream& notices,
-                                                std::string& problem);
+                                                std::string& problem, int& exitCode);
     // Closes the link if open, then destroys the driver, then stops the simulator.
     ~MountSession();
     MountSession(const MountSession&) = delete;
