@@ -1,9 +1,11 @@
 // The second modal dialog that asks the user to confirm an action.
 #include "dialog/dialog_session.h"
+#include "dialog/dialogs.h"
+#include "protocol/shielded_call.h"
+#include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/widget_names.h"
-#include "plugin/guarded_call.h"
 
-namespace tolvane {
+namespace tolvane::dialog {
 namespace {
 
 // Set while the confirmation runs; cleared after every run, failed or thrown
@@ -21,14 +23,14 @@ private:
 
 }  // namespace
 
-int X2Mount::askConfirmation(const char* question, bool& okPressed) {
+int askConfirmation(DialogContext& driver, const char* question, bool& okPressed) {
     okPressed = false;
     const int outcome = shielded(result::CommandFailed, [&] {
-        DialogSession session(facade_.get(), *this);
-        const int opened = session.open(dialog::ConfirmationDialogFile);
+        DialogSession session(driver);
+        const int opened = session.open(ConfirmationDialogFile);
         if (opened != result::Ok) return opened;
-        const ConfirmationRunning running(confirmationOpen);
-        session.exchange()->setText(dialog::widget::Question, question);
+        const ConfirmationRunning running(driver.confirmationOpen);
+        session.exchange()->setText(widget::Question, question);
         return session.run(okPressed);
     });
     // A run that failed confirms nothing, whatever it reported.
@@ -36,4 +38,4 @@ int X2Mount::askConfirmation(const char* question, bool& okPressed) {
     return outcome;
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::dialog

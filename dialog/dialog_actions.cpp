@@ -1,10 +1,10 @@
 #include "dialog/dialog_actions.h"
 
 #include "dialog/dialog_event_table.h"
+#include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "tolvane/x2/widget_names.h"
-#include "plugin/facade_values.h"
-#include "plugin/x2_mount.h"
+#include "protocol/facade_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::dialog {
@@ -15,23 +15,24 @@ constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
 
 MountController& controllerOf(DialogActionContext& context) {
-    return context.mount.controller;
+    return context.driver.controller;
 }
 
 }  // namespace
 
 int pushSiteLocation(DialogActionContext& context) {
-    if (context.facade == nullptr) return result::CommandFailed;
+    SkyFacadeInterface* facade = context.driver.facade;
+    if (facade == nullptr) return result::CommandFailed;
     // The host counts longitude west positive, the mount east positive.
-    const float mountLongitude = siteDegrees(-context.facade->longitude());
-    const float latitude = siteDegrees(context.facade->latitude());
+    const float mountLongitude = siteDegrees(-facade->longitude());
+    const float latitude = siteDegrees(facade->latitude());
     return controllerOf(context).setLocation(latitude, mountLongitude);
 }
 
 int pushDateAndTime(DialogActionContext& context) {
     context.errorFormat = TimePushErrors.hostClock;
-    if (context.facade == nullptr) return result::CommandFailed;
-    SkyFacadeInterface& facade = *context.facade;
+    if (context.driver.facade == nullptr) return result::CommandFailed;
+    SkyFacadeInterface& facade = *context.driver.facade;
     MountController& controller = controllerOf(context);
 
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
@@ -64,7 +65,7 @@ int goToZeroPosition(DialogActionContext& context) {
 
 int searchMechanicalZero(DialogActionContext& context) {
     const int outcome = controllerOf(context).searchMechanicalZero();
-    if (outcome == result::Ok) context.mount.zeroPositionDone = true;
+    if (outcome == result::Ok) context.driver.zeroPositionDone = true;
     return outcome;
 }
 
@@ -91,7 +92,7 @@ int storeMeridianTreatment(DialogActionContext& context) {
 }
 
 int refreshStatus(DialogActionContext& context) {
-    return context.mount.refreshStatusPanel(&context.exchange);
+    return refreshStatusPanel(context.driver, &context.exchange);
 }
 
 }  // namespace tolvane::dialog

@@ -1,19 +1,14 @@
 #pragma once
 // What the settings dialog's buttons and timer do to the mount. Each action
 // runs inside the dialog's modal run, under the I/O mutex the dialog holds.
+#include "dialog/dialog_context.h"
 #include "tolvane/x2/gui_services.h"
-#include "tolvane/x2/host_services.h"
-
-namespace tolvane {
-class X2Mount;
-}
 
 namespace tolvane::dialog {
 
 struct DialogActionContext {
-    X2Mount& mount;
+    DialogContext& driver;
     GuiExchangeInterface& exchange;  // of the dialog that raised the event
-    SkyFacadeInterface* facade;      // may be null
     // The message shown when the action fails (printf, "%d" the code);
     // an action of several steps sets the one of the failed step.
     const char* errorFormat;

@@ -1,12 +1,12 @@
 #include "dialog/dialog_session.h"
 
-#include "tolvane/x2/capability_ids.h"
-#include "plugin/guarded_call.h"
+#include "protocol/shielded_call.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 
-DialogSession::DialogSession(SkyFacadeInterface* facade, X2Mount& driver)
-    : facade_(facade), driver_(driver) {}
+DialogSession::DialogSession(dialog::DialogContext& driver)
+    : facade_(driver.facade), driver_(driver) {}
 
 DialogSession::~DialogSession() {
     if (loader_ == nullptr || facade_ == nullptr) return;
@@ -19,9 +19,7 @@ int DialogSession::request(int code, X2GUIEventInterface* eventSink) {
 }
 
 int DialogSession::open(const char* fileName) {
-    void* answer = nullptr;
-    driver_.lookupCapability(capability::GuiEvent, &answer);
-    auto* eventSink = static_cast<X2GUIEventInterface*>(answer);
+    X2GUIEventInterface* eventSink = &driver_.eventSink;
 
     if (facade_ != nullptr) {
         request(ObtainLoaderRequest, eventSink);
@@ -32,7 +30,7 @@ int DialogSession::open(const char* fileName) {
     }
     if (loader_ == nullptr) return result::DialogFailed;
 
-    int deviceKind = driver_.deviceKind();
+    int deviceKind = driver_.deviceKind;
     int instanceIndex = driver_.instanceIndex;
     const int loaded = loader_->load(fileName, deviceKind, instanceIndex);
     if (loaded != result::Ok) return loaded;

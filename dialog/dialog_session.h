@@ -1,12 +1,9 @@
 #pragma once
 // One dialog through the host's loader: obtained, loaded, run, and released
 // when the session ends, on every path.
-#include "tolvane/x2/gui_services.h"
-#include "tolvane/x2/host_services.h"
+#include "dialog/dialog_context.h"
 
 namespace tolvane {
-
-class X2Mount;
 
 // Requests of the facade's dialog service.
 inline constexpr int ObtainLoaderRequest = 101;
@@ -14,8 +11,8 @@ inline constexpr int ReleaseLoaderRequest = 102;
 
 class DialogSession {
 public:
-    // facade may be null: then no dialog can be had.
-    DialogSession(SkyFacadeInterface* facade, X2Mount& driver);
+    // Without the driver's facade no dialog can be had.
+    explicit DialogSession(dialog::DialogContext& driver);
     // Releases the loader (request 102) whenever one was obtained.
     ~DialogSession();
     DialogSession(const DialogSession&) = delete;
@@ -33,7 +30,7 @@ private:
     int request(int code, X2GUIEventInterface* eventSink);
 
     SkyFacadeInterface* facade_;
-    X2Mount& driver_;
+    dialog::DialogContext& driver_;
     GuiLoaderInterface* loader_ = nullptr;
     GuiExchangeInterface* exchange_ = nullptr;
 };

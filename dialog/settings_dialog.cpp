@@ -3,11 +3,14 @@
 #include <string>
 
 #include "dialog/dialog_session.h"
+#include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/utc_offset_text.h"
 #include "tolvane/x2/settings_keys.h"
 #include "tolvane/x2/widget_names.h"
-#include "plugin/guarded_call.h"
+#include "protocol/io_lock.h"
+#include "protocol/shielded_call.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {
@@ -65,8 +68,9 @@ ReportedTime fillTimeWidgets(GuiExchangeInterface& exchange, MountController& co
     return reported;
 }
 
-void fillMountWidgets(GuiExchangeInterface& exchange, X2Mount& mount, ReportedTime& reported) {
-    MountController& controller = mount.controller;
+void fillMountWidgets(GuiExchangeInterface& exchange, dialog::DialogContext& driver,
+                      ReportedTime& reported) {
+    MountController& controller = driver.controller;
     dialog::setEnabled(exchange, MountWidgets, true);
 
     double azimuthHours = 0.0;
@@ -77,7 +81,7 @@ void fillMountWidgets(GuiExchangeInterface& exchange, X2Mount& mount, ReportedTi
     }
 
     reported = fillTimeWidgets(exchange, controller);
-    mount.refreshStatusPanel(&exchange);
+    dialog::refreshStatusPanel(driver, &exchange);
 
     int treatment = 0;
     int degreesPastMeridian = 0;
@@ -94,7 +98,7 @@ void fillMountWidgets(GuiExchangeInterface& exchange, X2Mount& mount, ReportedTi
         exchange.setIntProperty(widget::AltitudeLimit, dialog::ValueProperty, altitudeLimit);
 
     dialog::setEnabled(exchange, {widget::ZeroConfirmed}, true);
-    dialog::setChecked(exchange, widget::ZeroGood, mount.zeroPositionDone);
+    dialog::setChecked(exchange, widget::ZeroGood, driver.zeroPositionDone);
 }
 
 void disableMountWidgets(GuiExchangeInterface& exchange) {
@@ -134,28 +138,28 @@ void readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& con
 
 }  // namespace
 
-int X2Mount::runSettingsDialog() {
+int dialog::runSettingsDialog(DialogContext& driver) {
     return shielded(result::CommandFailed, [&] {
-        DialogSession session(facade_.get(), *this);
+        DialogSession session(driver);
         const int opened = session.open(dialog::SettingsDialogFile);
         if (opened != result::Ok) return opened;
         GuiExchangeInterface& exchange = *session.exchange();
 
         // Held through the modal run: the actions' exchanges happen under it.
         // Released before the session ends, so the mutex goes first, then the loader.
-        IoLock lock(ioMutex_.get());
+        IoLock lock(driver.ioMutex);
 
         int stored = 0;
-        if (settings_ != nullptr) {
+        if (driver.settings != nullptr) {
             int defaultValue = 0;
-            stored = settings_->readInt(SettingsSection, SetDateTimeKey, defaultValue);
+            stored = driver.settings->readInt(SettingsSection, SetDateTimeKey, defaultValue);
         }
-        autoDateTime = stored == AutoDateTimeOn;
+        driver.autoDateTime = stored == AutoDateTimeOn;
         exchange.setChecked(widget::AutoDateTime, stored);
 
         ReportedTime reported;
-        if (linked) {
-            fillMountWidgets(exchange, *this, reported);
+        if (driver.linked) {
+            fillMountWidgets(exchange, driver, reported);
         } else {
             disableMountWidgets(exchange);
         }
@@ -163,21 +167,21 @@ int X2Mount::runSettingsDialog() {
         dialog::setEnabled(exchange, {widget::AutoDateTime}, true);
         dialog::setEnabled(exchange, dialog::IndicatorBoxes, false);
         dialog::setEnabled(exchange, {widget::Ok}, true);
-        confirmationOpen = false;
+        driver.confirmationOpen = false;
 
         bool okPressed = false;
         const int ran = session.run(okPressed);
         if (ran != result::Ok || !okPressed) return ran;
 
-        if (linked) {
-            readBackUtcOffset(exchange, controller, reported);
-            readBackDaylightSaving(exchange, controller, reported);
-            if (exchange.isChecked(widget::ZeroConfirmed) != 0) zeroPositionDone = true;
+        if (driver.linked) {
+            readBackUtcOffset(exchange, driver.controller, reported);
+            readBackDaylightSaving(exchange, driver.controller, reported);
+            if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
         }
-        autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
-        if (settings_ != nullptr) {
-            int value = autoDateTime ? 1 : 0;
-            settings_->writeInt(SettingsSection, SetDateTimeKey, value);
+        driver.autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
+        if (driver.settings != nullptr) {
+            int value = driver.autoDateTime ? 1 : 0;
+            driver.settings->writeInt(SettingsSection, SetDateTimeKey, value);
         }
         return result::Ok;
     });

@@ -2,24 +2,23 @@
 // every timer event.
 #include <cstdio>
 
+#include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/status_panel_texts.h"
+#include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/widget_names.h"
-#include "plugin/guarded_call.h"
 
-namespace tolvane {
+namespace tolvane::dialog {
 namespace {
 
 constexpr int LatLongTextSize = 256;
 
 }  // namespace
 
-int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
-    using dialog::StatusPanelRow;
-    using dialog::statusPanelText;
-    namespace widget = dialog::widget;
+int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) {
     if (exchangeIn == nullptr) return result::Ok;
     GuiExchangeInterface& exchange = *exchangeIn;
+    MountController& controller = driver.controller;
 
     // A failed refresh shows the last cached state.
     controller.getStatus();
@@ -29,31 +28,31 @@ int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
     // The slew's own site rule; the box is never unchecked here.
     bool siteValid = false;
     controller.isLocationValid(siteValid);
-    if (siteValid) dialog::setChecked(exchange, widget::GpsGood, true);
+    if (siteValid) setChecked(exchange, widget::GpsGood, true);
 
     exchange.setText(widget::TimeSource,
                      statusPanelText(&StatusPanelRow::timeSource, controller.timeSource));
-    dialog::setChecked(exchange, widget::AtZero,
-                       controller.systemState == dialog::SystemStateAtZero);
-    dialog::setChecked(exchange, widget::Parked,
-                       controller.systemState == dialog::SystemStateParked);
+    setChecked(exchange, widget::AtZero,
+                       controller.systemState == SystemStateAtZero);
+    setChecked(exchange, widget::Parked,
+                       controller.systemState == SystemStateParked);
     exchange.setText(widget::SystemState,
                      statusPanelText(&StatusPanelRow::systemState, controller.systemState));
     exchange.setText(widget::TrackingRate,
                      statusPanelText(&StatusPanelRow::trackingRate, controller.trackingRateCode));
 
-    dialog::setChecked(exchange, widget::ZeroGood, zeroPositionDone);
+    setChecked(exchange, widget::ZeroGood, driver.zeroPositionDone);
     if (exchange.isChecked(widget::ZeroGood) != 0) {
-        dialog::setEnabled(exchange, {widget::PromiseZero, widget::ZeroConfirmed}, false);
+        setEnabled(exchange, {widget::PromiseZero, widget::ZeroConfirmed}, false);
     }
 
-    const dialog::SlewVerdict& verdict =
-        dialog::allChecked(exchange,
+    const SlewVerdict& verdict =
+        allChecked(exchange,
                            {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
-            ? dialog::GoodToSlew
-            : dialog::DoNotSlew;
+            ? GoodToSlew
+            : DoNotSlew;
     exchange.setText(widget::Verdict, verdict.text);
-    exchange.setTextProperty(widget::Verdict, dialog::StyleSheetProperty, verdict.styleSheet);
+    exchange.setTextProperty(widget::Verdict, StyleSheetProperty, verdict.styleSheet);
 
     char latLong[LatLongTextSize];
     std::snprintf(latLong, sizeof latLong, "%f/%f", static_cast<double>(controller.latitude),
@@ -62,4 +61,4 @@ int X2Mount::refreshStatusPanel(GuiExchangeInterface* exchangeIn) {
     return result::Ok;
 }
 
-}  // namespace tolvane
+}  // namespace tolvane::dialog

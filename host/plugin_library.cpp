@@ -107,22 +107,24 @@ std::unique_ptr<LoadedDriver> PluginLibrary::createDriver(HostServices services,
     return loaded;
 }
 
+std::string installedBesideProgram(const std::string& fileName) {
+    const std::string programFolder = runningProgramFolder();
+    if (programFolder.empty()) return "";
+    for (const char* libraryFolder : {"/../" TOLVANE_INSTALL_LIBDIR "/tolvane/", "/../lib/tolvane/"}) {
+        const std::string candidate = programFolder + libraryFolder + fileName;
+        if (isFile(candidate)) return candidate;
+    }
+    return "";
+}
+
 std::string defaultPluginPath() {
     const char* chosen = std::getenv("TOLVANE_PLUGIN");
     if (chosen != nullptr && chosen[0] != '\0') return chosen;
 
-    const std::string programFolder = runningProgramFolder();
-    const std::string installed[] = {
-        programFolder + "/../" TOLVANE_INSTALL_LIBDIR "/tolvane/" TOLVANE_PLUGIN_FILE_NAME,
-        programFolder + "/../lib/tolvane/" TOLVANE_PLUGIN_FILE_NAME,
-    };
-    if (!programFolder.empty()) {
-        for (const auto& candidate : installed) {
-            if (isFile(candidate)) return candidate;
-        }
-    }
+    const std::string installed = installedBesideProgram(TOLVANE_PLUGIN_FILE_NAME);
+    if (!installed.empty()) return installed;
     if (isFile(TOLVANE_BUILD_PLUGIN_PATH)) return TOLVANE_BUILD_PLUGIN_PATH;
-    return installed[0];
+    return runningProgramFolder() + "/../" TOLVANE_INSTALL_LIBDIR "/tolvane/" TOLVANE_PLUGIN_FILE_NAME;
 }
 
 }  // namespace tolvane::host

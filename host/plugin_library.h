@@ -66,6 +66,10 @@ private:
     PlugInFactoryFunction factory_;
 };
 
+// fileName in the library folder of the installed program (<bin>/../lib/tolvane/),
+// when it is there; else "".
+std::string installedBesideProgram(const std::string& fileName);
+
 // $TOLVANE_PLUGIN when set; else the library installed beside the running program
 // (<bin>/../lib/tolvane/); else the one in this build tree.
 std::string defaultPluginPath();

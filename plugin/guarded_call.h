@@ -1,21 +1,12 @@
 #pragma once
 // The one guard around host calls. Included by the files that implement
 // X2Mount operations.
-#include "plugin/io_lock.h"
+#include "protocol/io_lock.h"
+#include "protocol/shielded_call.h"
 #include "plugin/x2_mount.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
-
-// Runs a host call so that no exception leaves it: fallback instead.
-template <typename Result, typename Operation>
-Result shielded(Result fallback, Operation&& operation) noexcept {
-    try {
-        return operation();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 template <typename Operation>
 int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {

@@ -2,7 +2,7 @@
 // the texts that identify the device and the driver.
 #include <cstring>
 
-#include "plugin/facade_values.h"
+#include "protocol/facade_values.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {

@@ -14,6 +14,10 @@
 
 namespace tolvane {
 
+namespace dialog {
+struct DialogContext;
+}
+
 inline constexpr int PortNameBufferSize = 1000;
 
 class X2Mount final : public MountDriverInterface,
@@ -142,6 +146,8 @@ private:
     template <typename Operation>
     bool guardedAnswer(Operation&& operation) noexcept;
     void log(const char* text) noexcept;
+    // What the dialogs may reach of this driver.
+    dialog::DialogContext dialogContext();
     // The port name stored in the settings, or "COM1".
     void storedPortName(char (&portName)[PortNameBufferSize]);
     // The device texts: what query writes, or unlinkedText while unlinked.

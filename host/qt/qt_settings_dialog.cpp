@@ -4,17 +4,13 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "host/qt/display_reachability.h"
 #include "host/qt/host_boundary.h"
 #include "host/qt/qt_gui_errors.h"
 #include "tolvane/x2/capability_ids.h"
 
 namespace tolvane::qtgui {
 namespace {
-
-bool isSet(const EnvironmentLookup& variable, const char* name) {
-    const char* value = variable(name);
-    return value != nullptr && value[0] != '\0';
-}
 
 int runWithApplication(ModalSettingsDialogInterface& dialog) {
     if (QCoreApplication::instance() != nullptr) {
@@ -33,14 +29,11 @@ int runWithApplication(ModalSettingsDialogInterface& dialog) {
 
 }  // namespace
 
-bool displayAvailable(const EnvironmentLookup& variable) {
-    return isSet(variable, "DISPLAY") || isSet(variable, "WAYLAND_DISPLAY") ||
-           isSet(variable, "QT_QPA_PLATFORM");
-}
-
 int runQtSettingsDialog(MountDriverInterface& driver, std::ostream& messages) {
-    if (!displayAvailable([](const char* name) { return std::getenv(name); })) {
-        messages << NoDisplayMessage << '\n';
+    const std::string problem =
+        displayProblem([](const char* name) { return std::getenv(name); }, systemPlatformProbes());
+    if (!problem.empty()) {
+        messages << problem << '\n';
         return error::NoDisplay;
     }
     void* answer = nullptr;

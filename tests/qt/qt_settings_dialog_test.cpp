@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "host/qt/display_reachability.h"
 #include "host/qt/qt_gui_errors.h"
 #include "tolvane/x2/capability_ids.h"
 
@@ -17,25 +20,60 @@ namespace {
 
 namespace error = qtgui::error;
 
-TEST(DisplayAvailable, NeedsAnXOrWaylandDisplayOrAChosenQtPlatform) {
-    using Environment = std::map<std::string, std::string>;
+// Which platforms Qt would try, and what answers on this imagined machine.
+struct Machine {
+    std::map<std::string, std::string> variables;
+    bool xAnswers = false;
+    bool waylandAnswers = false;
+    std::vector<std::string> plugins{"xcb", "offscreen", "wayland"};
+};
+
+std::string problemOn(const Machine& machine) {
+    const auto lookup = [&](const char* name) -> const char* {
+        const auto found = machine.variables.find(name);
+        return found == machine.variables.end() ? nullptr : found->second.c_str();
+    };
+    const qtgui::PlatformProbes probes{
+        [&](const std::string& platform) {
+            return std::find(machine.plugins.begin(), machine.plugins.end(), platform) !=
+                   machine.plugins.end();
+        },
+        [&] { return machine.xAnswers; }, [&] { return machine.waylandAnswers; }};
+    return qtgui::displayProblem(lookup, probes);
+}
+
+TEST(DisplayProblem, NamesTheDisplayThatCannotBeReachedBeforeQtWouldAbort) {
+    const std::string needs = qtgui::NoDisplayMessage;
     const struct {
-        Environment variables;
-        bool expected;
+        Machine machine;
+        std::string expected;
     } cases[] = {
-        {{}, false},
-        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, false},
-        {{{"DISPLAY", ":0"}}, true},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
-        {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
-        {{{"HOME", "/root"}}, false},
+        {{}, needs},
+        {{{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}}, needs},
+        {{{{"HOME", "/root"}}}, needs},
+        {{{{"DISPLAY", ":0"}}, true}, ""},
+        {{{{"DISPLAY", ":987"}}, false}, "the X display \":987\" cannot be reached; " + needs},
+        {{{{"WAYLAND_DISPLAY", "wayland-0"}}, false, true}, ""},
+        {{{{"WAYLAND_DISPLAY", "wayland-1"}}, false, false},
+         "the Wayland display \"wayland-1\" cannot be reached; " + needs},
+        // A Wayland session falls back to X, as Qt does.
+        {{{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, true, false}, ""},
+        {{{{"XDG_SESSION_TYPE", "wayland"}}, false, false},
+         "the Wayland display \"wayland-0\" cannot be reached; " + needs},
+        {{{{"QT_QPA_PLATFORM", "offscreen"}}}, ""},
+        {{{{"QT_QPA_PLATFORM", "xcb:nograb"}, {"DISPLAY", ":2"}}, false},
+         "the X display \":2\" cannot be reached; " + needs},
+        {{{{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, true, false}, ""},
+        {{{{"QT_QPA_PLATFORM", "xcb"}}, true},
+         "Qt's \"xcb\" platform needs DISPLAY, which is not set; " + needs},
+        {{{{"QT_QPA_PLATFORM", "vnc"}}}, "Qt has no \"vnc\" platform plug-in; " + needs},
+        {{{{"DISPLAY", ":0"}}, true, false, {"offscreen"}},
+         "Qt has no \"xcb\" platform plug-in; " + needs},
     };
     for (const auto& c : cases) {
-        const auto lookup = [&](const char* name) -> const char* {
-            const auto found = c.variables.find(name);
-            return found == c.variables.end() ? nullptr : found->second.c_str();
-        };
-        EXPECT_EQ(qtgui::displayAvailable(lookup), c.expected) << c.variables.size();
+        std::string shown;
+        for (const auto& [name, value] : c.machine.variables) shown += name + "=" + value + " ";
+        EXPECT_EQ(problemOn(c.machine), c.expected) << shown;
     }
 }
 

@@ -2,11 +2,14 @@
 // with one sentence before anything reaches the mount.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/command_line.h"
 
 namespace tolvane::cli {
@@ -36,6 +39,26 @@ TEST(CommandLine, ReadsDecimalAndColonForms) {
     ASSERT_TRUE(decimal.proceed()) << decimal.problem;
     EXPECT_DOUBLE_EQ(decimal.request.ra, 5.588);
     EXPECT_DOUBLE_EQ(decimal.request.dec, -5.391);
+}
+
+TEST(CommandLine, J2000CoordinatesGoOutAsTheApparentPlaceOfNow) {
+    const auto before = std::chrono::system_clock::now();
+    const ParsedCommandLine line = parsed({"goto", "--j2000", "5h35m17.3s", "-5°23′28″"});
+    ASSERT_TRUE(line.proceed()) << line.problem;
+    EXPECT_TRUE(line.request.j2000);
+    const EquatorialPlace catalogue{5.0 + 35.0 / 60 + 17.3 / 3600, -(5.0 + 23.0 / 60 + 28.0 / 3600)};
+    const auto expected = apparentPlace(catalogue, before);
+    ASSERT_TRUE(expected);
+    // The same instant, to the second the parse took.
+    EXPECT_NEAR(line.request.ra, expected->raHours, 1e-6);
+    EXPECT_NEAR(line.request.dec, expected->decDegrees, 1e-5);
+    EXPECT_GT(std::fabs(line.request.ra - catalogue.raHours) * 3600.0, 30.0);
+
+    const ParsedCommandLine jnow = parsed({"sync", "5h35m17.3s", "-5°23′28″"});
+    ASSERT_TRUE(jnow.proceed()) << jnow.problem;
+    EXPECT_FALSE(jnow.request.j2000);
+    EXPECT_NEAR(jnow.request.ra, catalogue.raHours, 1e-12);
+    EXPECT_NEAR(jnow.request.dec, catalogue.decDegrees, 1e-12);
 }
 
 TEST(CommandLine, ReadsSiteEastPositiveAndTheLinkOptions) {

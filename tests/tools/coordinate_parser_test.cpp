@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAngle{"23:59:59.9", 23.0 + 59.0 / 60 + 59.9 / 3600},
                     GoodAngle{"12h30m", 12.5}, GoodAngle{"12:30", 12.5},
                     GoodAngle{"05h35m17.25s", 5.0 + 35.0 / 60 + 17.25 / 3600},
-                    GoodAngle{" 6h ", 6.0}));
+                    GoodAngle{" 6h ", 6.0},
+                    // As planetarium programs print it.
+                    GoodAngle{"5h35m17.3s", 5.0 + 35.0 / 60 + 17.3 / 3600},
+                    GoodAngle{"05h 35m 17.3s", 5.0 + 35.0 / 60 + 17.3 / 3600}));
 
 class DeclinationRead : public testing::TestWithParam<GoodAngle> {};
 
@@ -50,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAngle{"-00:30:00", -0.5}, GoodAngle{"-0d30m", -0.5},
                     GoodAngle{"−05:23:28", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
                     GoodAngle{"-05°23'28\"", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
+                    GoodAngle{"-5°23′28″", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
+                    GoodAngle{"−5° 23′ 28.5″", -(5.0 + 23.0 / 60 + 28.5 / 3600)},
+                    GoodAngle{"+41°16'09''", 41.0 + 16.0 / 60 + 9.0 / 3600},
+                    GoodAngle{"-5°23′", -(5.0 + 23.0 / 60)},
                     GoodAngle{"90", 90.0}, GoodAngle{"-90:00:00", -90.0}, GoodAngle{"-0", 0.0}));
 
 struct BadAngle {
@@ -114,6 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "(degrees)"},
         BadAngle{false, "12::",
                  "Dec \"12::\" is not readable: write it as -05d23m28s, -05:23:28 or -5.391 "
+                 "(degrees)"},
+        BadAngle{false, "-5″23′28°",
+                 "Dec \"-5″23′28°\" is not readable: write it as -05d23m28s, -05:23:28 or -5.391 "
+                 "(degrees)"},
+        BadAngle{false, "-5° 23′ 28",
+                 "Dec \"-5° 23′ 28\" is not readable: write it as -05d23m28s, -05:23:28 or -5.391 "
                  "(degrees)"},
         BadAngle{false, "5h",
                  "Dec \"5h\" is not readable: write it as -05d23m28s, -05:23:28 or -5.391 "

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <sstream>
 
+#include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
 
@@ -77,16 +79,26 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
                        "The status panel's texts, the site, RA/Dec, pier side and tracking rate")
         ->callback(chosen(Subcommand::Status));
 
+    const auto targetOptions = [&request](CLI::App* subcommand) {
+        subcommand->add_option("RA", request.raText, "Right ascension, JNow unless --j2000")
+            ->required();
+        subcommand->add_option("DEC", request.decText, "Declination, JNow unless --j2000")
+            ->required();
+        subcommand->add_flag("--j2000", request.j2000,
+                             "RA DEC are catalogue (J2000) coordinates: turned into the "
+                             "apparent place of now before they are sent");
+    };
     auto* slew = app.add_subcommand(
-        "goto", "Slew to RA DEC and follow the slew to its end. RA in hours (05h35m17s, "
-                "05:35:17 or 5.588), Dec in degrees (-05d23m28s, -05:23:28 or -5.391)");
-    slew->add_option("RA", request.raText, "Right ascension")->required();
-    slew->add_option("DEC", request.decText, "Declination")->required();
+        "goto", "Slew to RA DEC and follow the slew to its end. RA DEC are JNow (the "
+                "apparent place of the date, as the mount counts them); RA in hours "
+                "(05h35m17s, 05:35:17, 5h 35m 17.3s or 5.588), Dec in degrees (-05d23m28s, "
+                "-05:23:28, -5°23′28″, -5°23'28\" or -5.391)");
+    targetOptions(slew);
     slew->callback(chosen(Subcommand::Goto));
 
-    auto* sync = app.add_subcommand("sync", "Tell the mount it points at RA DEC (same forms as goto)");
-    sync->add_option("RA", request.raText, "Right ascension")->required();
-    sync->add_option("DEC", request.decText, "Declination")->required();
+    auto* sync = app.add_subcommand(
+        "sync", "Tell the mount it points at RA DEC (JNow unless --j2000; same forms as goto)");
+    targetOptions(sync);
     sync->callback(chosen(Subcommand::Sync));
 
     app.add_subcommand("abort", "Stop every motion")->callback(chosen(Subcommand::Abort));
@@ -168,6 +180,11 @@ std::string checkedRequest(Request& request) {
         if (!dec.ok()) return dec.problem;
         request.ra = ra.value;
         request.dec = dec.value;
+        if (!request.j2000) return "";
+        const auto apparent = apparentPlace({ra.value, dec.value}, std::chrono::system_clock::now());
+        if (!apparent) return "the system clock gives a date the J2000 conversion cannot take";
+        request.ra = apparent->raHours;
+        request.dec = apparent->decDegrees;
         return "";
     }
     case Subcommand::Track: {

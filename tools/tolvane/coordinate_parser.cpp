@@ -1,5 +1,6 @@
 #include "tools/tolvane/coordinate_parser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -34,7 +35,8 @@ const AxisSyntax RightAscensionSyntax{
 const AxisSyntax DeclinationSyntax{
     "Dec",
     true,
-    {{"d", "°"}, {"m", "'"}, {"s", "\""}},
+    // Planetarium programs print prime and double prime, or the ASCII stand-ins.
+    {{"d", "°"}, {"m", "'", "′"}, {"s", "\"", "″", "''"}},
     -90.0,
     90.0,
     true,
@@ -88,11 +90,14 @@ bool splitAtUnitMarks(std::string_view text, const AxisSyntax& axis,
         const std::string_view rest = text.substr(numberEnd);
         std::size_t markLength = 0;
         for (std::string_view mark : axis.unitMarks[fields.size()]) {
-            if (startsWith(rest, mark)) markLength = mark.size();
+            if (startsWith(rest, mark)) markLength = std::max(markLength, mark.size());
         }
         if (markLength == 0) return false;
         fields.push_back(text.substr(position, numberEnd - position));
         position = numberEnd + markLength;
+        // "5h 35m 17s": a blank may follow a mark.
+        while (position < text.size() && (text[position] == ' ' || text[position] == '\t'))
+            ++position;
     }
     return !fields.empty();
 }

@@ -23,6 +23,11 @@ std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
            " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
 }
 
+// What was typed, when it was not what went to the mount.
+void addCatalogueTarget(const Request& request, Report& report) {
+    if (request.j2000) report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+}
+
 void addPosition(Report& report, double ra, double dec) {
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
     report.add("ra hours", ra, 6);
@@ -80,6 +85,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
                rightAscensionText(endRa) + " " + declinationText(endDec) +
                "): the mount did not get there";
     }
+    addCatalogueTarget(request, report);
     report.note("target", rightAscensionText(request.ra) + " " + declinationText(request.dec));
     addPosition(report, endRa, endDec);
     return "";
@@ -95,6 +101,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
     if (synced != driver_result::Ok) return session.failure(synced, "sync");
+    addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";
 }

@@ -34,8 +34,9 @@ struct Request {
     // goto, sync: as typed, then read.
     std::string raText;
     std::string decText;
-    double ra = 0.0;   // hours
-    double dec = 0.0;  // degrees
+    bool j2000 = false;  // typed as catalogue coordinates; ra and dec hold them as JNow
+    double ra = 0.0;     // hours, JNow
+    double dec = 0.0;    // degrees, JNow
     // track
     TrackingChoice tracking = TrackingChoice::Sidereal;
     std::string raRateText;

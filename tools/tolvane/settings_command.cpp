@@ -1,13 +1,12 @@
-// settings: the driver's own settings dialog, on screen through Qt.
+// settings: the driver's own settings dialog, on screen through the Qt dialog module.
 #include <clocale>
+#include <memory>
 #include <sstream>
 
 #include "tools/tolvane/subcommands.h"
 
 #if defined(TOLVANE_WITH_QT)
-#include "host/qt/qt_loader_factory.h"
-#include "host/qt/qt_settings_dialog.h"
-#include "host/qt/ui_folder.h"
+#include "tools/tolvane/dialog_module_loader.h"
 #endif
 
 namespace tolvane::cli {
@@ -15,13 +14,19 @@ namespace tolvane::cli {
 #if defined(TOLVANE_WITH_QT)
 
 std::string runSettings(MountSession& session, const Request&, Report& report, Console&) {
-    session.setDialogHost(qtgui::qtLoaderFactory(qtgui::uiFolderBeside(session.pluginPath())));
+    std::string problem;
+    const qtgui::DialogModule* qt = loadDialogModule(problem);
+    if (qt == nullptr) return problem;
+    const std::string pluginPath = session.pluginPath();
+    session.setDialogHost([qt, pluginPath](X2GUIEventInterface* eventSink) {
+        return std::unique_ptr<GuiLoaderInterface>(qt->makeLoader(pluginPath, eventSink));
+    });
     session.watchLine();
     // The dialog host says in one line why it could not show the dialog.
     std::ostringstream why;
     // Qt takes the user's locale for the process; the shell's numbers keep their points.
     const std::string locale = std::setlocale(LC_ALL, nullptr);
-    const int ran = qtgui::runQtSettingsDialog(session.driver(), why);
+    const int ran = qt->runSettingsDialog(session.driver(), why);
     std::setlocale(LC_ALL, locale.c_str());
     session.setDialogHost(nullptr);
     std::string reason = why.str();

@@ -1,4 +1,5 @@
 #pragma once
+// The host I/O mutex held for a scope, by the guard and by the settings dialog.
 #include "tolvane/x2/host_services.h"
 
 namespace tolvane {

@@ -1,4 +1,4 @@
-#include "plugin/facade_values.h"
+#include "protocol/facade_values.h"
 
 #include <cmath>
 #include <cstdio>

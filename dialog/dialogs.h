@@ -1,0 +1,23 @@
+#pragma once
+// The dialogs as the driver calls them: each runs with the context it is handed.
+#include "dialog/dialog_context.h"
+
+namespace tolvane::dialog {
+
+// The modal settings dialog: filled from the mount, run, read back on OK.
+int runSettingsDialog(DialogContext& driver);
+
+// The confirmation dialog with question; okPressed is false unless the user confirmed.
+int askConfirmation(DialogContext& driver, const char* question, bool& okPressed);
+
+// An event of the settings dialog, dropped while a confirmation waits.
+void handleGuiEvent(DialogContext& driver, GuiExchangeInterface* exchange, const char* eventName);
+
+// An event of the settings dialog: confirmed, then acted on the mount; 0 or the action's code.
+int dispatchDialogEvent(DialogContext& driver, GuiExchangeInterface* exchange,
+                        const char* eventName);
+
+// The status panel, refreshed from the mount.
+int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchange);
+
+}  // namespace tolvane::dialog
