@@ -1,7 +1,6 @@
 #include "host/atomic_file.h"
 
 #include <cerrno>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -10,19 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/system_reason.h"
+
 namespace tolvane::host {
 namespace {
-
-std::string reason(int systemError) {
-    return std::error_code(systemError, std::system_category()).message();
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -68,6 +58,13 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 bool makeFolders(const std::string& folder, std::string& error) {
     std::size_t next = 0;
     while (next != std::string::npos) {
@@ -75,7 +72,7 @@ bool makeFolders(const std::string& folder, std::string& error) {
         const std::string prefix = folder.substr(0, next);
         if (prefix.empty()) continue;
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot create the folder " + prefix + ": " + reason(errno);
+            error = "cannot create the folder " + prefix + ": " + systemReason(errno);
             return false;
         }
     }
@@ -97,7 +94,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& text,
     tempName.push_back('\0');
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot create a temporary file in " + folder + ": " + reason(errno);
+        error = "cannot create a temporary file in " + folder + ": " + systemReason(errno);
         return false;
     }
     // Keep the old file's permissions; a new file is readable by all, as config files are.
@@ -116,17 +113,17 @@ bool replaceFileAtomically(const std::string& path, const std::string& text,
         systemError = errno;
     }
     if (!written) {
-        error = "cannot write " + std::string(tempName.data()) + ": " + reason(systemError);
+        error = "cannot write " + std::string(tempName.data()) + ": " + systemReason(systemError);
         ::unlink(tempName.data());
         return false;
     }
     if (!setAsidePath.empty() && ::rename(path.c_str(), setAsidePath.c_str()) != 0 && errno != ENOENT) {
-        error = "cannot move " + path + " aside to " + setAsidePath + ": " + reason(errno);
+        error = "cannot move " + path + " aside to " + setAsidePath + ": " + systemReason(errno);
         ::unlink(tempName.data());
         return false;
     }
     if (::rename(tempName.data(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + reason(errno);
+        error = "cannot replace " + path + ": " + systemReason(errno);
         ::unlink(tempName.data());
         return false;
     }

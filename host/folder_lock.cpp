@@ -5,21 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "host/system_reason.h"
 
 namespace tolvane::host {
-namespace {
-
-std::string reason(int systemError) {
-    return std::error_code(systemError, std::system_category()).message();
-}
-
-}  // namespace
 
 FolderLock::FolderLock(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        problem_ = "cannot open the folder " + folder + " to lock it: " + reason(errno);
+        problem_ = "cannot open the folder " + folder + " to lock it: " + systemReason(errno);
         return;
     }
     int locked = 0;
@@ -27,7 +21,7 @@ FolderLock::FolderLock(const std::string& folder) {
         locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        problem_ = "cannot lock the folder " + folder + ": " + reason(errno);
+        problem_ = "cannot lock the folder " + folder + ": " + systemReason(errno);
         ::close(fd);
         return;
     }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <system_error>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +15,7 @@
 #include "host/atomic_file.h"
 #include "host/folder_lock.h"
 #include "host/settings_errors.h"
+#include "host/system_reason.h"
 
 namespace tolvane::host {
 namespace {
@@ -82,17 +82,6 @@ bool isStorableValue(const std::string& key, const std::string& value) {
     return value.find(" ;") == std::string::npos;
 }
 
-std::string reason(int systemError) {
-    return std::error_code(systemError, std::system_category()).message();
-}
-
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The file a path names once its symbolic links are followed (it may not exist yet).
 bool followLinks(const std::string& path, std::string& target, std::string& problem) {
     target = path;
@@ -102,13 +91,13 @@ bool followLinks(const std::string& path, std::string& target, std::string& prob
         if (length < 0) {
             // No link there: a file, nothing, or a missing folder, which load and save explain.
             if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) return true;
-            problem = "cannot be read (" + reason(errno) + ")";
+            problem = "cannot be read (" + systemReason(errno) + ")";
             return false;
         }
         const std::string linked(next, static_cast<std::size_t>(length));
         target = linked.front() == '/' ? linked : folderOf(target) + "/" + linked;
     }
-    problem = "cannot be read (" + reason(ELOOP) + ")";
+    problem = "cannot be read (" + systemReason(ELOOP) + ")";
     return false;
 }
 
@@ -130,7 +119,7 @@ LoadOutcome load(const std::string& file) {
     if (::stat(file.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             outcome.state = LoadState::Refused;
-            outcome.problem = "cannot be read (" + reason(errno) + ")";
+            outcome.problem = "cannot be read (" + systemReason(errno) + ")";
         }
         return outcome;
     }
@@ -142,7 +131,7 @@ LoadOutcome load(const std::string& file) {
     // Non-blocking, in case something else took the path meanwhile.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        outcome.problem = "cannot be read (" + reason(errno) + ")";
+        outcome.problem = "cannot be read (" + systemReason(errno) + ")";
         return outcome;
     }
     std::string text;
@@ -155,7 +144,7 @@ LoadOutcome load(const std::string& file) {
         return outcome;
     }
     if (!read) {
-        outcome.problem = "cannot be read (" + reason(readError) + ")";
+        outcome.problem = "cannot be read (" + systemReason(readError) + ")";
         return outcome;
     }
     SettingsDocument::Parsed parsed = SettingsDocument::parse(text);
