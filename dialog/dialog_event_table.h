@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dialog/dialog_actions.h"
+#include "protocol/status_codes.h"
 
 namespace tolvane::dialog {
 
@@ -77,9 +78,10 @@ inline const DialogEvent* findDialogEvent(const char* name) {
 // The question to confirm before acting; null when the event asks none.
 inline const char* questionFor(const DialogEvent& event, int gpsState) {
     if (event.questionByGps == nullptr) return event.question;
-    constexpr int Absent = 0;
-    constexpr int Valid = 2;
-    return event.questionByGps[gpsState == Absent ? 0 : gpsState == Valid ? 2 : 1];
+    const int row = gpsState == gps_state::BrokeOrMissing ? 0
+                    : gpsState == gps_state::DataValid    ? 2
+                                                          : 1;
+    return event.questionByGps[row];
 }
 
 }  // namespace tolvane::dialog

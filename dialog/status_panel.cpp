@@ -5,6 +5,7 @@
 #include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "dialog/status_panel_texts.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/widget_names.h"
 
@@ -33,9 +34,9 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) 
     exchange.setText(widget::TimeSource,
                      statusPanelText(&StatusPanelRow::timeSource, controller.timeSource));
     setChecked(exchange, widget::AtZero,
-                       controller.systemState == SystemStateAtZero);
+                       controller.systemState == system_state::StoppedAtZero);
     setChecked(exchange, widget::Parked,
-                       controller.systemState == SystemStateParked);
+                       controller.systemState == system_state::Parked);
     exchange.setText(widget::SystemState,
                      statusPanelText(&StatusPanelRow::systemState, controller.systemState));
     exchange.setText(widget::TrackingRate,

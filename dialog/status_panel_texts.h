@@ -37,8 +37,4 @@ struct SlewVerdict {
 inline constexpr SlewVerdict GoodToSlew = {"Good to Slew", "color:  #45629a;"};
 inline constexpr SlewVerdict DoNotSlew = {"Do Not Slew", "color:  #ff0040;"};
 
-// The system states the panel's position boxes follow.
-inline constexpr int SystemStateParked = 6;
-inline constexpr int SystemStateAtZero = 7;
-
 }  // namespace tolvane::dialog

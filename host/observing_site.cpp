@@ -75,4 +75,10 @@ int storeSite(SettingsStoreInterface& settings, const ObservingSite& site) {
     return settings.writeText(SiteSection, LongitudeKey, decimalText(site.eastLongitude).c_str());
 }
 
+int forgetSite(SettingsStoreInterface& settings) {
+    const int latitude = settings.writeText(SiteSection, LatitudeKey, "");
+    if (latitude != 0) return latitude;
+    return settings.writeText(SiteSection, LongitudeKey, "");
+}
+
 }  // namespace tolvane::host

@@ -25,4 +25,7 @@ StoredSite readStoredSite(SettingsStoreInterface& settings, ObservingSite& site,
 // Writes both keys; 0 or the store's error code.
 int storeSite(SettingsStoreInterface& settings, const ObservingSite& site);
 
+// Empties both keys, so that no site is stored; 0 or the store's error code.
+int forgetSite(SettingsStoreInterface& settings);
+
 }  // namespace tolvane::host

@@ -1,24 +1,12 @@
 // Where the mount points, slewing and following the slew, syncing, aborting,
 // and the German-equatorial geometry the host needs for meridian flips.
-#include <algorithm>
-#include <iterator>
-
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
 namespace {
 
-constexpr float SlewPollSeconds = 2.0f;
 constexpr double DegreesPerHour = 15.0;
 constexpr int BeyondThePole = 1;  // pier-side digit
-
-// System states in which the mount is still moving to its target.
-constexpr int SlewingStates[] = {2, 4};  // slewing, meridian flipping
-
-bool stillSlewing(int systemState) {
-    return std::find(std::begin(SlewingStates), std::end(SlewingStates), systemState) !=
-           std::end(SlewingStates);
-}
 
 }  // namespace
 
@@ -34,18 +22,8 @@ int X2Mount::startSlewTo(double& ra, double& dec) {
     return guarded("startSlewTo ERROR", [&] { return controller.startSlew(ra, dec); });
 }
 
-// The mount's own state decides, read at most once per slewWatch interval;
-// until then the cached state (slewing, after startSlew) answers.
 int X2Mount::querySlewDone(bool& complete) {
-    return guarded(nullptr, [&] {
-        int refreshed = result::Ok;
-        if (controller.slewWatch.elapsedSeconds() > SlewPollSeconds) {
-            controller.slewWatch.restart();
-            refreshed = controller.getStatus();
-        }
-        complete = !stillSlewing(controller.systemState);
-        return refreshed;
-    });
+    return guarded(nullptr, [&] { return controller.isSlewDone(complete); });
 }
 
 int X2Mount::finishSlew() {

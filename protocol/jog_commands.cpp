@@ -2,12 +2,11 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {
-
-constexpr int SystemSlewing = 2;
 
 struct JogAxisCommands {
     const char* move;  // written only: the mount's answer is dropped by the next exchange
@@ -33,7 +32,7 @@ int MountController::startJog(int direction, int rateIndex) {
     jogDirection = direction;
     const int status = getStatus();
     if (status != result::Ok) return status;
-    if (systemState == SystemSlewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
+    if (systemState == system_state::Slewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
 
     CommandText speed;
     formatCommand(speed, ":SR%1d#", rateIndex + 1);

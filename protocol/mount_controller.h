@@ -33,7 +33,6 @@ public:
     MountController& operator=(const MountController&) = delete;
 
     void setSerial(SerialIoInterface* serial) { serial_ = serial; }
-    SerialIoInterface* serial() const { return serial_; }
 
     // ---- exchange ----
     // Writes command and reads exactly replyLength characters within 1000 ms.
@@ -55,6 +54,9 @@ public:
     int getAltitudeLimit(int& limitDegrees);
     int isLocationValid(bool& valid) const;
     int isParked(bool& parked);
+    // The mount's own state decides, read at most once per slew window; until
+    // then the cached state (slewing, after startSlew) answers.
+    int isSlewDone(bool& complete);
 
     // ---- connection and identification ----
     int connect(const char* portName);

@@ -6,6 +6,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_fields.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int RaDigits = 9;   // ":SRA%09d#": no sign
 constexpr int DecDigits = 8;  // ":Sd%+09d#": sign and 8 digits
-constexpr int SlewingState = 2;
 
 struct TargetUnits {
     std::int32_t ra;
@@ -66,7 +66,7 @@ int MountController::startSlew(double ra, double dec) {
     // The mount answers 0 when it will not slew there.
     if (reply::fieldAsInt(reply, 0, 1) == 0) return result::SlewRejected;
 
-    systemState = SlewingState;
+    systemState = system_state::Slewing;
     slewWatch.restart();
     return result::Ok;
 }

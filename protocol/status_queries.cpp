@@ -2,6 +2,7 @@
 // fixed character positions into the cached fields.
 #include "protocol/mount_controller.h"
 #include "protocol/reply_fields.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
@@ -10,8 +11,7 @@ namespace {
 
 constexpr double PositionCacheSeconds = 0.1;
 constexpr double ParkRefreshSeconds = 2.0;
-constexpr int ParkedState = 6;
-constexpr int GpsDataValid = 2;
+constexpr float SlewPollSeconds = 2.0f;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ int MountController::getStatus() {
     systemState = reply::fieldAsInt(reply, 18, 1);
     trackingRateCode = reply::fieldAsInt(reply, 19, 1);
     timeSource = reply::fieldAsInt(reply, 21, 1);
-    parkedFlag = systemState == ParkedState;
+    parkedFlag = systemState == system_state::Parked;
     return result::Ok;
 }
 
@@ -75,7 +75,7 @@ int MountController::isLocationValid(bool& valid) const {
     // A coordinate of exactly 0 is a site that was never set; NaN fails every comparison.
     const bool siteSet = latitude != 0.0f && latitude >= -90.0f && latitude <= 90.0f &&
                          longitude != 0.0f && longitude >= -180.0f && longitude <= 180.0f;
-    valid = siteSet || gpsState == GpsDataValid;
+    valid = siteSet || gpsState == gps_state::DataValid;
     return result::Ok;
 }
 
@@ -89,6 +89,16 @@ int MountController::isParked(bool& parked) {
     }
     parked = parkedFlag;
     return result::Ok;
+}
+
+int MountController::isSlewDone(bool& complete) {
+    int refreshed = result::Ok;
+    if (slewWatch.elapsedSeconds() > SlewPollSeconds) {
+        slewWatch.restart();
+        refreshed = getStatus();
+    }
+    complete = !system_state::isSlewing(systemState);
+    return refreshed;
 }
 
 }  // namespace tolvane

@@ -6,14 +6,13 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/tracking_rate_windows.h"
 
 namespace tolvane {
 namespace {
 
-constexpr int SystemTrackingPecOff = 1;
-constexpr int SystemTrackingPecOn = 5;
 constexpr int CustomRateCode = 4;
 // Below this ratio of sidereal the RA axis would barely move: tracking goes off instead.
 constexpr double SlowestCustomRatio = 0.0001;
@@ -76,7 +75,7 @@ int MountController::currentTrackingRate(bool& trackingOn, double& raRate, doubl
         getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
-    const bool tracking = systemState == SystemTrackingPecOff || systemState == SystemTrackingPecOn;
+    const bool tracking = system_state::isTracking(systemState);
     const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
     decRate = 0.0;
     if (!tracking || !knownRate) {

@@ -28,6 +28,8 @@ public:
 
     SimClock& clock() const { return *clock_; }
     const SimOptions& options() const { return options_; }
+    // "" or why the wire log asked for cannot be written.
+    const std::string& wireLogProblem() const { return wireLog_.openError(); }
 
     // ---- the line, as the host's end sees it ----
     // The host opened its end at this baud rate. False while the port has vanished.

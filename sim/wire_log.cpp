@@ -1,11 +1,15 @@
 #include "sim/wire_log.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace tolvane::sim {
 
 WireLog::WireLog(const std::string& path) {
-    if (!path.empty()) file_ = std::fopen(path.c_str(), "a");
+    if (path.empty()) return;
+    file_ = std::fopen(path.c_str(), "a");
+    if (file_ == nullptr) openError_ = "the wire log " + path + " cannot be opened: " + std::strerror(errno);
 }
 
 WireLog::~WireLog() {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace tolvane::e2e {
 namespace {
 
@@ -73,7 +75,9 @@ TEST_F(TolvaneOnSim, ParksAndUnparks) {
     const auto park = tolvane({"--json", "park"});
     ASSERT_TRUE(park.exited);
     EXPECT_EQ(park.exitCode, 0) << park.error;
-    EXPECT_EQ(park.output, "{\"parked\":true}\n");
+    // The mount it talked to leads the result: a script can tell it from the simulator.
+    EXPECT_EQ(park.output,
+              "{\"port\":\"" + device_ + "\",\"simulated\":false,\"parked\":true}\n");
     const auto status = tolvane({"--json", "status"});
     EXPECT_NE(status.output.find("\"parked\":true"), std::string::npos) << status.output;
     // The driver's own status panel, read through its settings dialog closed with Cancel.
@@ -83,7 +87,7 @@ TEST_F(TolvaneOnSim, ParksAndUnparks) {
     const auto unpark = tolvane({"--json", "unpark"});
     ASSERT_TRUE(unpark.exited);
     EXPECT_EQ(unpark.exitCode, 0) << unpark.error;
-    EXPECT_EQ(unpark.output, "{\"parked\":false}\n");
+    EXPECT_EQ(nlohmann::json::parse(unpark.output).at("parked"), false) << unpark.output;
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":MP1#"), std::string::npos);
     EXPECT_NE(sent.find(":MP0#"), std::string::npos);
@@ -101,8 +105,9 @@ TEST_F(TolvaneOnSim, SetsAndReportsTrackingRates) {
         {{"track", "solar"}, ":RT2#", "\"tracking\":true,\"tracking_rate\":\"solar\""},
         {{"track", "custom", "1.0", "0"}, ":RR09335#:RT4#",
          "\"tracking\":true,\"tracking_rate\":\"custom\""},
-        {{"track", "sidereal"}, ":RT0#:ST1#", "\"tracking\":true,\"tracking_rate\":\"sidereal or King\""},
-        {{"track", "off"}, ":ST0#", "\"tracking\":false"},
+        {{"track", "sidereal"}, ":RT0#:ST1#",
+         "\"tracking\":true,\"tracking_rate\":\"sidereal_or_king\""},
+        {{"track", "off"}, ":ST0#", "\"tracking\":false,\"tracking_rate\":\"off\""},
     };
     for (const RateCase& rate : cases) {
         std::vector<std::string> words{"--json"};
@@ -128,6 +133,12 @@ TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
         {{"jog", "n", "2", "-1"}, "jog time -1 must be above 0 seconds"},
         {{"track", "custom", "fast", "0"},
          "RA rate \"fast\" is not a finite number of arcseconds per second"},
+        {{"track", "custom", "1.0", "0.5"},
+         "Dec rate 0.5 cannot be set: the mount tracks in RA only (give 0)"},
+        {{"track", "custom", "15.041", "0"},
+         "RA rate 15.041 would stop tracking (the shortfall must be below 15.0396); use track "
+         "off to stop"},
+        {{"--sim", "info"}, "--port and --sim both choose the mount: give one of them"},
     };
     for (const Refusal& refusal : refusals) {
         const auto refused = tolvane(refusal.words);
@@ -145,7 +156,10 @@ TEST_F(TolvaneOnSim, TheShellKeepsOneLinkForManyLines) {
         startTolvane({"shell"}, "info\njog up 1x 1\n\ntrack lunar\nquit\nstatus\n")
             ->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
-    EXPECT_EQ(shell.exitCode, 0) << shell.error;
+    // One line was refused: the shell says so at its end and exits non-zero.
+    EXPECT_EQ(shell.exitCode, 1) << shell.error;
+    EXPECT_NE(shell.error.find("tolvane: 1 of the shell's 3 lines failed\n"), std::string::npos)
+        << shell.error;
     EXPECT_NE(shell.output.find("model:          CEM120"), std::string::npos) << shell.output;
     EXPECT_NE(shell.output.find("tracking rate: lunar"), std::string::npos) << shell.output;
     // A refused line is one sentence, and the shell goes on; nothing after quit runs.
@@ -165,8 +179,9 @@ TEST_F(TolvaneOnSim, PushesTheSiteEastPositiveAsTheUserGaveIt) {
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":SDS0#:SG-240#"), std::string::npos) << sent;
     EXPECT_NE(sent.find(":SLO-25290000#"), std::string::npos) << sent;
-    EXPECT_NE(pushed.output.find("\"mount_site\":\"-33.500000/-70.250000\""), std::string::npos)
-        << pushed.output;
+    const auto site = nlohmann::json::parse(pushed.output).at("mount_site");
+    EXPECT_DOUBLE_EQ(site.at("latitude").get<double>(), -33.5) << pushed.output;
+    EXPECT_DOUBLE_EQ(site.at("longitude").get<double>(), -70.25) << pushed.output;
     // Only for this run: the settings file keeps no "SetDateTimeData".
     std::ifstream stored(settings_);
     std::stringstream storedText;

@@ -15,6 +15,9 @@ using testing::DestructionLog;
 using testing::DriverRig;
 using testing::FakeTextSink;
 
+// Every driver implements the link interface; the lookup never answers it.
+constexpr char LinkCapability[] = "org.x2.LinkInterface/1";
+
 const std::vector<std::string> ServiceDestructionOrder = {"serial",   "facade", "sleep", "settings",
                                                           "logger",   "mutex",  "ticks"};
 
@@ -26,8 +29,13 @@ TEST(DriverConstruction, StartsUnlinkedWithoutTouchingThePort) {
     EXPECT_FALSE(rig.mount->autoDateTime);
     EXPECT_EQ(rig.mount->openLoopRateIndex, 0);
     EXPECT_EQ(rig.mount->instanceIndex, 7);
-    EXPECT_EQ(rig.mount->controller.serial(), rig.serial);
     EXPECT_TRUE(rig.serial->calls().empty());
+}
+
+TEST(DriverConstruction, ItsControllerTalksThroughTheHostsPort) {
+    DriverRig rig;
+    rig.mount->controller.sendWriteOnly(":Q#");
+    EXPECT_EQ(rig.serial->writes(), std::vector<std::string>{":Q#"});
 }
 
 TEST(DriverConstruction, ReadsTheAutomaticDateTimeChoice) {
@@ -113,7 +121,7 @@ TEST(CapabilityLookup, UnknownIdentifiersGiveNullAndZero) {
     const std::string truncated = std::string(capability::Park).substr(0, 10);
     const std::string extended = std::string(capability::Park) + " ";
     for (const char* identifier :
-         {upper.c_str(), "", truncated.c_str(), extended.c_str(), capability::Link,
+         {upper.c_str(), "", truncated.c_str(), extended.c_str(), LinkCapability,
           "pulseguideinterface2"}) {
         void* answer = reinterpret_cast<void*>(0x1);
         EXPECT_EQ(rig.mount->lookupCapability(identifier, &answer), 0);
@@ -135,7 +143,7 @@ TEST(CapabilityLookup, IdentifiersAreDistinct) {
         capability::Park,          capability::Unpark,   capability::ModalSettingsDialog,
         capability::GuiEvent,      capability::SerialPortParams2,
         capability::DriverSlewsToParkPosition, capability::HardwareInfo, capability::DriverInfo,
-        capability::Logger,        capability::PulseGuide2, capability::Link};
+        capability::Logger,        capability::PulseGuide2, LinkCapability};
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i], all[j]);
 }

@@ -1,6 +1,6 @@
 // tolvane-sim as a person runs it: the device path on one line, a mount behind it,
-// a clean exit on SIGTERM, SIGUSR1 pulling the port out, and a --link that never
-// takes a path that is not its own.
+// an exit on SIGTERM or Ctrl-C with the shell's code for the signal, SIGUSR1
+// pulling the port out, and a --link that never takes a path that is not its own.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -127,7 +127,7 @@ TEST(TolvaneSimTool, PrintsTheDeviceServesTheMountAndStopsOnSigterm) {
     EXPECT_EQ(receive(fd, 4 + 24).substr(0, 21), "0061-2529000020340000");
     ::close(fd);
     sim.signal(SIGTERM);
-    EXPECT_EQ(sim.exitStatus(), 0);
+    EXPECT_EQ(sim.exitStatus(), 128 + SIGTERM);
 }
 
 TEST(TolvaneSimTool, SigusrOnePullsThePortOut) {
@@ -143,6 +143,23 @@ TEST(TolvaneSimTool, SigusrOnePullsThePortOut) {
     EXPECT_TRUE(hungUp);
     ::close(fd);
     sim.signal(SIGINT);
+    EXPECT_EQ(sim.exitStatus(), 130);
+}
+
+TEST(TolvaneSimTool, RefusedArgumentsExitTwo) {
+    const std::vector<std::vector<std::string>> refused{
+        {"--fault", "loud"}, {"--bogus"}, {"--latitude", "95"},
+        {"--wire-log", "/nonexistent-folder/wire.log"}};
+    for (const auto& arguments : refused) {
+        RunningSim sim(arguments);
+        EXPECT_EQ(sim.firstLine(), "") << arguments[0] << ": no device when refused";
+        EXPECT_EQ(sim.exitStatus(), 2) << arguments[0];
+    }
+}
+
+TEST(TolvaneSimTool, SaysItsVersion) {
+    RunningSim sim({"--version"});
+    EXPECT_EQ(sim.firstLine(), "tolvane-sim " TOLVANE_VERSION);
     EXPECT_EQ(sim.exitStatus(), 0);
 }
 
@@ -227,7 +244,7 @@ TEST_F(SimLink, AStaleLinkIsReplacedAndOnlyTheLinkMadeIsRemovedAtExit) {
         EXPECT_EQ(receive(fd, 4), "+00#");
         ::close(fd);
         sim.signal(SIGTERM);
-        EXPECT_EQ(sim.exitStatus(), 0);
+        EXPECT_EQ(sim.exitStatus(), 128 + SIGTERM);
         EXPECT_NE(::access(link.c_str(), F_OK), 0) << "its own link stays behind";
     }
     {
@@ -236,14 +253,9 @@ TEST_F(SimLink, AStaleLinkIsReplacedAndOnlyTheLinkMadeIsRemovedAtExit) {
         // The user puts a file of their own there meanwhile: it outlives the simulator.
         ASSERT_EQ(::rename(notes.c_str(), link.c_str()), 0);
         sim.signal(SIGTERM);
-        EXPECT_EQ(sim.exitStatus(), 0);
+        EXPECT_EQ(sim.exitStatus(), 128 + SIGTERM);
         EXPECT_EQ(fileBytes(link), "M42 at 23:10\n");
     }
-}
-
-TEST(TolvaneSimTool, RefusesABadOption) {
-    RunningSim sim({"--fault", "loud"});
-    EXPECT_NE(sim.exitStatus(), 0);
 }
 
 }  // namespace

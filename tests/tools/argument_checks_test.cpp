@@ -49,9 +49,13 @@ TEST(JogDirection, TakesShortAndLongNamesInTheDriversOrder) {
     EXPECT_EQ(readJogDirection("ne").problem, "direction \"ne\" is not one of n, s, e, w");
 }
 
-TEST(CustomRate, RefusesRatiosThatDoNotFitTheMountsField) {
+TEST(CustomRate, RefusesRatiosThatDoNotFitTheMountsFieldOrWouldStopTracking) {
     EXPECT_EQ(customRateProblem(0.0), "");
-    EXPECT_EQ(customRateProblem(15.0410681), "");  // RA axis still: the driver stops tracking
+    EXPECT_EQ(customRateProblem(15.0395), "");  // the slowest rate the mount is sent
+    // The driver stops tracking below a ratio of 0.0001: that is track off, not a rate.
+    EXPECT_NE(customRateProblem(15.0396).find("would stop tracking"), std::string::npos);
+    EXPECT_NE(customRateProblem(15.0410681).find("would stop tracking"), std::string::npos);
+    EXPECT_NE(customRateProblem(30.0).find("would stop tracking"), std::string::npos);
     EXPECT_EQ(customRateProblem(-135.36), "");
     EXPECT_NE(customRateProblem(-135.37), "");
 }

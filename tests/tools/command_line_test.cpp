@@ -79,11 +79,10 @@ TEST(CommandLine, ReadsTrackingChoices) {
     ASSERT_TRUE(lunar.proceed()) << lunar.problem;
     EXPECT_EQ(lunar.request.subcommand, Subcommand::Track);
     EXPECT_EQ(lunar.request.tracking, TrackingChoice::Lunar);
-    const ParsedCommandLine custom = parsed({"track", "custom", "1.0", "-0.5"});
+    const ParsedCommandLine custom = parsed({"track", "custom", "1.0", "0"});
     ASSERT_TRUE(custom.proceed()) << custom.problem;
     EXPECT_EQ(custom.request.tracking, TrackingChoice::Custom);
     EXPECT_DOUBLE_EQ(custom.request.raRate, 1.0);
-    EXPECT_DOUBLE_EQ(custom.request.decRate, -0.5);
 }
 
 TEST(CommandLine, ReadsJogDirectionAndTimeLeavingTheRateToTheDriver) {
@@ -99,6 +98,7 @@ TEST(CommandLine, HelpMentionsTheEastPositiveLongitude) {
     EXPECT_FALSE(line.proceed());
     EXPECT_EQ(line.exitCode, exit_code::Done);
     EXPECT_NE(line.help.find("EAST-positive"), std::string::npos) << line.help;
+    EXPECT_NE(line.help.find("128+N"), std::string::npos) << line.help;
     EXPECT_NE(line.help.find("demo"), std::string::npos);
 }
 
@@ -159,7 +159,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "--utc-offset +15 is not a number of hours from -12 to +14"},
         RefusedLine{{"--daylight-saving", "maybe", "info"},
                     "--daylight-saving \"maybe\" is neither on nor off"},
+        RefusedLine{{"track", "custom", "1", "0.1"},
+                    "Dec rate 0.1 cannot be set: the mount tracks in RA only (give 0)"},
+        RefusedLine{{"track", "custom", "20", "0"},
+                    "RA rate 20 would stop tracking (the shortfall must be below 15.0396); use "
+                    "track off to stop"},
+        RefusedLine{{"--sim", "--port", "/dev/null", "info"},
+                    "--port and --sim both choose the mount: give one of them"},
         RefusedLine{{}, "a subcommand is required (--help lists them)"}));
+
+TEST(CommandLine, ReadsTheMountChoiceVerbosityAndConfig) {
+    const ParsedCommandLine sim = parsed({"--sim", "-v", "park"});
+    ASSERT_TRUE(sim.proceed()) << sim.problem;
+    EXPECT_TRUE(sim.request.link.simulator);
+    EXPECT_EQ(sim.request.link.verbosity, Verbosity::Verbose);
+    EXPECT_EQ(parsed({"-q", "info"}).request.link.verbosity, Verbosity::Quiet);
+
+    const ParsedCommandLine site = parsed({"config", "set", "site", "-33.5", "-70.25"});
+    ASSERT_TRUE(site.proceed()) << site.problem;
+    EXPECT_EQ(site.request.subcommand, Subcommand::Config);
+    EXPECT_EQ(site.request.configAction, ConfigAction::Set);
+    EXPECT_EQ(site.request.configKey, "site");
+    EXPECT_EQ(site.request.configValues, (std::vector<std::string>{"-33.5", "-70.25"}));
+    EXPECT_EQ(parsed({"config", "unset", "port"}).request.configAction, ConfigAction::Unset);
+    EXPECT_EQ(parsed({"ports"}).request.subcommand, Subcommand::Ports);
+
+    const ParsedCommandLine version = parsed({"--version"});
+    EXPECT_EQ(version.help, "tolvane " TOLVANE_VERSION "\n");
+    EXPECT_EQ(version.exitCode, exit_code::Done);
+}
 
 TEST(ShellLine, TakesTheSubcommandsButNotTheLinkOptions) {
     Request run;

@@ -1,9 +1,11 @@
 // tolvane-sim: a simulated mount on a pseudo-terminal. Prints the device to open,
-// then serves until SIGINT or SIGTERM. SIGUSR1 pulls the port out, SIGUSR2 puts it back.
+// then serves until SIGINT, SIGTERM or SIGHUP. SIGUSR1 pulls the port out, SIGUSR2 puts it back.
 #include "sim/device_link.h"
 #include "sim/fault_text.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
+#include "tools/exit_codes.h"
+#include "tools/wrapped_help.h"
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +33,10 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_option("--model", mount.modelCode, "model code the mount answers to :MountInfo# (4 characters)")
         ->check([](const std::string& code) { return code.size() == 4 ? std::string() : "must be 4 characters"; })
         ->capture_default_str();
+    app.add_option("--firmware", mount.mainboardFirmware,
+                   "mainboard firmware text the mount answers to :FW1# (12 characters)")
+        ->check([](const std::string& text) { return text.size() == 12 ? std::string() : "must be 12 characters"; })
+        ->capture_default_str();
     app.add_option("--baud-only", options.answerOnlyAtBaud,
                    "answer only at this baud rate, to exercise a host's fall-back")
         ->check(CLI::IsMember({9600, 115200}));
@@ -45,13 +51,13 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_option("--vanish-ms", faults.vanishMs,
                    "a vanished port comes back after this many milliseconds (negative: on SIGUSR2 only)")
         ->capture_default_str();
-    app.add_option("--wire-log", options.wireLogPath, "log both directions of the line, time-stamped, to FILE");
+    app.add_option("--wire-log", options.wireLogPath, "log both directions of the line, time-stamped, to FILE")
+        ->type_name("FILE");
     app.add_option("--latitude", mount.latitudeDegrees, "site latitude, degrees, north positive")
         ->check(CLI::Range(-90.0, 90.0))
         ->capture_default_str();
     app.add_option("--longitude", mount.longitudeDegrees,
-                   "site longitude, degrees, EAST positive (the mount counts east positive too; the host's "
-                   "site facade is west-positive)")
+                   "site longitude, degrees, EAST positive, as the mount counts it")
         ->check(CLI::Range(-180.0, 180.0))
         ->capture_default_str();
     app.add_option("--gps-state", mount.gpsState, "0 missing, 1 no data yet, 2 data valid")
@@ -62,9 +68,10 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
         ->capture_default_str();
     app.add_flag("--start-parked", mount.startParked, "start parked instead of at the zero position");
     app.add_option("--link", link,
-                   "also make PATH a symbolic link to the device, kept across a vanished port; only "
-                   "a missing PATH or an earlier simulator's link to a pseudo-terminal is replaced, "
-                   "and only the link made is removed at exit");
+                   "also make PATH a symbolic link to the device, kept across a vanished port; an "
+                   "existing PATH is taken only when it is a simulator's link to a pseudo-terminal, "
+                   "and only the link made is removed at exit")
+        ->type_name("PATH");
 }
 
 std::vector<FaultRule> faultRules(const FaultSettings& settings) {
@@ -81,43 +88,65 @@ std::vector<FaultRule> faultRules(const FaultSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace exit_code = tolvane::exit_code;
     CLI::App app{"A simulated mount on a pseudo-terminal. Prints the device path, then serves until "
-                 "SIGINT or SIGTERM. SIGUSR1 pulls the port out, SIGUSR2 puts it back."};
+                 "SIGINT, SIGTERM or SIGHUP. SIGUSR1 pulls the port out, SIGUSR2 puts it back.",
+                 "tolvane-sim"};
+    app.formatter(std::make_shared<tolvane::WrappedHelp>());
+    app.set_version_flag("--version", "tolvane-sim " TOLVANE_VERSION, "Print the version and exit");
+    app.footer("Exit codes: 0 help or version; 1 no pseudo-terminal could be had; 2 an argument "
+               "was refused; 128+N stopped by signal N (130 for Ctrl-C).");
     SimOptions options;
     FaultSettings faults;
     std::string link;
     addOptions(app, options, faults, link);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return exit_code::Done;
+    } catch (const CLI::CallForVersion& version) {
+        std::printf("%s\n", version.what());
+        return exit_code::Done;
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "tolvane-sim: %s (--help lists the options)\n", error.what());
+        return exit_code::BadUsage;
+    }
     options.faults = faultRules(faults);
     const std::string linkProblem = link.empty() ? "" : tolvane::sim::linkPathProblem(link);
     if (!linkProblem.empty()) {
         std::fprintf(stderr, "tolvane-sim: --link: %s\n", linkProblem.c_str());
-        return 2;
+        return exit_code::BadUsage;
     }
 
     // Signals are taken by sigwait below, never by the serving thread.
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     auto mount = std::make_shared<tolvane::sim::MountSimulator>(options);
+    if (!mount->wireLogProblem().empty()) {
+        std::fprintf(stderr, "tolvane-sim: %s\n", mount->wireLogProblem().c_str());
+        return exit_code::BadUsage;
+    }
     tolvane::sim::PtyServer server(mount, link);
     std::string error;
     if (!server.start(error)) {
         std::fprintf(stderr, "tolvane-sim: cannot open a pseudo-terminal (%s)\n", error.c_str());
-        return 1;
+        return exit_code::Failed;
     }
     std::printf("%s\n", server.devicePath().c_str());
     std::fflush(stdout);
 
-    while (true) {
+    int stoppedBy = 0;
+    while (stoppedBy == 0) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) break;
         if (signal == SIGUSR1) server.vanishPort(std::chrono::milliseconds(faults.vanishMs));
         else if (signal == SIGUSR2) server.restorePort();
-        else break;
+        else stoppedBy = signal;
     }
     server.stop();
-    return 0;
+    return stoppedBy == 0 ? exit_code::Failed : exit_code::signalled(stoppedBy);
 }

@@ -30,6 +30,8 @@ constexpr DirectionName DirectionNames[] = {
 constexpr double SiderealRate = 15.0410681;
 // The ":RR" field holds the ratio to sidereal as d.dddd: 9.99995 and above print as 10.0000.
 constexpr double FastestCustomRatio = 9.99995;
+// Below this ratio the driver stops tracking instead of setting a rate.
+constexpr double SlowestCustomRatio = 0.0001;
 
 std::string lowered(std::string_view text) {
     std::string lower(text);
@@ -110,6 +112,11 @@ Checked<double> readRate(std::string_view text, const char* what) {
 
 std::string customRateProblem(double raShortfall) {
     const double ratio = (SiderealRate - raShortfall) / SiderealRate;
+    if (ratio < SlowestCustomRatio)
+        return "RA rate " + shortDecimal(raShortfall) +
+               " would stop tracking (the shortfall must be below " +
+               shortDecimal(SiderealRate - SlowestCustomRatio * SiderealRate) +
+               "); use track off to stop";
     if (ratio < FastestCustomRatio) return "";
     return "RA rate " + shortDecimal(raShortfall) +
            " is faster than the mount can track (the shortfall must be above " +

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <sstream>
 
+#include "host/settings_file.h"
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
+#include "tools/wrapped_help.h"
 
 namespace tolvane::cli {
 namespace {
@@ -33,30 +35,32 @@ enum class Scope { Program, ShellLine };
 
 void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--port", request.link.port,
-                   "Serial device of the mount, e.g. /dev/ttyUSB0. Without it the stored "
-                   "\"PortName\" is used; without either a built-in simulator starts on a "
-                   "pseudo-terminal")
+                   "Serial device of the mount, e.g. /dev/ttyUSB0 (tolvane ports lists them). "
+                   "Without it, the stored \"PortName\" (tolvane config set port DEVICE)")
         ->type_name("DEVICE")
         ->each([&request](const std::string&) { request.link.portGiven = true; });
+    app.add_flag("--sim", request.link.simulator,
+                 "Drive the built-in simulator on a pseudo-terminal instead of a mount");
     app.add_option("--settings", request.link.settingsPath,
-                   "Settings file (default ~/.config/tolvane/settings.ini)")
+                   "Settings file (default " + host::defaultSettingsPath() + ")")
         ->type_name("FILE");
     app.add_option("--site", [&request](const CLI::results_t& values) {
            request.siteLatitudeText = values.at(0);
            request.siteLongitudeText = values.at(1);
            return true;
-       }, "Observing site in decimal degrees: latitude north-positive, longitude EAST-positive "
-          "(the host facade hands the driver the west-positive value). Sent to the mount with "
-          "--push-time-site")
+       }, "Observing site in decimal degrees: latitude north-positive, longitude "
+          "EAST-positive. Sent to the mount only with --push-time-site")
         ->type_name("LAT LON")
         ->expected(2);
     app.add_flag("--push-time-site", request.link.pushTimeSite,
-                 "Push daylight saving, UTC offset, date, time and site to the mount on link "
-                 "(sets \"SetDateTimeData\" to 1 for this run only; a stored 1 does the same)");
+                 "Push daylight saving, UTC offset, date, time and site to the mount on link, "
+                 "for this run only (a stored \"SetDateTimeData\" of 1 does it every time)");
     app.add_option("--plugin", request.link.pluginPath,
                    "The plug-in library (default: found beside the command)")
         ->type_name("FILE");
-    app.add_option("--log", request.link.logPath, "Append the driver's log lines to FILE")
+    app.add_option("--log", request.link.logPath,
+                   "Append every exchange with the mount (command, reply, time) and the "
+                   "driver's log lines to FILE")
         ->type_name("FILE");
     app.add_option("--utc-offset", request.timeZoneText,
                    "Standard offset from UTC in hours pushed to the mount (default: the system's)")
@@ -67,6 +71,30 @@ void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--time-limit", request.timeLimitText,
                    "Minutes to follow a goto, park or unpark before giving up (default 10)")
         ->type_name("MINUTES");
+    app.add_flag_callback("-v,--verbose", [&request] { request.link.verbosity = Verbosity::Verbose; },
+                          "Also show every exchange with the mount on standard error");
+    app.add_flag_callback("-q,--quiet", [&request] { request.link.verbosity = Verbosity::Quiet; },
+                          "Say nothing on standard error but failures (the last of -v and -q "
+                          "counts)");
+}
+
+void defineConfig(CLI::App& app, Request& request) {
+    auto* config = app.add_subcommand(
+        "config", "Show or change the stored port, site and time push; nothing reaches the mount");
+    config->require_subcommand(1);
+    config->callback([&request] { request.subcommand = Subcommand::Config; });
+    config->add_subcommand("show", "The settings file and what it stores")->callback([&request] {
+        request.configAction = ConfigAction::Show;
+    });
+    auto* set = config->add_subcommand(
+        "set", "Store one setting: port DEVICE, site LAT LON (longitude east-positive), "
+               "push-time-site on|off");
+    set->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
+    set->add_option("VALUE", request.configValues, "The value (two numbers for site)")->required();
+    set->callback([&request] { request.configAction = ConfigAction::Set; });
+    auto* unset = config->add_subcommand("unset", "Forget one setting: port, site or push-time-site");
+    unset->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
+    unset->callback([&request] { request.configAction = ConfigAction::Unset; });
 }
 
 void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
@@ -103,7 +131,13 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
 
     app.add_subcommand("abort", "Stop every motion")->callback(chosen(Subcommand::Abort));
 
-    auto* track = app.add_subcommand("track", "Choose the tracking rate");
+    auto* track = app.add_subcommand(
+        "track", "Choose the tracking rate, for as long as this link lasts (the driver "
+                 "selects the King rate at every link)");
+    track->footer("Each run of tolvane links anew, and the driver selects the King rate at "
+                  "every link: a rate chosen by one run is gone in the next. For a link that "
+                  "lasts the night use tolvane shell, or the INDI driver "
+                  "(indi_tolvane_telescope).");
     track->require_subcommand(1);
     track->callback(chosen(Subcommand::Track));
     for (const TrackingName& entry : TrackingNames) {
@@ -114,8 +148,8 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
     }
     auto* custom = track->add_subcommand(
         "custom", "Track at a custom rate. RA_RATE: arcseconds per second short of sidereal, "
-                  "as the host counts it (0 sidereal, 0.549 lunar, 15.041 RA axis still); "
-                  "DEC_RATE: arcseconds per second");
+                  "as the host counts it (0 sidereal, 0.549 lunar); DEC_RATE must be 0, as the "
+                  "mount has no Dec rate");
     custom->add_option("RA_RATE", request.raRateText, "RA rate")->required();
     custom->add_option("DEC_RATE", request.decRateText, "Dec rate")->required();
     custom->callback([&request] { request.tracking = TrackingChoice::Custom; });
@@ -141,10 +175,15 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
     app.add_subcommand("demo",
                        "A short tour against the built-in simulator (or --port, when given)")
         ->callback(chosen(Subcommand::Demo));
+    defineConfig(app, request);
+    app.add_subcommand("ports", "List the serial devices, with their /dev/serial/by-id/ names")
+        ->callback(chosen(Subcommand::Ports));
 }
 
 // Reads every argument a subcommand needs; the first problem wins.
 std::string checkedRequest(Request& request) {
+    if (request.link.portGiven && request.link.simulator)
+        return "--port and --sim both choose the mount: give one of them";
     if (request.link.portGiven) {
         const std::string problem = portProblem(request.link.port);
         if (!problem.empty()) return problem;
@@ -195,6 +234,9 @@ std::string checkedRequest(Request& request) {
         if (!dec.ok()) return dec.problem;
         request.raRate = ra.value;
         request.decRate = dec.value;
+        if (dec.value != 0.0)
+            return "Dec rate " + request.decRateText +
+                   " cannot be set: the mount tracks in RA only (give 0)";
         return customRateProblem(ra.value);
     }
     case Subcommand::Jog: {
@@ -232,6 +274,9 @@ void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedComma
         app.exit(help, text, ignored);
         parsed.help = text.str();
         return;
+    } catch (const CLI::CallForVersion& version) {
+        parsed.help = std::string(version.what()) + "\n";
+        return;
     } catch (const CLI::ParseError& error) {
         parsed.problem = asSentence(error.what());
         if (parsed.problem.find("subcommand is required") != std::string::npos)
@@ -250,12 +295,18 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     CLI::App app{"Drives a Tolvane mount through the Tolvane plug-in.", "tolvane"};
     app.fallthrough();
     app.require_subcommand(1);
+    app.formatter(std::make_shared<WrappedHelp>());
+    app.set_version_flag("--version", "tolvane " TOLVANE_VERSION, "Print the version and exit");
     app.footer(
-        "Longitudes are east-positive here (west of Greenwich is negative); the host facade "
-        "answers the driver west-positive, as the host does.\nWithout --port and without a stored "
-        "\"PortName\", a built-in simulator stands in for the mount.");
+        "The mount is the one --port names, else the port stored as \"PortName\"; --sim "
+        "chooses the built-in simulator (demo uses it unless --port is given). Longitudes "
+        "are east-positive (west of Greenwich is negative).\n"
+        "Exit codes: 0 done; 1 the mount or the line failed; 2 an argument was refused "
+        "(nothing reached the mount); 128+N ended by signal N (130 for Ctrl-C), the mount "
+        "told to stop first.");
     defineLinkOptions(app, parsed.request);
-    app.add_flag("--json", parsed.request.json, "Print results as JSON");
+    app.add_flag("--json", parsed.request.json,
+                 "Print results, and failures, as one JSON object per line on standard output");
     defineSubcommands(app, parsed.request, Scope::Program);
 
     std::vector<std::string> reversed;
@@ -266,7 +317,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
 ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run) {
     ParsedCommandLine parsed;
-    CLI::App app{"Subcommands of the shell; also help and quit.", ""};
+    CLI::App app{"Subcommands of the shell; also help, reconnect and quit.", ""};
+    app.formatter(std::make_shared<WrappedHelp>());
     app.require_subcommand(1);
     defineSubcommands(app, parsed.request, Scope::ShellLine);
     parseInto(app, std::vector<std::string>(words.rbegin(), words.rend()), parsed);

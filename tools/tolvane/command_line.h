@@ -3,21 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_codes.h"
 #include "tools/tolvane/request.h"
 
 namespace tolvane::cli {
 
-namespace exit_code {
-inline constexpr int Done = 0;
-inline constexpr int Failed = 1;    // the mount or the link failed
-inline constexpr int BadUsage = 2;  // an argument was refused; nothing reached the mount
-}  // namespace exit_code
+namespace exit_code = ::tolvane::exit_code;
 
 struct ParsedCommandLine {
     Request request;
     int exitCode = exit_code::Done;
     std::string problem;  // one sentence when the line was refused
-    std::string help;     // the help text when it was asked for
+    std::string help;     // the help text (or the version) when it was asked for
     bool proceed() const { return problem.empty() && help.empty(); }
 };
 

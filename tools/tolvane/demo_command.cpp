@@ -69,15 +69,19 @@ std::string runDemo(MountSession& session, const Request& request, Report&, Cons
     const int read = session.driver().reportRaDec(startRa, startDec);
     if (read != driver_result::Ok) return session.failure(read, "position query");
 
+    // With --json, one JSON object a line (JSON Lines), each naming its step.
     for (DemoStep& step : demoSteps(request, startRa)) {
-        console.out << "== tolvane " << step.title << "\n" << std::flush;
+        if (!request.json) console.out << "== tolvane " << step.title << "\n" << std::flush;
         std::string problem = driverArgumentProblem(session, step.request);
         Report report;
+        if (request.json) report.add("step", step.title);
         if (problem.empty()) problem = runSubcommand(session, step.request, report, console);
         if (!problem.empty()) return "demo step \"" + step.title + "\": " + problem;
         report.print(console.out, request.json);
+        console.out << std::flush;
     }
-    console.out << "== the tour is over: linked, slewed, synced, tracked, jogged, parked and unparked\n";
+    (request.json ? console.messages : console.out)
+        << "== the tour is over: linked, slewed, synced, tracked, jogged, parked and unparked\n";
     return "";
 }
 

@@ -1,5 +1,9 @@
-// info and status: what the mount is, and where it points.
+// info and status: what the mount is, and where it points. A query that failed is
+// reported as a failure, never as the mount's state.
+#include <cstdio>
+
 #include "host/text_sink.h"
+#include "sim/wire_log.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/status_panel.h"
@@ -11,22 +15,71 @@ namespace {
 
 using DeviceTextQuery = void (HardwareInfoInterface::*)(TextOutInterface&);
 
+struct MountText {
+    const char* name;
+    DeviceTextQuery query;
+};
+
+// Texts the mount itself gives, asked for anew each time.
+constexpr MountText MountTexts[] = {
+    {"model", &HardwareInfoInterface::reportModel},
+    {"firmware", &HardwareInfoInterface::reportFirmware},
+    {"device name", &HardwareInfoInterface::reportDeviceName},
+};
+
 std::string deviceText(MountDriverInterface& driver, DeviceTextQuery query) {
     host::TextSink sink;
     (driver.*query)(sink);
     return sink.text();
 }
 
+// A failed query since watchLine, or an answer the driver gave without a link.
+std::string queryProblem(MountSession& session, const std::string& what) {
+    if (!session.linked()) return session.failure(driver_result::NotLinked, what);
+    if (session.lineFailed()) return session.failure(driver_result::CommandFailed, what);
+    return "";
+}
+
+// A yes or no the driver answers without a result code; a failed query is no answer.
+template <class Query>
+std::string addYesNo(MountSession& session, Report& report, const char* name, const char* what,
+                     Query query) {
+    session.watchLine();
+    const bool yes = query();
+    const std::string problem = queryProblem(session, what);
+    if (problem.empty()) report.add(name, yes);
+    return problem;
+}
+
+// The panel shows the mount's site as "latitude/longitude", longitude east-positive.
+void addMountSite(Report& report, const std::string& name, const std::string& text) {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%lf/%lf%c", &latitude, &longitude, &rest) == 2) {
+        report.add(name, text, nlohmann::json{{"latitude", latitude}, {"longitude", longitude}});
+        return;
+    }
+    report.add(name, text);
+}
+
 }  // namespace
 
 std::string runInfo(MountSession& session, const Request&, Report& report, Console&) {
     MountDriverInterface& driver = session.driver();
-    report.add("model", deviceText(driver, &HardwareInfoInterface::reportModel));
-    report.add("firmware", deviceText(driver, &HardwareInfoInterface::reportFirmware));
-    report.add("device name", deviceText(driver, &HardwareInfoInterface::reportDeviceName));
-    report.add("driver version", driver.reportDriverVersion(), 2);
+    for (const MountText& entry : MountTexts) {
+        session.watchLine();
+        const std::string text = deviceText(driver, entry.query);
+        const std::string problem = queryProblem(session, std::string(entry.name) + " query");
+        if (!problem.empty()) return problem;
+        if (text.empty()) report.add(entry.name, "(not known: the mount gave no usable answer)", nullptr);
+        else report.add(entry.name, sim::printableBytes(text), text);
+    }
+    char version[32];
+    std::snprintf(version, sizeof version, "%g", driver.reportDriverVersion());
+    report.add("driver version", version);
     report.add("driver", deviceText(driver, &HardwareInfoInterface::reportDescription));
-    report.add("port", session.port());
+    report.note("port", session.port() + (session.onBuiltInSimulator() ? " (built-in simulator)" : ""));
     report.add("plug-in", session.pluginPath());
     return "";
 }
@@ -45,7 +98,9 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
     if (auto* geometry = session.capability<AsymmetricalEquatorialInterface>(
             capability::AsymmetricalEquatorial)) {
         bool beyondPole = false;
-        geometry->queryBeyondPole(beyondPole);
+        session.watchLine();
+        const int side = geometry->queryBeyondPole(beyondPole);
+        if (side != driver_result::Ok) return session.failure(side, "pier side query");
         report.add("beyond the pole", beyondPole);
     }
     if (auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates)) {
@@ -55,20 +110,25 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
         session.watchLine();
         const int rates = tracking->reportTrackingRates(on, raRate, decRate);
         if (rates != driver_result::Ok) return session.failure(rates, "tracking query");
-        report.add("tracking", on);
-        report.add("tracking rate", on ? trackingRateName(raRate) : "none");
-        report.add("ra rate", raRate, 7);
-        report.add("dec rate", decRate, 7);
+        addTrackingRates(report, on, raRate, decRate);
     }
+    std::string problem;
     if (auto* park = session.capability<ParkInterface>(capability::Park))
-        report.add("parked", park->queryParked());
+        problem = addYesNo(session, report, "parked", "park state query",
+                           [park] { return park->queryParked(); });
+    if (!problem.empty()) return problem;
     if (auto* sync = session.capability<SyncMountInterface>(capability::SyncMount))
-        report.add("site set", sync->querySynced());
+        problem = addYesNo(session, report, "site set", "site query",
+                           [sync] { return sync->querySynced(); });
+    if (!problem.empty()) return problem;
 
     std::string panelProblem;
     const std::vector<PanelText> panel = readStatusPanel(session, panelProblem);
     if (!panelProblem.empty()) return panelProblem;
-    for (const PanelText& line : panel) report.add(line.name, line.text);
+    for (const PanelText& line : panel) {
+        if (line.name == std::string("mount site")) addMountSite(report, line.name, line.text);
+        else report.add(line.name, line.text);
+    }
     return "";
 }
 

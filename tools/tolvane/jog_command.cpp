@@ -6,6 +6,7 @@
 #include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/motion_stop.h"
+#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -46,6 +47,8 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
 std::string runJog(MountSession& session, const Request& request, Report& report, Console& console) {
     auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
     if (jog == nullptr) return "the driver cannot jog";
+    const std::string parked = parkedProblem(session);
+    if (!parked.empty()) return parked;
     std::int32_t direction = request.direction;
     int rate = request.jogRate;
     const auto stop = [jog] { return jog->endOpenLoopMove(); };

@@ -1,7 +1,9 @@
 // tolvane: drives a mount, or the built-in simulator, through the Tolvane plug-in.
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
@@ -10,41 +12,74 @@
 
 namespace {
 
-int refused(const std::string& problem, int exitCode) {
-    std::cerr << "tolvane: " << problem << "\n";
-    return exitCode;
+using namespace tolvane::cli;
+
+// Where -q sends what is not a result or a failure.
+class Discarded : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+// Every failure is one sentence on standard error; with --json also an object on
+// standard output, so that a script reading it learns why.
+struct FailureOutput {
+    bool json;
+    int operator()(const std::string& problem, int exitCode) const {
+        std::cerr << "tolvane: " << problem << "\n";
+        if (json) Report::printFailure(std::cout, problem, exitCode);
+        return exitCode;
+    }
+};
+
+bool asksForJson(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--json") == 0) return true;
+    }
+    return false;
 }
 
 int runTolvane(int argc, char** argv) {
-    using namespace tolvane::cli;
     ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (!parsed.help.empty()) {
         std::cout << parsed.help;
         return exit_code::Done;
     }
-    if (!parsed.problem.empty()) return refused(parsed.problem, parsed.exitCode);
+    const FailureOutput failed{parsed.request.json || asksForJson(argc, argv)};
+    if (!parsed.problem.empty()) return failed(parsed.problem, parsed.exitCode);
     Request& request = parsed.request;
 
+    Discarded discarded;
+    std::ostream quiet(&discarded);
+    std::ostream& messages = request.link.verbosity == Verbosity::Quiet ? quiet : std::cerr;
+
+    Report report;
     std::string problem;
     int exitCode = exit_code::Failed;
-    auto session = MountSession::create(request, std::cerr, problem, exitCode);
-    if (!session) return refused(problem, exitCode);
+    if (request.subcommand == Subcommand::Config || request.subcommand == Subcommand::Ports) {
+        problem = request.subcommand == Subcommand::Config ? runConfig(request, report, exitCode)
+                                                           : runPorts(request, report, exitCode);
+        if (!problem.empty()) return failed(problem, exitCode);
+        report.print(std::cout, request.json);
+        return exit_code::Done;
+    }
+
+    auto session = MountSession::create(request, messages, problem, exitCode);
+    if (!session) return failed(problem, exitCode);
     problem = driverArgumentProblem(*session, request);
-    if (!problem.empty()) return refused(problem, exit_code::BadUsage);
+    if (!problem.empty()) return failed(problem, exit_code::BadUsage);
 
     problem = session->link();
-    if (!problem.empty()) return refused(problem, exit_code::Failed);
+    if (!problem.empty()) return failed(problem, exit_code::Failed);
 
-    Console console{std::cin, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
-    Report report;
+    Console console{std::cin, std::cout, messages, std::cerr, ::isatty(STDERR_FILENO) == 1};
     problem = runSubcommand(*session, request, report, console);
     if (!problem.empty()) {
         const int signal = signalEndingTheRun();
         // 128 + the signal, the shell's convention, once the motion it ended was stopped.
-        return refused(problem, signal != 0 ? 128 + signal : exit_code::Failed);
+        return failed(problem, signal != 0 ? exit_code::signalled(signal) : exit_code::Failed);
     }
     problem = session->unsavedSettings();
-    if (!problem.empty()) return refused(problem, exit_code::Failed);
+    if (!problem.empty()) return failed(problem, exit_code::Failed);
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }
@@ -55,7 +90,7 @@ int main(int argc, char** argv) {
     try {
         return runTolvane(argc, argv);
     } catch (const std::exception& error) {
-        return refused(std::string("unexpected failure: ") + error.what(),
-                       tolvane::cli::exit_code::Failed);
+        std::cerr << "tolvane: unexpected failure: " << error.what() << "\n";
+        return exit_code::Failed;
     }
 }

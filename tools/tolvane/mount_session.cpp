@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "host/observing_site.h"
-#include "tools/tolvane/command_line.h"
 #include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
@@ -12,7 +11,10 @@
 #include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
 #include "host/thread_sleep_service.h"
+#include "tools/exit_codes.h"
 #include "tools/tolvane/layered_settings.h"
+#include "tools/tolvane/mount_choice.h"
+#include "tools/tolvane/stored_settings.h"
 #include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/settings_keys.h"
 
@@ -53,6 +55,21 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
     return "";
 }
 
+// Exchanges go to the --log file and, with -v, to standard error.
+std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& problem) {
+    auto log = std::make_unique<ExchangeLog>();
+    if (!link.logPath.empty()) {
+        auto file = std::make_unique<host::StreamLogger>(link.logPath);
+        if (!file->isOpen()) {
+            problem = file->openError();
+            return nullptr;
+        }
+        log->addSink(std::move(file));
+    }
+    if (link.verbosity == Verbosity::Verbose) log->addSink(std::make_unique<host::StreamLogger>());
+    return log;
+}
+
 }  // namespace
 
 std::unique_ptr<MountSession> MountSession::create(const Request& request, std::ostream& notices,
@@ -67,18 +84,9 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 
     const std::string settingsPath =
         link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
+    // Its warning waits: a refusal to choose a mount says the same.
     auto file = std::make_unique<host::SettingsFile>(settingsPath, nullptr);
     session->settingsFile_ = file.get();
-    if (!file->damage().empty()) {
-        // The port it stored is lost with the damage: never guess one.
-        if (!link.portGiven && request.subcommand != Subcommand::Demo) {
-            problem = file->damage() + ", so the port stored there is unknown: give --port DEVICE, or "
-                      "mend or remove the file";
-            exitCode = exit_code::BadUsage;
-            return nullptr;
-        }
-        notices << "tolvane: warning: " << file->loadProblem() << "\n";
-    }
     auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
     auto facade = std::make_unique<host::SkyFacade>();
@@ -88,6 +96,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         problem = siteProblem;
         return nullptr;
     }
+    if (link.site && !push)
+        notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     // Pushing a site never given would overwrite the mount's own with 0/0.
     if (push && !facade->hasSite()) {
         problem = "pushing the time and site needs a site: give --site LAT LON (longitude "
@@ -102,25 +112,36 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         return self->dialogHost_ ? self->dialogHost_(events) : nullptr;
     });
 
-    if (link.portGiven) {
-        session->port_ = link.port;
-    } else if (request.subcommand != Subcommand::Demo) {
-        session->port_ = storedPortName(*settings);
+    const MountChoice choice =
+        chooseMount(link, request.subcommand, storedPortName(*settings), settingsPath,
+                    session->settingsFile_->damage());
+    if (choice.source == MountSource::None) {
+        problem = choice.problem;
+        exitCode = exit_code::BadUsage;
+        return nullptr;
     }
-    if (session->port_.empty()) {
+    if (!session->settingsFile_->loadProblem().empty())
+        notices << "tolvane: warning: " << session->settingsFile_->loadProblem() << "\n";
+    session->port_ = choice.port;
+    if (choice.source == MountSource::Simulator) {
         session->simulator_ = BuiltInSimulator::start(problem);
         if (!session->simulator_) return nullptr;
         session->port_ = session->simulator_->devicePath();
-        notices << "tolvane: no port given; the built-in simulator stands in for the mount on "
-                << session->port_ << "\n";
+        notices << "tolvane: the built-in simulator stands in for the mount on " << session->port_
+                << "\n";
     }
     // The driver opens what it reads here; nothing of this run is saved.
     settings->layText(SettingsSection, PortNameKey, session->port_);
     if (link.pushTimeSite) settings->layInt(SettingsSection, SetDateTimeKey, 1);
 
+    auto exchanges = exchangeLog(link, problem);
+    if (!exchanges) {
+        exitCode = exit_code::BadUsage;
+        return nullptr;
+    }
     host::HostServices services;
-    services.serial = std::make_unique<ObservedSerialPort>(std::make_unique<host::PosixSerialPort>(),
-                                                           session->line_);
+    services.serial = std::make_unique<ObservedSerialPort>(
+        std::make_unique<host::PosixSerialPort>(), session->line_, std::move(exchanges));
     services.facade = std::move(facade);
     services.sleep = std::make_unique<host::ThreadSleepService>();
     services.settings = std::move(settings);
@@ -154,6 +175,17 @@ std::string MountSession::link() {
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
+
+std::string MountSession::relink() {
+    if (linked()) driver().closeLink();
+    return link();
+}
+
+bool MountSession::linkLost() const {
+    namespace se = host::serial_error;
+    const int error = line_->firstError;
+    return !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
+}
 
 std::string MountSession::failure(int code, const std::string& action, int refusedMeans) const {
     int cause = code;

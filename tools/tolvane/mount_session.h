@@ -1,7 +1,7 @@
 #pragma once
 // One driver made through the plug-in, with the stand-in host's services, on the
-// port the command line chose: --port, else the stored "PortName", else the
-// built-in simulator.
+// mount the command line chose: --port, the built-in simulator (--sim), or the
+// stored "PortName".
 #include <chrono>
 #include <functional>
 #include <iosfwd>
@@ -33,6 +33,11 @@ public:
     // Opens the link: "" or one sentence.
     std::string link();
     bool linked() const;
+    // Closes the link if it is open and opens it again: "" or one sentence.
+    std::string relink();
+    // The driver dropped the link, or the port failed since watchLine (unplugged,
+    // closed, an input/output error): no later command can reach the mount.
+    bool linkLost() const;
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     template <class Interface>

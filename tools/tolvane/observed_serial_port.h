@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tolvane/x2/host_services.h"
+#include "tools/tolvane/exchange_log.h"
 
 namespace tolvane::cli {
 
@@ -17,7 +18,9 @@ struct LineRecord {
 
 class ObservedSerialPort final : public SerialIoInterface {
 public:
-    ObservedSerialPort(std::unique_ptr<SerialIoInterface> port, std::shared_ptr<LineRecord> record);
+    // Each exchange also goes to log, when it has sinks.
+    ObservedSerialPort(std::unique_ptr<SerialIoInterface> port, std::shared_ptr<LineRecord> record,
+                       std::unique_ptr<ExchangeLog> log = nullptr);
 
     int open(const char* portName, int& baudRate, int& parity, const char* options) override;
     int close() override;
@@ -31,6 +34,7 @@ private:
 
     std::unique_ptr<SerialIoInterface> port_;
     std::shared_ptr<LineRecord> record_;
+    std::unique_ptr<ExchangeLog> log_;
 };
 
 }  // namespace tolvane::cli

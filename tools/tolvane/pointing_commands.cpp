@@ -4,6 +4,7 @@
 #include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
+#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -54,6 +55,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     auto* slew = session.capability<SlewToInterface>(capability::SlewTo);
     auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
     if (slew == nullptr || sync == nullptr) return "the driver cannot slew";
+    const std::string parked = parkedProblem(session);
+    if (!parked.empty()) return parked;
     const std::string noSite = siteProblem(session, *sync);
     if (!noSite.empty()) return noSite;
 
@@ -87,6 +90,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     }
     addCatalogueTarget(request, report);
     report.note("target", rightAscensionText(request.ra) + " " + declinationText(request.dec));
+    report.data("target ra hours", request.ra);
+    report.data("target dec degrees", request.dec);
     addPosition(report, endRa, endDec);
     return "";
 }

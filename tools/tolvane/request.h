@@ -3,24 +3,35 @@
 // then as checked.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/observing_site.h"
 
 namespace tolvane::cli {
 
-enum class Subcommand { None, Info, Status, Goto, Sync, Abort, Track, Park, Unpark, Jog, Shell, Demo, Settings };
+enum class Subcommand {
+    None, Info, Status, Goto, Sync, Abort, Track, Park, Unpark, Jog, Shell, Demo, Settings,
+    Config, Ports
+};
+
+// How much is said on standard error besides results and failures.
+enum class Verbosity { Quiet, Normal, Verbose };
+
+enum class ConfigAction { Show, Set, Unset };
 
 enum class TrackingChoice { Sidereal, Lunar, Solar, King, Off, Custom };
 
 // How to reach the mount; fixed for a whole run, the shell's included.
 struct LinkOptions {
-    std::string port;  // empty: the stored "PortName", else the built-in simulator
+    std::string port;  // empty: the stored "PortName" (the built-in simulator with simulator)
     bool portGiven = false;
+    bool simulator = false;  // --sim: the built-in simulator, never a stored port
     std::string settingsPath;  // empty: the default settings file
     std::optional<host::ObservingSite> site;
     bool pushTimeSite = false;
     std::string pluginPath;  // empty: found beside the command
-    std::string logPath;     // empty: the driver's log lines are dropped
+    std::string logPath;     // empty: the driver's log lines and the exchanges are dropped
+    Verbosity verbosity = Verbosity::Normal;  // Verbose: every exchange on standard error too
     std::optional<double> timeZoneHours;  // standard offset; empty: the system's
     std::optional<bool> daylightSaving;   // empty: the system's
 };
@@ -51,6 +62,11 @@ struct Request {
     int jogRate = 0;  // index, once the driver has judged jogRateText
     std::string jogRateName;
     double jogSeconds = 0.0;
+
+    // config show|set|unset KEY [VALUE…]
+    ConfigAction configAction = ConfigAction::Show;
+    std::string configKey;
+    std::vector<std::string> configValues;
 
     // Typed but not yet read: --site, --time-limit.
     std::string siteLatitudeText;

@@ -1,9 +1,11 @@
 // shell: the subcommands as lines, on one link that stays open.
 #include <csignal>
+#include <csignal>
 #include <istream>
 #include <ostream>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -22,6 +24,15 @@ bool isOneOf(const std::string& word, std::initializer_list<const char*> names) 
 std::string runShell(MountSession& session, const Request& request, Report&, Console& console) {
     console.messages << "tolvane shell on " << session.port()
                      << "; \"help\" lists the subcommands, \"quit\" leaves\n";
+    int lines = 0;
+    int failedLines = 0;
+    std::string lostLink;  // why the link went; "" while it stands
+    const auto failed = [&](const std::string& problem, int exitCode) {
+        ++failedLines;
+        console.errors << "tolvane: " << problem << "\n";
+        if (request.json) Report::printFailure(console.out, problem, exitCode);
+        console.out << std::flush;
+    };
     std::string line;
     for (;;) {
         if (console.terminal) console.messages << "tolvane> " << std::flush;
@@ -29,29 +40,60 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
         if (isOneOf(words[0], {"quit", "exit"})) break;
+        ++lines;
 
+        if (words[0] == "reconnect") {
+            if (words.size() > 1) {
+                failed("reconnect takes no arguments", exit_code::BadUsage);
+                continue;
+            }
+            const std::string problem = session.relink();
+            if (!problem.empty()) {
+                lostLink = problem;
+                failed(problem, exit_code::Failed);
+                continue;
+            }
+            lostLink.clear();
+            console.messages << "tolvane: linked again on " << session.port() << "\n";
+            continue;
+        }
         ParsedCommandLine parsed = parseShellLine(
             isOneOf(words[0], {"help", "?"}) ? std::vector<std::string>{"--help"} : words, request);
         if (!parsed.help.empty()) {
-            console.out << parsed.help << "  help, quit\n";
+            console.out << parsed.help << "  help, reconnect, quit\n";
             continue;
         }
-        std::string problem = parsed.problem;
-        if (problem.empty()) problem = driverArgumentProblem(session, parsed.request);
+        if (!parsed.problem.empty()) {
+            failed(parsed.problem, parsed.exitCode);
+            continue;
+        }
+        if (!lostLink.empty()) {
+            failed("the link to the mount is lost (" + lostLink + "); \"reconnect\" links again",
+                   exit_code::Failed);
+            continue;
+        }
+        std::string problem = driverArgumentProblem(session, parsed.request);
+        if (!problem.empty()) {
+            failed(problem, exit_code::BadUsage);
+            continue;
+        }
         Report report;
-        if (problem.empty()) problem = runSubcommand(session, parsed.request, report, console);
+        problem = runSubcommand(session, parsed.request, report, console);
         if (!problem.empty()) {
             // A Ctrl-C stops one line's motion; SIGTERM or SIGHUP ends the shell too.
             const int signal = signalEndingTheRun();
             if (signal != 0 && signal != SIGINT) return problem;
             forgetSignalEnding();
-            console.messages << "tolvane: " << problem << "\n";
+            if (session.linkLost()) lostLink = problem;
+            failed(problem, exit_code::Failed);
             continue;
         }
         report.print(console.out, request.json);
         console.out << std::flush;
     }
-    return "";
+    if (failedLines == 0) return "";
+    return std::to_string(failedLines) + " of the shell's " + std::to_string(lines) +
+           " lines failed";
 }
 
 }  // namespace tolvane::cli

@@ -42,6 +42,11 @@ std::vector<PanelText> readStatusPanel(MountSession& session, std::string& probl
         problem = session.failure(ran, "status panel");
         return {};
     }
+    // The dialog fills what it could read and shows the rest as it was: not the mount's.
+    if (session.lineFailed()) {
+        problem = session.failure(driver_result::CommandFailed, "status panel");
+        return {};
+    }
     std::vector<PanelText> panel;
     for (const PanelWidget& entry : PanelWidgets) {
         const headless::WidgetState* widget = shown->exchange().find(entry.widget);

@@ -24,6 +24,7 @@ constexpr SubcommandEntry SubcommandTable[] = {
 
 std::string runSubcommand(MountSession& session, const Request& request, Report& report,
                           Console& console) {
+    report.identify(session.port(), session.onBuiltInSimulator());
     for (const SubcommandEntry& entry : SubcommandTable) {
         if (entry.subcommand == request.subcommand)
             return entry.run(session, request, report, console);

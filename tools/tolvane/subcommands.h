@@ -14,7 +14,8 @@ namespace tolvane::cli {
 struct Console {
     std::istream& in;
     std::ostream& out;       // results
-    std::ostream& messages;  // progress, notices
+    std::ostream& messages;  // progress, notices; nothing with -q
+    std::ostream& errors;    // failures, always
     bool terminal;           // messages go to a terminal: progress bars
 };
 
@@ -22,7 +23,7 @@ struct Console {
 // need not be open and nothing reaches the mount. "" or one sentence.
 std::string driverArgumentProblem(MountSession& session, Request& request);
 
-// Runs request.subcommand.
+// Runs request.subcommand; the report names the session's mount.
 std::string runSubcommand(MountSession& session, const Request& request, Report& report,
                           Console& console);
 
@@ -38,5 +39,10 @@ std::string runJog(MountSession& session, const Request& request, Report& report
 std::string runSettings(MountSession& session, const Request& request, Report& report, Console& console);
 std::string runShell(MountSession& session, const Request& request, Report& report, Console& console);
 std::string runDemo(MountSession& session, const Request& request, Report& report, Console& console);
+
+// config and ports need no mount and no plug-in. "" or one sentence; exitCode says
+// which kind of failure it was.
+std::string runConfig(const Request& request, Report& report, int& exitCode);
+std::string runPorts(const Request& request, Report& report, int& exitCode);
 
 }  // namespace tolvane::cli

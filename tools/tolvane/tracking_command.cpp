@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "tolvane/x2/capability_ids.h"
+#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 
@@ -49,6 +50,11 @@ int applyChoice(TrackingRatesInterface& tracking, const Request& request) {
 std::string runTrack(MountSession& session, const Request& request, Report& report, Console&) {
     auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
     if (tracking == nullptr) return "the driver cannot set tracking rates";
+    // Stopping is never refused; a rate set on a parked mount would start it moving.
+    if (request.tracking != TrackingChoice::Off) {
+        const std::string parked = parkedProblem(session);
+        if (!parked.empty()) return parked;
+    }
     session.watchLine();
     const int applied = applyChoice(*tracking, request);
     if (applied != driver_result::Ok) return session.failure(applied, "tracking change");
@@ -60,10 +66,7 @@ std::string runTrack(MountSession& session, const Request& request, Report& repo
     session.watchLine();
     const int reported = tracking->reportTrackingRates(on, raRate, decRate);
     if (reported != driver_result::Ok) return session.failure(reported, "tracking query");
-    report.add("tracking", on);
-    report.add("tracking rate", on ? trackingRateName(raRate) : "none");
-    report.add("ra rate", raRate, 7);
-    report.add("dec rate", decRate, 7);
+    addTrackingRates(report, on, raRate, decRate);
     return "";
 }
 

@@ -3,11 +3,21 @@
 
 namespace tolvane::cli {
 
+class Report;
+
 inline constexpr double SiderealShortfall = 0.0;
 inline constexpr double LunarShortfall = 0.5490149;
 inline constexpr double SolarShortfall = 0.0410681;
 
-// "sidereal or King", "lunar", "solar" or "custom" for a reported RA rate.
-const char* trackingRateName(double raShortfall);
+struct TrackingRateName {
+    const char* text;     // for people: "sidereal or King", "lunar", "solar", "custom", "none"
+    const char* jsonKey;  // one enum for scripts: sidereal_or_king, lunar, solar, custom, off
+};
+
+// What the driver reported: tracking on or off, and the RA rate.
+TrackingRateName trackingRateName(bool tracking, double raShortfall);
+
+// "tracking", "tracking rate" (the enum in JSON), "ra rate" and "dec rate".
+void addTrackingRates(Report& report, bool tracking, double raShortfall, double decRate);
 
 }  // namespace tolvane::cli

@@ -19,6 +19,4 @@ inline constexpr const char HardwareInfo[] = "org.x2.HardwareInfoInterface/1";
 inline constexpr const char DriverInfo[] = "org.x2.DriverInfoInterface/1";
 inline constexpr const char Logger[] = "org.x2.LoggerInterface/1";
 inline constexpr const char PulseGuide2[] = "PulseGuideInterface2";
-// Implemented by every driver, never answered by the lookup.
-inline constexpr const char Link[] = "org.x2.LinkInterface/1";
 }  // namespace capability

@@ -1,0 +1,34 @@
+#pragma once
+// The state digits of the mount's ":GLS#" reply, by their meaning. The
+// simulator keeps its own list, written from the command language.
+
+namespace tolvane {
+
+// The system state. Unscoped: the cached state is the mount's digit, whatever it is.
+namespace system_state {
+enum Code : int {
+    StoppedAwayFromZero = 0,
+    TrackingPecOff = 1,
+    Slewing = 2,
+    AutoGuiding = 3,
+    MeridianFlipping = 4,
+    TrackingPecOn = 5,
+    Parked = 6,
+    StoppedAtZero = 7,
+};
+
+// Still on the way to a slew's target.
+constexpr bool isSlewing(int code) { return code == Slewing || code == MeridianFlipping; }
+constexpr bool isTracking(int code) { return code == TrackingPecOff || code == TrackingPecOn; }
+}  // namespace system_state
+
+// The GPS receiver's state.
+namespace gps_state {
+enum Code : int {
+    BrokeOrMissing = 0,
+    NoDataYet = 1,
+    DataValid = 2,
+};
+}  // namespace gps_state
+
+}  // namespace tolvane
