@@ -2,10 +2,10 @@
 // serial port, to a simulated mount on a pseudo-terminal that paces its replies at
 // the line's rate: one that answers at 115200 baud, and one that answers only at
 // 9600, which costs the fall-back its one 1000 ms time-out. Each iteration records
-// its floor: the wire time of the bytes exchanged at their speed (10 bits a byte)
-// plus the time-outs that the exchanges waited out by design. The simulator paces
-// only what it sends; the commands cross the pseudo-terminal at once, so the floor
-// that this line can enforce ("paced_floor_ms") counts the replies alone.
+// its floor: the wire time of the replies at their speed (10 bits a byte) plus the
+// time-outs that the exchanges waited out by design. The simulator paces only what
+// it sends; the commands cross the pseudo-terminal at once, so the replies alone
+// are what this line enforces.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -53,9 +53,8 @@ void measureOpenLink(benchmark::State& state) {
     }
     MountDriverInterface& driver = loaded->driver();
 
-    double floorSeconds = 0.0;
     double pacedFloorSeconds = 0.0;
-    double bytes = 0.0;
+    double replyBytes = 0.0;
     for (auto _ : state) {
         wire->clear();
         const auto before = std::chrono::steady_clock::now();
@@ -66,16 +65,13 @@ void measureOpenLink(benchmark::State& state) {
             state.SkipWithError("openLink failed");
             break;
         }
-        floorSeconds += wire->wireSeconds() + wire->timeoutSeconds();
         pacedFloorSeconds += wire->replyWireSeconds() + wire->timeoutSeconds();
-        for (const WireExchange& exchange : wire->exchanges())
-            bytes += static_cast<double>(exchange.command.size()) + exchange.bytesRead;
+        for (const WireExchange& exchange : wire->exchanges()) replyBytes += exchange.bytesRead;
         driver.closeLink();
     }
-    state.counters["floor_ms"] = benchmark::Counter(floorSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["paced_floor_ms"] =
         benchmark::Counter(pacedFloorSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+    state.counters["reply_bytes"] = benchmark::Counter(replyBytes, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Ten simulated minutes of a host polling the driver: link, a slew, tracking, then
-// a park, with reportRaDec at 10 Hz, querySlewDone at 5 Hz during the slew,
-// reportTrackingRates at 2 Hz and queryParked at 1 Hz. The driver and the
-// in-process simulator share one manual clock; the simulator paces its replies at
-// 115200 baud, so the clock also moves by the wire time of every reply.
+// a park, with querySlewDone at 5 Hz during the slew, reportTrackingRates at 2 Hz
+// and queryParked at 1 Hz. The session runs twice: with reportRaDec at 10 Hz, its
+// cache's own rate, and at 50 Hz, where only the cache keeps the mount at 10 a
+// second. The driver and the in-process simulator share one manual clock; the
+// simulator paces its replies at 115200 baud, so the clock also moves by the wire
+// time of every reply.
 //
 // Counts the exchanges and bytes each poll causes, checks the shortest interval
 // between two exchanges caused by the same poll against its ceiling, and compares
@@ -20,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/report_path_option.h"
+#include "bench/sim_clock_counter.h"
 #include "bench/wire_counting_port.h"
 #include "host/std_io_mutex.h"
 #include "plugin/x2_mount.h"
@@ -31,27 +35,16 @@ namespace tolvane::bench {
 namespace {
 
 constexpr double SessionSeconds = 600.0;
-constexpr double TickSeconds = 0.1;
+constexpr double TickSeconds = 0.02;
 constexpr double ParkAtSeconds = 480.0;
 // A watch compares an elapsed time narrowed to float; allow for that rounding.
 constexpr double IntervalTolerance = 1e-6;
-
-// The driver's counter, read from the simulator's clock: one time for both.
-class SimClockCounter final : public MonotonicCounter {
-public:
-    explicit SimClockCounter(const sim::SimClock& clock) : clock_(clock) {}
-    std::int64_t frequency() const override { return 1'000'000'000; }
-    std::int64_t now() const override { return clock_.now().count(); }
-
-private:
-    const sim::SimClock& clock_;
-};
 
 enum class Phase { Slewing, Tracking, Parking, Parked };
 
 struct PollKind {
     const char* name;
-    int everyTicks;
+    int everyTicks;  // 0: at the session's position poll rate
     double ceilingPerSecond;  // what the driver may put on the line for this poll
     const char* query;        // what a driver without a cache would send per poll
     int replyLength;
@@ -60,11 +53,14 @@ struct PollKind {
 enum PollIndex { RaDec, SlewDone, TrackingRates, Parked, PollCount };
 
 constexpr PollKind PollKinds[PollCount] = {
-    {"reportRaDec", 1, 10.0, ":GEP#", 21},
-    {"querySlewDone", 2, 0.5, ":GLS#", 24},
-    {"reportTrackingRates", 5, 1.0, ":GLS#", 24},
-    {"queryParked", 10, 0.5, ":GLS#", 24},
+    {"reportRaDec", 0, 10.0, ":GEP#", 21},
+    {"querySlewDone", 10, 0.5, ":GLS#", 24},
+    {"reportTrackingRates", 25, 1.0, ":GLS#", 24},
+    {"queryParked", 50, 0.5, ":GLS#", 24},
 };
+
+// The rates at which the host polls the position, one session each.
+constexpr int PositionPollHz[] = {10, 50};
 
 struct PollTally {
     long calls = 0;
@@ -105,7 +101,9 @@ nlohmann::json asJson(const TrafficByName& traffic) {
 
 class PollingSession {
 public:
-    PollingSession() {
+    explicit PollingSession(int positionPollHz)
+        : positionPollHz_(positionPollHz),
+          positionEveryTicks_(static_cast<int>(std::lround(1.0 / (positionPollHz * TickSeconds)))) {
         sim::SimOptions options;
         options.paceOutput = true;
         options.mount.startMillisSinceJ2000 = 851'000'000'000.0;  // a fixed night, late 2026
@@ -177,7 +175,8 @@ public:
             if (!isPoll(exchange.cause)) others[exchange.cause].add(exchange);
             byCommand[exchange.command].add(exchange);
         }
-        return {{"session_s", SessionSeconds},
+        return {{"position_poll_hz", positionPollHz_},
+                {"session_s", SessionSeconds},
                 {"slew_end_s", slewEndSeconds_},
                 {"park_start_s", parkStartSeconds_},
                 {"parked_s", parkedSeconds_},
@@ -229,10 +228,17 @@ private:
         }
     }
 
+    bool due(PollIndex index, long tick) const {
+        const int every = PollKinds[index].everyTicks == 0 ? positionEveryTicks_ : PollKinds[index].everyTicks;
+        return tick % every == 0;
+    }
+
     void pollsOfTick(long tick) {
-        double ra = 0.0, dec = 0.0;
-        poll(RaDec, [&] { return mount_->reportRaDec(ra, dec) == 0; });
-        if (phase_ == Phase::Slewing && tick % PollKinds[SlewDone].everyTicks == 0) {
+        if (due(RaDec, tick)) {
+            double ra = 0.0, dec = 0.0;
+            poll(RaDec, [&] { return mount_->reportRaDec(ra, dec) == 0; });
+        }
+        if (phase_ == Phase::Slewing && due(SlewDone, tick)) {
             bool complete = false;
             poll(SlewDone, [&] { return mount_->querySlewDone(complete) == 0; });
             if (complete) {
@@ -241,12 +247,12 @@ private:
                 phase_ = Phase::Tracking;
             }
         }
-        if (tick % PollKinds[TrackingRates].everyTicks == 0) {
+        if (due(TrackingRates, tick)) {
             bool on = false;
             double raRate = 0.0, decRate = 0.0;
             poll(TrackingRates, [&] { return mount_->reportTrackingRates(on, raRate, decRate) == 0; });
         }
-        if (tick % PollKinds[Parked].everyTicks == 0) {
+        if (due(Parked, tick)) {
             bool parked = false;
             poll(Parked, [&] {
                 parked = mount_->queryParked();
@@ -265,6 +271,8 @@ private:
         }
     }
 
+    int positionPollHz_;
+    int positionEveryTicks_;
     std::shared_ptr<sim::ManualSimClock> clock_;
     std::shared_ptr<sim::MountSimulator> simulator_;
     std::unique_ptr<SimClockCounter> counter_;
@@ -278,6 +286,7 @@ private:
 };
 
 void printReport(const nlohmann::json& report) {
+    std::printf("reportRaDec polled at %d Hz\n", report["position_poll_hz"].get<int>());
     std::printf("%-20s %7s %9s %9s %12s %10s %s\n", "poll", "calls", "exchanges", "bytes",
                 "naive bytes", "shortest s", "ceiling");
     for (const auto& poll : report["polls"]) {
@@ -300,22 +309,23 @@ void printReport(const nlohmann::json& report) {
 
 int main(int argc, char** argv) {
     const char* jsonPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0 && i + 1 < argc) jsonPath = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: %s [--json FILE]\n", argv[0]);
-            return 2;
-        }
+    if (!tolvane::bench::readReportPath(argc, argv, jsonPath)) return 2;
+    nlohmann::json sessions = nlohmann::json::array();
+    bool allKept = true;
+    for (const int positionPollHz : tolvane::bench::PositionPollHz) {
+        tolvane::bench::PollingSession session(positionPollHz);
+        std::string failure;
+        const bool ran = session.run(failure);
+        nlohmann::json report = session.report();
+        report["session_ok"] = ran;
+        report["failure"] = failure;
+        tolvane::bench::printReport(report);
+        if (!ran) std::fprintf(stderr, "polling load at %d Hz: %s\n", positionPollHz, failure.c_str());
+        if (!report["ceilings_kept"].get<bool>())
+            std::fprintf(stderr, "polling load at %d Hz: a ceiling was broken\n", positionPollHz);
+        allKept = allKept && ran && report["ceilings_kept"].get<bool>();
+        sessions.push_back(std::move(report));
     }
-    tolvane::bench::PollingSession session;
-    std::string failure;
-    const bool ran = session.run(failure);
-    nlohmann::json report = session.report();
-    report["session_ok"] = ran;
-    report["failure"] = failure;
-    tolvane::bench::printReport(report);
-    if (jsonPath != nullptr) std::ofstream(jsonPath) << report.dump(2) << '\n';
-    if (!ran) std::fprintf(stderr, "polling load: %s\n", failure.c_str());
-    if (!report["ceilings_kept"].get<bool>()) std::fprintf(stderr, "polling load: a ceiling was broken\n");
-    return ran && report["ceilings_kept"].get<bool>() ? 0 : 1;
+    if (jsonPath != nullptr) std::ofstream(jsonPath) << nlohmann::json{{"sessions", sessions}}.dump(2) << '\n';
+    return allKept ? 0 : 1;
 }

@@ -3,9 +3,12 @@
 // raw round trip on the same terminal and simulator (write, poll, read 21 bytes).
 // Both run with the simulator answering at once, the case in which any overhead
 // of the driver shows, and with its output paced at 115200 baud, as a mount does.
-// The benchmark's own time is that of one pair; the counters split it.
+// The benchmark's own time is the mean of one pair; the counters give each side's
+// median and 90th percentile per exchange, and the driver's share: the median, over
+// the pairs, of driver time less raw time, each pair timed back to back.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <poll.h>
 #include <string>
 #include <termios.h>
+#include <vector>
 #include <unistd.h>
 
 #include "bench/pty_mount.h"
@@ -111,6 +115,13 @@ private:
     bool opened_ = false;
 };
 
+// The value below which `share` of the sorted samples lie.
+double quantile(std::vector<double> samples, double share) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1) + 0.5)];
+}
+
 // Raw round trip and driver exchange take turns on the same terminal within every
 // iteration, their order swapped each time, so that both meet the same noise.
 void measureExchangePair(benchmark::State& state) {
@@ -127,8 +138,13 @@ void measureExchangePair(benchmark::State& state) {
         return;
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration rawTime{};
-    Clock::duration driverTime{};
+    const auto microseconds = [](Clock::duration span) {
+        return std::chrono::duration<double, std::micro>(span).count();
+    };
+    std::vector<double> rawUs, driverUs, shareUs;
+    rawUs.reserve(static_cast<std::size_t>(state.max_iterations));
+    driverUs.reserve(static_cast<std::size_t>(state.max_iterations));
+    shareUs.reserve(static_cast<std::size_t>(state.max_iterations));
     char rawReply[PositionReplyLength];
     char driverReply[ReplyBufferSize] = {};
     bool rawFirst = true;
@@ -136,13 +152,13 @@ void measureExchangePair(benchmark::State& state) {
         const auto before = Clock::now();
         const bool complete = terminal.roundTrip(PositionQuery, sizeof PositionQuery - 1, rawReply,
                                                  PositionReplyLength);
-        rawTime += Clock::now() - before;
+        rawUs.push_back(microseconds(Clock::now() - before));
         return complete;
     };
     const auto timeDriver = [&] {
         const auto before = Clock::now();
         const bool complete = driver.exchange(driverReply);
-        driverTime += Clock::now() - before;
+        driverUs.push_back(microseconds(Clock::now() - before));
         return complete;
     };
     for (auto _ : state) {
@@ -152,17 +168,18 @@ void measureExchangePair(benchmark::State& state) {
             break;
         }
         rawFirst = !rawFirst;
+        shareUs.push_back(driverUs.back() - rawUs.back());
         benchmark::DoNotOptimize(rawReply);
         benchmark::DoNotOptimize(driverReply);
     }
-    const auto microseconds = [](Clock::duration span) {
-        return std::chrono::duration<double, std::micro>(span).count();
-    };
-    state.counters["raw_us"] =
-        benchmark::Counter(microseconds(rawTime), benchmark::Counter::kAvgIterations);
-    state.counters["driver_us"] =
-        benchmark::Counter(microseconds(driverTime), benchmark::Counter::kAvgIterations);
-    state.counters["driver_over_raw"] = microseconds(driverTime) / microseconds(rawTime);
+    const double rawMedian = quantile(rawUs, 0.5);
+    const double driverMedian = quantile(driverUs, 0.5);
+    state.counters["raw_median_us"] = rawMedian;
+    state.counters["raw_p90_us"] = quantile(rawUs, 0.9);
+    state.counters["driver_median_us"] = driverMedian;
+    state.counters["driver_p90_us"] = quantile(driverUs, 0.9);
+    state.counters["driver_over_raw"] = rawMedian > 0 ? driverMedian / rawMedian : 0.0;
+    state.counters["driver_share_us"] = quantile(shareUs, 0.5);
 }
 
 // The driver's share of the difference: the input flush before the write and the

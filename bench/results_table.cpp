@@ -4,6 +4,7 @@
 // judges a timing by its exit code.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -115,9 +116,10 @@ public:
         rows_.push_back({std::move(figure), std::move(measured), std::move(goal),
                          std::isfinite(ratio) ? number(ratio, 2) : "—", verdict(met)});
     }
-    // A figure beside the floor it cannot go below.
+    // A figure beside the floor it cannot go below; a figure under it means the floor is wrong.
     void floor(std::string figure, std::string measured, std::string floor, double ratio) {
-        rows_.push_back({std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), "—"});
+        const std::string held = shortRun_ ? "(short run)" : ratio >= 1.0 ? "floor holds" : "**below its floor**";
+        rows_.push_back({std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), held});
     }
     void fact(std::string figure, std::string measured, std::string context) {
         rows_.push_back({std::move(figure), std::move(measured), std::move(context), "—", "—"});
@@ -143,48 +145,71 @@ private:
     std::vector<Row> rows_;
 };
 
+double cpuSecondsOf(const json& run) {
+    const std::string unit = run.value("time_unit", "ns");
+    const double scale = unit == "ms" ? 1e-3 : unit == "us" ? 1e-6 : unit == "s" ? 1.0 : 1e-9;
+    return run.value("cpu_time", 0.0) * scale;
+}
+
 void cachedPolls(Reports& reports, Table& table) {
+    const json* floor = reports.run("cached_polls.json", "cached/floor_mutex_and_counter/");
+    if (floor == nullptr) return;
+    const double floorCpuNs = cpuSecondsOf(*floor) * 1e9;
+    table.fact("least any guarded poll costs: stand-in mutex lock + unlock and one counter read, CPU time "
+               "per call (median)",
+               number(floorCpuNs, 1) + " ns (wall " + number(secondsOf(*floor) * 1e9, 1) + " ns)",
+               "(baseline, same run)");
     const char* polls[][2] = {
         {"reportRaDec", "0.1 s"},
         {"reportTrackingRates", "1 s"},
         {"queryParked", "2 s"},
         {"querySlewDone", "2 s"},
     };
-    constexpr double GoalNs = 100.0;
+    constexpr double GoalRatio = 2.0;
     for (const auto& [poll, window] : polls) {
         const std::string prefix = std::string("cached/") + poll + "/";
         const json* median = reports.run("cached_polls.json", prefix);
         const json* most = reports.run("cached_polls.json", prefix, "max");
         if (median == nullptr) continue;
-        const double ns = secondsOf(*median) * 1e9;
+        const double cpuNs = cpuSecondsOf(*median) * 1e9;
+        const double ratio = floorCpuNs > 0 ? cpuNs / floorCpuNs : NAN;
         const double allocations = median->value("allocations_per_call", -1.0);
         // In a short run there are no aggregates: the one run is its own maximum.
         const double exchanges = (most != nullptr ? *most : *median).value("exchanges", -1.0);
         std::string figure = std::string("`") + poll + "` from its " + window +
-                             " cache, median per call";
+                             " cache, CPU time per call (median) against the baseline's";
         if (exchanges != 0.0) figure += " (a window expired: " + number(exchanges, 0) + " exchanges)";
-        table.goal(figure, number(ns, 1) + " ns", "≤ 100 ns", ns / GoalNs, ns <= GoalNs && exchanges == 0.0);
+        table.goal(figure,
+                   number(cpuNs, 1) + " ns (wall " + number(secondsOf(*median) * 1e9, 1) + " ns)",
+                   "≤ " + number(GoalRatio, 1) + " × baseline", ratio,
+                   std::isfinite(ratio) && ratio <= GoalRatio && exchanges == 0.0);
         table.goal(std::string("heap allocations per cached `") + poll + "`",
                    number(allocations, 6), "0", NAN, allocations == 0.0);
-    }
-    if (const json* floor = reports.run("cached_polls.json", "cached/floor_mutex_and_counter/")) {
-        table.fact("least any guarded poll costs: stand-in mutex lock + unlock and one counter read",
-                   number(secondsOf(*floor) * 1e9, 1) + " ns", "(baseline, same run)");
     }
 }
 
 void ptyExchange(Reports& reports, Table& table) {
     constexpr double GoalRatio = 1.10;
+    constexpr double GoalShareUs = 20.0;
     for (const auto& [pacing, label] : {std::pair{"unpaced", "simulator answering at once"},
                                         std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
         const json* pair = reports.run("pty_exchange.json", std::string("exchange/") + pacing + "/");
         if (pair == nullptr) continue;
+        const std::string exchange = std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label;
         const double ratio = pair->value("driver_over_raw", 0.0);
-        table.goal(std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label +
-                       ": driver / raw round trip (medians)",
-                   number(pair->value("driver_us", 0.0), 1) + " µs / " +
-                       number(pair->value("raw_us", 0.0), 1) + " µs",
-                   "≤ 1.10", ratio, ratio <= GoalRatio);
+        table.goal(exchange + ": driver / raw round trip, median per exchange (p90 in parentheses)",
+                   number(pair->value("driver_median_us", 0.0), 1) + " µs / " +
+                       number(pair->value("raw_median_us", 0.0), 1) + " µs (" +
+                       number(pair->value("driver_p90_us", 0.0), 1) + " / " +
+                       number(pair->value("raw_p90_us", 0.0), 1) + " µs)",
+                   "≤ " + number(GoalRatio, 2), ratio, ratio <= GoalRatio);
+        const double shareUs = pair->value("driver_share_us", NAN);
+        const std::string share = exchange + ": the driver's time above the raw round trip, median over pairs";
+        if (std::strcmp(pacing, "paced_115200") == 0)
+            table.goal(share, number(shareUs, 1) + " µs", "≤ " + number(GoalShareUs, 0) + " µs",
+                       shareUs / GoalShareUs, shareUs <= GoalShareUs);
+        else
+            table.fact(share, number(shareUs, 1) + " µs", "(for information)");
     }
     if (const json* extras = reports.run("pty_exchange.json", "exchange/flush_and_drain/")) {
         table.fact("the port's input flush before and drain after a write (`preWrite` + `postWrite`), per exchange",
@@ -192,20 +217,20 @@ void ptyExchange(Reports& reports, Table& table) {
     }
 }
 
-void pollingLoad(Reports& reports, Table& table) {
-    const json& report = reports.file("polling_load.json");
-    if (!report.contains("polls")) return;
+void pollingSession(const json& report, Reports& reports, Table& table) {
+    const int positionHz = report.value("position_poll_hz", 0);
+    const std::string session = "(`reportRaDec` at " + std::to_string(positionHz) + " Hz)";
     if (!report.value("session_ok", false))
-        reports.problems.push_back("polling load: " + report.value("failure", std::string("failed")));
-    const double session = report.value("session_s", 0.0);
-    for (const json& poll : report["polls"]) {
+        reports.problems.push_back("polling load " + session + ": " + report.value("failure", std::string("failed")));
+    const double seconds = report.value("session_s", 0.0);
+    for (const json& poll : report.value("polls", json::array())) {
         const double shortest = poll.value("shortest_interval_s", -1.0);
         const double ceiling = poll.value("ceiling_per_s", 0.0);
         const double rate = shortest > 0 ? 1.0 / shortest : 0.0;
-        table.goal("`" + poll.value("poll", std::string()) + "` polled " +
+        const auto exchanges = static_cast<double>(poll.value("exchanges", 0L));
+        table.goal(session + " `" + poll.value("poll", std::string()) + "` polled " +
                        number(static_cast<double>(poll.value("calls", 0L)), 0) + " times in " +
-                       number(session / 60.0, 0) + " simulated min: " +
-                       number(static_cast<double>(poll.value("exchanges", 0L)), 0) +
+                       number(seconds / 60.0, 0) + " simulated min: " + number(exchanges, 0) +
                        " exchanges; fastest rate between two of them",
                    number(rate, 2) + " /s", "≤ " + number(ceiling, 1) + " /s", rate / ceiling,
                    poll.value("ceiling_kept", false));
@@ -216,18 +241,24 @@ void pollingLoad(Reports& reports, Table& table) {
         if (!perCommand.empty()) perCommand += ", ";
         perCommand += "`" + command + "` " + number(static_cast<double>(traffic.value("exchanges", 0L)), 0);
     }
-    table.fact("exchanges per command over the session, every cause", perCommand, "(count)");
+    table.fact(session + " exchanges per command over the session, every cause", perCommand, "(count)");
     const auto ratioOf = [&](const char* actual, const char* naive) {
         return static_cast<double>(report.value(actual, 0L)) / static_cast<double>(report.value(naive, 1L));
     };
-    table.fact("polling traffic, exchanges: driver / one exchange per poll",
+    table.fact(session + " polling traffic, exchanges: driver / one exchange per poll",
                number(static_cast<double>(report.value("poll_exchanges", 0L)), 0) + " / " +
                    number(static_cast<double>(report.value("naive_exchanges", 0L)), 0),
                "ratio " + number(ratioOf("poll_exchanges", "naive_exchanges"), 2));
-    table.fact("polling traffic, bytes on the wire: driver / one exchange per poll",
+    table.fact(session + " polling traffic, bytes on the wire: driver / one exchange per poll",
                number(static_cast<double>(report.value("poll_bytes", 0L)), 0) + " / " +
                    number(static_cast<double>(report.value("naive_bytes", 0L)), 0),
                "ratio " + number(ratioOf("poll_bytes", "naive_bytes"), 2));
+}
+
+void pollingLoad(Reports& reports, Table& table) {
+    const json& report = reports.file("polling_load.json");
+    if (!report.contains("sessions")) return;
+    for (const json& session : report["sessions"]) pollingSession(session, reports, table);
 }
 
 void linkTime(Reports& reports, Table& table) {
@@ -236,14 +267,12 @@ void linkTime(Reports& reports, Table& table) {
         const json* run = reports.run("link_time.json", std::string("link/openLink_") + baud + "/");
         if (run == nullptr) continue;
         const double ms = secondsOf(*run) * 1e3;
-        const double floorMs = run->value("floor_ms", 0.0);
-        const double pacedMs = run->value("paced_floor_ms", 0.0);
-        const std::string floorText = std::string("wire time of ") + number(run->value("bytes", 0.0), 0) +
-                                      " bytes" + (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
-        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms",
-                   "floor " + number(floorMs, 2) + " ms: " + floorText, ms / floorMs);
-        table.floor(std::string("`openLink` to ") + label + ", against the replies' paced wire time",
-                   number(ms, 2) + " ms", "floor " + number(pacedMs, 2) + " ms", ms / pacedMs);
+        const double floorMs = run->value("paced_floor_ms", 0.0);
+        const std::string floorText = "floor " + number(floorMs, 2) + " ms: wire time of the " +
+                                      number(run->value("reply_bytes", 0.0), 0) + " reply bytes" +
+                                      (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
+        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms", floorText,
+                    ms / floorMs);
     }
 }
 
@@ -266,6 +295,65 @@ void settingsLoad(Reports& reports, Table& table) {
     table.goal("settings file loaded, time per key: 40,000 keys / 4,000 keys (medians " + number(largeMs, 2) +
                    " ms / " + number(smallMs, 2) + " ms)",
                number(ratio, 2), "≤ 2 (linear)", ratio / 2.0, ratio <= 2.0);
+}
+
+std::string processTimes(Reports& reports, const json& median, const std::string& prefix) {
+    const json* p90 = reports.run("whole_process.json", prefix, "p90");
+    return number(secondsOf(median) * 1e3, 2) + " ms (p90 " +
+           number(secondsOf(p90 != nullptr ? *p90 : median) * 1e3, 2) + " ms; CPU " +
+           number(median.value("cpu_ms", 0.0), 2) + " ms)";
+}
+
+void wholeProcess(Reports& reports, Table& table) {
+    const json* floor = reports.run("whole_process.json", "process/bare_plugin_load/");
+    if (floor == nullptr) return;
+    const double floorMs = secondsOf(*floor) * 1e3;
+    table.fact("a bare process that loads the plug-in and exits, spawn to exit (median)",
+               processTimes(reports, *floor, "process/bare_plugin_load/"), "(floor, same run)");
+    constexpr double FloorTimes = 2.0;
+    struct Command {
+        const char* name;
+        const char* shown;
+    };
+    for (const Command& command : {Command{"help", "tolvane --help"}, Command{"info", "tolvane info"},
+                                   Command{"status", "tolvane status"}}) {
+        const std::string prefix = std::string("process/") + command.name + "/";
+        const json* run = reports.run("whole_process.json", prefix);
+        if (run == nullptr) continue;
+        const double ms = secondsOf(*run) * 1e3;
+        const double wireMs = run->value("wire_ms", 0.0);
+        const double goalMs = FloorTimes * floorMs + wireMs;
+        std::string goal = "≤ 2 × floor";
+        if (wireMs > 0) goal += " + wire time of its exchanges (" + number(wireMs, 2) + " ms)";
+        goal += " = " + number(goalMs, 2) + " ms";
+        std::string figure = std::string("`") + command.shown + "`";
+        if (wireMs > 0) figure += " against the simulator (paced at 115200 baud)";
+        table.goal(figure + " as a whole process, spawn to exit (median)",
+                   processTimes(reports, *run, prefix), goal, ms / goalMs, ms <= goalMs);
+    }
+    if (const json* run = reports.run("whole_process.json", "process/goto/")) {
+        const json* most = reports.run("whole_process.json", "process/goto/", "max");
+        const double slewSeconds = run->value("slew_s", 0.0);
+        table.fact("`tolvane goto` as a whole process against a simulated slew of " + number(slewSeconds, 1) +
+                       " s, spawn to exit: median and worst",
+                   number(secondsOf(*run), 2) + " s / " + number(secondsOf(most != nullptr ? *most : *run), 2) +
+                       " s",
+                   "(for information: the slew, the driver's slew poll, the link and the process)");
+    }
+}
+
+void gotoCompletion(Reports& reports, Table& table) {
+    const json& report = reports.file("goto_completion.json");
+    if (!report.contains("gotos")) return;
+    if (!report.value("run_ok", false))
+        reports.problems.push_back("goto completion: " + report.value("failure", std::string("failed")));
+    table.fact("delay from the simulator's arrival to `querySlewDone` answering complete, " +
+                   number(static_cast<double>(report.value("gotos", 0L)), 0) + " simulated gotos polled every " +
+                   number(report.value("host_poll_s", 0.0), 1) + " s: mean and worst",
+               number(report.value("mean_delay_s", 0.0), 3) + " s / " + number(report.value("worst_delay_s", 0.0), 3) +
+                   " s",
+               "(for information: the slew poll's window is " + number(report.value("slew_window_s", 0.0), 0) +
+                   " s, by design)");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -299,8 +387,10 @@ int main(int argc, char** argv) {
     cachedPolls(reports, table);
     ptyExchange(reports, table);
     pollingLoad(reports, table);
+    gotoCompletion(reports, table);
     linkTime(reports, table);
     idleWait(reports, table);
+    wholeProcess(reports, table);
     settingsLoad(reports, table);
 
     std::ofstream out(options.outputPath);
@@ -313,6 +403,11 @@ int main(int argc, char** argv) {
         out << "Load average when the benchmarks began (1, 5, 15 min):";
         for (const json& load : context["context"]["load_avg"]) out << " " << number(load.get<double>(), 2);
         out << ".\n\n";
+        const json& loads = context["context"]["load_avg"];
+        if (!loads.empty() && !options.cores.empty() && loads[0].get<double>() > std::strtod(options.cores.c_str(), nullptr))
+            out << "The machine was loaded (more runnable work than cores, other builds and tests among it): "
+                   "absolute times are slower than on a quiet machine, and each timing verdict compares figures "
+                   "measured side by side in this run.\n\n";
     }
     out << table.markdown();
     if (!reports.problems.empty()) {

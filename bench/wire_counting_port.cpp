@@ -13,14 +13,6 @@ double secondsOnLine(double bytes, int baud) { return baud > 0 ? bytes * BitsPer
 
 }  // namespace
 
-double WireCountingPort::wireSeconds() const {
-    double seconds = 0.0;
-    for (const WireExchange& exchange : exchanges_)
-        seconds += secondsOnLine(static_cast<double>(exchange.command.size()) + exchange.bytesRead,
-                                 exchange.baud);
-    return seconds;
-}
-
 double WireCountingPort::replyWireSeconds() const {
     double seconds = 0.0;
     for (const WireExchange& exchange : exchanges_)

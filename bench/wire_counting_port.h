@@ -29,9 +29,7 @@ public:
     const std::vector<WireExchange>& exchanges() const { return exchanges_; }
     void clear() { exchanges_.clear(); }
 
-    // Time the recorded bytes, both ways, take on the line at their speed.
-    double wireSeconds() const;
-    // The same for the replies alone.
+    // Time the recorded replies take on the line at their speed.
     double replyWireSeconds() const;
     // Time the recorded reads spent waiting out their time-outs.
     double timeoutSeconds() const;

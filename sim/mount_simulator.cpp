@@ -108,6 +108,7 @@ void MountSimulator::answer(const std::string& command, SimTime now) {
 void MountSimulator::queueReply(const std::string& bytes, SimTime start) {
     const bool paced = options_.paceOutput && lineBaud_ > 0;
     const SimTime base = queued_.empty() ? start : std::max(start, queued_.back().arrival);
+    bytesSent_ += bytes.size();
     long long sent = 0;
     for (char byte : bytes) {
         ++sent;
@@ -136,6 +137,11 @@ void MountSimulator::dropArrived() {
 std::uint64_t MountSimulator::bytesReceived() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return bytesReceived_;
+}
+
+std::uint64_t MountSimulator::bytesSent() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return bytesSent_;
 }
 
 bool MountSimulator::awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const {

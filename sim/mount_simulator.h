@@ -45,6 +45,8 @@ public:
     void dropArrived();
     // Every byte the host has sent since construction, heard or not.
     std::uint64_t bytesReceived() const;
+    // Every reply byte the mount has put on its line since construction.
+    std::uint64_t bytesSent() const;
     // Waits (in real time) until the mount has been sent `total` bytes in all.
     bool awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const;
     // When the next queued byte arrives; empty when nothing is queued.
@@ -93,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable received_;
     std::uint64_t bytesReceived_ = 0;
+    std::uint64_t bytesSent_ = 0;
     mutable MountModel model_;
     FaultPlan faults_;
     WireLog wireLog_;

@@ -182,8 +182,9 @@ TEST(PtyServer, PacedRepliesTakeTheLineTimeAtNineThousandSixHundredBaud) {
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
     HostEnd host(server.devicePath(), B9600);
-    ASSERT_TRUE(host.send(":GLS#"));
+    // Timed from before the command: the pacing may begin before send returns.
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(host.send(":GLS#"));
     EXPECT_EQ(host.receive(24).size(), 24u);
     // 24 bytes of 10 bits at 9600 baud cannot arrive in less than 25 ms.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 24ms);

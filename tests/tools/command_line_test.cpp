@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -167,6 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"--sim", "--port", "/dev/null", "info"},
                     "--port and --sim both choose the mount: give one of them"},
         RefusedLine{{}, "a subcommand is required (--help lists them)"}));
+
+TEST(CommandLine, HelpShowsTheSettingsFileWhereItReallyIs) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/srv/observatory/config", 1);
+    const std::string help = parsed({"--help"}).help;
+    if (saved != nullptr) ::setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_NE(help.find("/srv/observatory/config/tolvane/settings.ini"), std::string::npos) << help;
+}
 
 TEST(CommandLine, ReadsTheMountChoiceVerbosityAndConfig) {
     const ParsedCommandLine sim = parsed({"--sim", "-v", "park"});

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     try {
         return runTolvane(argc, argv);
     } catch (const std::exception& error) {
-        std::cerr << "tolvane: unexpected failure: " << error.what() << "\n";
-        return exit_code::Failed;
+        const FailureOutput failed{asksForJson(argc, argv)};
+        return failed(std::string("unexpected failure: ") + error.what(), exit_code::Failed);
     }
 }
