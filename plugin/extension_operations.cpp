@@ -21,7 +21,7 @@ void X2Mount::noteRefusal(int code) noexcept {
 
 int X2Mount::pushClockNow() {
     return passedThrough(
-        [&] { return pushClock(controller, facade_.get(), [this](const char* text) { log(text); }); });
+        [&] { return pushClock(controller, facade_.get(), nullptr, [this](const char* text) { log(text); }); });
 }
 
 int X2Mount::pushSiteNow() {

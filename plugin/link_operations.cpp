@@ -38,7 +38,7 @@ int X2Mount::openLink() {
             linked = true;
             if (!autoDateTime) return result::Ok;
             const auto note = [this](const char* text) { log(text); };
-            const int clock = pushClock(controller, facade_.get(), note);
+            const int clock = pushClock(controller, facade_.get(), nullptr, note);
             return clock != result::Ok ? clock : pushSite(controller, facade_.get());
         });
         if (outcome != result::Ok) {

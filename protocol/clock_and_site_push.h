@@ -8,12 +8,18 @@
 
 namespace tolvane {
 
-// Daylight saving, UTC offset, then date and time; the first failing step's
-// code ends the push. Without a facade there is nothing to push from. The
-// mount's clock runs in UTC and its offset only serves the local time it shows:
-// a zone it cannot hold (UTC+13:45, UTC+14) is left out, with a line to note.
+// The clock push's steps, in the order they run.
+enum class ClockPushStep { HostClock, DaylightSaving, UtcOffset, DateTime };
+
+// Reading the host's clock, then daylight saving, UTC offset, date and time to
+// the mount; the first failing step's code ends the push, and failedStep (when
+// given) names that step. Without a facade there is no host clock to read.
+// The mount's clock runs in UTC and its offset only serves the local time it
+// shows: given noteSkippedOffset, a zone it cannot hold (UTC+13:45, UTC+14) is
+// left out with a line to it, instead of failing the push.
 int pushClock(MountController& controller, SkyFacadeInterface* facade,
-              const std::function<void(const char*)>& note);
+              ClockPushStep* failedStep = nullptr,
+              const std::function<void(const char*)>& noteSkippedOffset = {});
 
 // The facade's latitude and longitude, the longitude negated for the mount.
 int pushSite(MountController& controller, SkyFacadeInterface* facade);
