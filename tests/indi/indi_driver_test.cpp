@@ -31,6 +31,14 @@ protected:
         std::string problem;
         ASSERT_TRUE(rig.connect(problem)) << problem;
     }
+    // What the driver last wrote, to read a failure by.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::vector<WireCommand> wire = rig.wire();
+        const std::size_t from = wire.size() > 40 ? wire.size() - 40 : 0;
+        for (std::size_t i = from; i < wire.size(); ++i)
+            std::printf("wire %10.6f %s\n", wire[i].seconds, wire[i].text.c_str());
+    }
     double number(const std::string& propertyElement) { return std::atof(rig.get(propertyElement).c_str()); }
 
     IndiRig rig;
