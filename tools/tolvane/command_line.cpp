@@ -361,6 +361,11 @@ std::vector<std::string> shellLineCompletions(const std::vector<std::string>& be
     return completionsOn(app, before, prefix);
 }
 
+std::vector<std::string> completionsAsked(int argc, const char* const* argv) {
+    if (argc < 3) return commandLineCompletions({}, "");
+    return commandLineCompletions(std::vector<std::string>(argv + 2, argv + argc - 1), argv[argc - 1]);
+}
+
 std::vector<std::string> shellWords(const std::string& line) {
     std::vector<std::string> words;
     std::string word;

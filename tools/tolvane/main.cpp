@@ -39,6 +39,10 @@ bool asksForJson(int argc, char** argv) {
 }
 
 int runTolvane(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], CompletionRequest) == 0) {
+        for (const std::string& candidate : completionsAsked(argc, argv)) std::cout << candidate << "\n";
+        return exit_code::Done;
+    }
     ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (!parsed.help.empty()) {
         std::cout << parsed.help;
@@ -78,6 +82,8 @@ int runTolvane(int argc, char** argv) {
         // 128 + the signal, the shell's convention, once the motion it ended was stopped.
         return failed(problem, signal != 0 ? exit_code::signalled(signal) : exit_code::Failed);
     }
+    problem = session->unsavedSettings();
+    if (!problem.empty()) return failed(problem, exit_code::Failed);
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }
