@@ -177,6 +177,7 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
                        "A short tour against the built-in simulator (or --port, when given)")
         ->callback(chosen(Subcommand::Demo));
     defineConfig(app, request);
+    defineMountFeatureSubcommands(app, request);
     app.add_subcommand("ports", "List the serial devices, with their /dev/serial/by-id/ names")
         ->callback(chosen(Subcommand::Ports));
 }
@@ -250,6 +251,8 @@ std::string checkedRequest(Request& request) {
         request.jogSeconds = seconds.value;
         return "";
     }
+    case Subcommand::MountFeature:
+        return mountFeatureProblem(request.feature);
     default:
         return "";
     }
