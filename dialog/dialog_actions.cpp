@@ -4,6 +4,7 @@
 #include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
 #include "tolvane/x2/widget_names.h"
+#include "protocol/clock_and_site_push.h"
 #include "protocol/facade_values.h"
 #include "tolvane/x2/result_codes.h"
 
@@ -21,12 +22,7 @@ MountController& controllerOf(DialogActionContext& context) {
 }  // namespace
 
 int pushSiteLocation(DialogActionContext& context) {
-    SkyFacadeInterface* facade = context.driver.facade;
-    if (facade == nullptr) return result::CommandFailed;
-    // The host counts longitude west positive, the mount east positive.
-    const float mountLongitude = siteDegrees(-facade->longitude());
-    const float latitude = siteDegrees(facade->latitude());
-    return controllerOf(context).setLocation(latitude, mountLongitude);
+    return pushSite(controllerOf(context), context.driver.facade);
 }
 
 int pushDateAndTime(DialogActionContext& context) {

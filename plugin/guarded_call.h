@@ -15,8 +15,20 @@ int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
         IoLock lock(ioMutex_.get());
         const int outcome = shielded(result::CommandFailed, operation);
         if (outcome == result::Ok) return result::Ok;
+        noteRefusal(outcome);
         if (logText != nullptr) log(logText);
         return result::CommandFailed;
+    });
+}
+
+template <typename Operation>
+int X2Mount::passedThrough(Operation&& operation) noexcept {
+    if (!linked) return result::NotLinked;
+    return shielded(result::CommandFailed, [&] {
+        IoLock lock(ioMutex_.get());
+        const int outcome = shielded(result::CommandFailed, operation);
+        if (outcome != result::Ok) noteRefusal(outcome);
+        return outcome;
     });
 }
 

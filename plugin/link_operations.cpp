@@ -2,7 +2,7 @@
 // the texts that identify the device and the driver.
 #include <cstring>
 
-#include "protocol/facade_values.h"
+#include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
 
 namespace tolvane {
@@ -13,7 +13,6 @@ constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane dev
 constexpr double DriverVersion = 1.9;
 constexpr char UnlinkedDeviceName[] = "Not connected1";
 constexpr char UnlinkedMountText[] = "Not connected";
-constexpr int DaylightSavingInEffect = 1;
 
 // The CEM120 family corrects for refraction itself.
 constexpr const char* SelfRefractingModels[] = {"0120", "0121", "0122"};
@@ -23,25 +22,6 @@ void showText(TextOutInterface& sink, const char* text) noexcept {
         sink.setText(text);
         return 0;
     });
-}
-
-// Daylight saving, UTC offset, date and time, then the site; the first failing
-// step's code ends the push. Without a facade there is nothing to push from.
-int pushClockAndSite(MountController& controller, SkyFacadeInterface* facade) {
-    if (facade == nullptr) return result::CommandFailed;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
-    double second = 0.0;
-    const int clock = facade->localDateTime(year, month, day, hour, minute, second, daylightSaving);
-    if (clock != result::Ok) return clock;
-    int outcome = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
-    if (outcome != result::Ok) return outcome;
-    outcome = controller.setUtcOffset(utcOffsetText(facade->timeZone()).text);
-    if (outcome != result::Ok) return outcome;
-    outcome = controller.setDateTime(facade->julianDate());
-    if (outcome != result::Ok) return outcome;
-    const float mountLongitude = siteDegrees(-facade->longitude());
-    const float latitude = siteDegrees(facade->latitude());
-    return controller.setLocation(latitude, mountLongitude);
 }
 
 }  // namespace
@@ -56,9 +36,12 @@ int X2Mount::openLink() {
             const int connected = controller.connect(portName);
             if (connected != result::Ok) return connected;
             linked = true;
-            return autoDateTime ? pushClockAndSite(controller, facade_.get()) : result::Ok;
+            if (!autoDateTime) return result::Ok;
+            const int clock = pushClock(controller, facade_.get());
+            return clock != result::Ok ? clock : pushSite(controller, facade_.get());
         });
         if (outcome != result::Ok) {
+            noteRefusal(outcome);
             shielded(0, [&] {
                 controller.disconnect();
                 return 0;

@@ -85,6 +85,10 @@ int X2Mount::lookupCapability(const char* identifier, void** answer) {
         {capability::DriverInfo, static_cast<DriverInfoInterface*>(this)},
         {capability::Logger, logger_.get()},
         {capability::PulseGuide2, static_cast<PulseGuideInterface2*>(this)},
+        {capability::ClockAndSitePush, static_cast<ClockAndSitePushInterface*>(this)},
+        {capability::RefusalReason, static_cast<RefusalReasonInterface*>(this)},
+        {capability::MountFeatures, static_cast<MountFeaturesInterface*>(this)},
+        {capability::GuideMove, static_cast<GuideMoveInterface*>(this)},
     };
     for (const auto& entry : capabilities) {
         if (std::strcmp(identifier, entry.identifier) == 0) {

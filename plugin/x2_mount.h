@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/gui_services.h"
 #include "tolvane/x2/host_services.h"
 #include "tolvane/x2/mount_interfaces.h"
@@ -32,7 +33,11 @@ class X2Mount final : public MountDriverInterface,
                       public X2GUIEventInterface,
                       public SerialPortParams2Interface,
                       public DriverSlewsToParkPositionInterface,
-                      public PulseGuideInterface2 {
+                      public PulseGuideInterface2,
+                      public ClockAndSitePushInterface,
+                      public RefusalReasonInterface,
+                      public MountFeaturesInterface,
+                      public GuideMoveInterface {
 public:
     X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
             SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
@@ -122,6 +127,26 @@ public:
     // PulseGuideInterface2
     int pulseGuideOpenLoop(std::int32_t& code, void** openLoopMove) override;
 
+    // ClockAndSitePushInterface, RefusalReasonInterface, MountFeaturesInterface,
+    // GuideMoveInterface: the capabilities of our own hosts.
+    int pushClockNow() override;
+    int pushSiteNow() override;
+    int lastRefusalCode() override;
+    void reportLastRefusal(TextOutInterface& sink) override;
+    int searchMechanicalZero() override;
+    int gotoZeroPosition() override;
+    int gotoFlatsPosition() override;
+    int confirmZeroPosition() override;
+    int storeParkPosition(double azimuthHours, double altitudeDegrees) override;
+    int reportParkPosition(double& azimuthHours, double& altitudeDegrees) override;
+    int storeAltitudeLimit(int degrees) override;
+    int reportAltitudeLimit(int& degrees) override;
+    int storeMeridianTreatment(int treatment, int degreesPastMeridian) override;
+    int reportMeridianTreatment(int& treatment, int& degreesPastMeridian) override;
+    int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) override;
+    int startGuideMove(int direction) override;
+    int endGuideMove() override;
+
     // Dialog actions, run inside the settings dialog's modal run.
     int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);
     int askConfirmation(const char* question, bool& okPressed);
@@ -136,6 +161,9 @@ public:
     bool confirmationOpen = false;
     bool autoDateTime = false;
     bool zeroPositionDone = false;
+    // The last failure of a guarded operation, and whether the mount was parked then.
+    std::atomic<int> lastRefusal{0};
+    std::atomic<bool> lastRefusalWhileParked{false};
 
 private:
     // The guard of every host call that reaches the mount: link check, I/O
@@ -145,6 +173,10 @@ private:
     // As guarded, for operations that answer yes or no: false when unlinked.
     template <typename Operation>
     bool guardedAnswer(Operation&& operation) noexcept;
+    // As guarded, for our own hosts' capabilities: the failing code passes up unchanged.
+    template <typename Operation>
+    int passedThrough(Operation&& operation) noexcept;
+    void noteRefusal(int code) noexcept;
     void log(const char* text) noexcept;
     // What the dialogs may reach of this driver.
     dialog::DialogContext dialogContext();

@@ -4,6 +4,7 @@
 // the host I/O mutex around every operation.
 #include <atomic>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/stopwatch.h"
@@ -14,7 +15,7 @@ inline constexpr int CommandBufferSize = 256;
 inline constexpr int ReplyBufferSize = 256;
 inline constexpr int JogRateCount = 7;
 inline constexpr int JogRateNameSize = 5;
-inline constexpr double SIDEREAL_RATE = 15.0410681;  // arcseconds per second
+inline constexpr double SIDEREAL_RATE = SiderealRate;  // arcseconds per second
 
 // Direction of a manual move.
 namespace jog {

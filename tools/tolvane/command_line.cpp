@@ -9,6 +9,7 @@
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
+#include "tools/tolvane/word_completion.h"
 #include "tools/wrapped_help.h"
 
 namespace tolvane::cli {
@@ -288,11 +289,8 @@ void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedComma
     if (!parsed.problem.empty()) parsed.exitCode = exit_code::BadUsage;
 }
 
-}  // namespace
-
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-    ParsedCommandLine parsed;
-    CLI::App app{"Drives a Tolvane mount through the Tolvane plug-in.", "tolvane"};
+// The program's options and subcommands, read into parsed.request.
+void defineProgram(CLI::App& app, ParsedCommandLine& parsed) {
     app.fallthrough();
     app.require_subcommand(1);
     app.formatter(std::make_shared<WrappedHelp>());
@@ -308,6 +306,24 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--json", parsed.request.json,
                  "Print results, and failures, as one JSON object per line on standard output");
     defineSubcommands(app, parsed.request, Scope::Program);
+}
+
+// A shell line's subcommands.
+void defineShellLine(CLI::App& app, ParsedCommandLine& parsed) {
+    app.formatter(std::make_shared<WrappedHelp>());
+    app.require_subcommand(1);
+    defineSubcommands(app, parsed.request, Scope::ShellLine);
+}
+
+constexpr char ProgramDescription[] = "Drives a Tolvane mount through the Tolvane plug-in.";
+constexpr char ShellDescription[] = "Subcommands of the shell; also help, reconnect and quit.";
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine parsed;
+    CLI::App app{ProgramDescription, "tolvane"};
+    defineProgram(app, parsed);
 
     std::vector<std::string> reversed;
     for (int index = argc - 1; index > 0; --index) reversed.emplace_back(argv[index]);
@@ -317,15 +333,29 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
 ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run) {
     ParsedCommandLine parsed;
-    CLI::App app{"Subcommands of the shell; also help, reconnect and quit.", ""};
-    app.formatter(std::make_shared<WrappedHelp>());
-    app.require_subcommand(1);
-    defineSubcommands(app, parsed.request, Scope::ShellLine);
+    CLI::App app{ShellDescription, ""};
+    defineShellLine(app, parsed);
     parseInto(app, std::vector<std::string>(words.rbegin(), words.rend()), parsed);
     parsed.request.link = run.link;
     parsed.request.json = run.json;
     parsed.request.timeLimitSeconds = run.timeLimitSeconds;
     return parsed;
+}
+
+std::vector<std::string> commandLineCompletions(const std::vector<std::string>& before,
+                                                const std::string& prefix) {
+    ParsedCommandLine unused;
+    CLI::App app{ProgramDescription, "tolvane"};
+    defineProgram(app, unused);
+    return completionsOn(app, before, prefix);
+}
+
+std::vector<std::string> shellLineCompletions(const std::vector<std::string>& before,
+                                              const std::string& prefix) {
+    ParsedCommandLine unused;
+    CLI::App app{ShellDescription, ""};
+    defineShellLine(app, unused);
+    return completionsOn(app, before, prefix);
 }
 
 std::vector<std::string> shellWords(const std::string& line) {

@@ -25,6 +25,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 // One line of the shell, cut into words; link and output options stay those of the run.
 ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run);
 
+// The subcommand names and options that may follow the words before, and start with
+// prefix: for the shell's Tab, and the bash completion of the program.
+std::vector<std::string> commandLineCompletions(const std::vector<std::string>& before,
+                                                const std::string& prefix);
+std::vector<std::string> shellLineCompletions(const std::vector<std::string>& before,
+                                              const std::string& prefix);
+
 // Cuts a shell line at blanks; "double" or 'single' quotes keep blanks inside a word.
 std::vector<std::string> shellWords(const std::string& line);
 

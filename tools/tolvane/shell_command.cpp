@@ -1,12 +1,12 @@
 // shell: the subcommands as lines, on one link that stays open.
-#include <csignal>
+#include <algorithm>
 #include <csignal>
 #include <istream>
 #include <ostream>
 
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
-#include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/shell_input.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -19,11 +19,26 @@ bool isOneOf(const std::string& word, std::initializer_list<const char*> names) 
     return false;
 }
 
+// The shell's own words, beside the subcommands.
+constexpr const char* ShellWords[] = {"help", "reconnect", "quit", "exit"};
+
+std::vector<std::string> completeShellLine(const std::vector<std::string>& before,
+                                           const std::string& prefix) {
+    std::vector<std::string> candidates = shellLineCompletions(before, prefix);
+    if (!before.empty()) return candidates;
+    for (const char* word : ShellWords) {
+        if (std::string(word).compare(0, prefix.size(), prefix) == 0) candidates.push_back(word);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    return candidates;
+}
+
 }  // namespace
 
 std::string runShell(MountSession& session, const Request& request, Report&, Console& console) {
     console.messages << "tolvane shell on " << session.port()
                      << "; \"help\" lists the subcommands, \"quit\" leaves\n";
+    const auto input = openShellInput(console, completeShellLine);
     int lines = 0;
     int failedLines = 0;
     std::string lostLink;  // why the link went; "" while it stands
@@ -35,8 +50,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
     };
     std::string line;
     for (;;) {
-        if (console.terminal) console.messages << "tolvane> " << std::flush;
-        if (!std::getline(console.in, line)) break;
+        if (!input->nextLine(line)) break;
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
         if (isOneOf(words[0], {"quit", "exit"})) break;

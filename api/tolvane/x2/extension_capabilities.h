@@ -1,0 +1,89 @@
+#pragma once
+// Capabilities the plug-in offers its own hosts (the INDI driver, the tolvane
+// command) beyond the planetarium's interfaces. The planetarium never asks for
+// them. Every operation needs the link (NotLinked otherwise) and holds the host
+// I/O mutex; unlike the planetarium's operations, each returns the failing
+// step's own code unchanged (LocationNotSet, SlewRejected, ReplyTooShort, a
+// serial error...), and RefusalReasonInterface puts it in words.
+#include "tolvane/x2/host_services.h"
+
+namespace capability {
+inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushInterface/1";
+inline constexpr const char RefusalReason[] = "org.tolvane.RefusalReasonInterface/1";
+inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterface/1";
+inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
+}  // namespace capability
+
+namespace tolvane {
+// The sidereal rate, arcseconds per second, that TrackingRatesInterface counts
+// its RA rate short of.
+inline constexpr double SiderealRate = 15.0410681;
+}  // namespace tolvane
+
+namespace tolvane::result {
+// A guide move was refused because the mount slews or flips; nothing was sent.
+inline constexpr int MountSlewing = 219;
+// A guide move was refused because the mount is parked; nothing was sent.
+inline constexpr int MountParked = 220;
+}  // namespace tolvane::result
+
+// Pushes the host facade's clock or site into the mount now, as the settings
+// dialog's two buttons do (without asking).
+class ClockAndSitePushInterface {
+public:
+    virtual ~ClockAndSitePushInterface() = default;
+    // Daylight saving, UTC offset, then date and time; the first failure ends it.
+    virtual int pushClockNow() = 0;
+    // The facade's latitude and (negated, for the mount) longitude.
+    virtual int pushSiteNow() = 0;
+};
+
+// Why the last operation that failed was refused.
+class RefusalReasonInterface {
+public:
+    virtual ~RefusalReasonInterface() = default;
+    // The code of the last failure of any guarded operation (0 when none yet).
+    virtual int lastRefusalCode() = 0;
+    // One sentence for it, e.g. "the mount's site is not set"; "" when none.
+    virtual void reportLastRefusal(TextOutInterface& sink) = 0;
+};
+
+// The status panel's four checks.
+struct SlewReadiness {
+    bool siteValid = false;            // site set, or the GPS has it
+    bool utcOffsetRead = false;        // the mount reported its UTC offset
+    bool daylightSavingRead = false;   // and its daylight-saving flag
+    bool zeroPositionConfirmed = false;  // searched or confirmed on this link
+};
+
+// The settings dialog's mount features.
+class MountFeaturesInterface {
+public:
+    virtual ~MountFeaturesInterface() = default;
+    virtual int searchMechanicalZero() = 0;  // sets the zero confirmation on success
+    virtual int gotoZeroPosition() = 0;
+    virtual int gotoFlatsPosition() = 0;     // points straight up and stops tracking
+    // The person vouches that the mount stands at its zero position.
+    virtual int confirmZeroPosition() = 0;
+    virtual int storeParkPosition(double azimuthHours, double altitudeDegrees) = 0;
+    virtual int reportParkPosition(double& azimuthHours, double& altitudeDegrees) = 0;
+    virtual int storeAltitudeLimit(int degrees) = 0;
+    virtual int reportAltitudeLimit(int& degrees) = 0;
+    // treatment: 0 stop at the limit, 1 flip there.
+    virtual int storeMeridianTreatment(int treatment, int degreesPastMeridian) = 0;
+    virtual int reportMeridianTreatment(int& treatment, int& degreesPastMeridian) = 0;
+    // Reads the mount's status and time zone; the sink gets "Good to Slew" when
+    // all four checks hold, else "Do Not Slew".
+    virtual int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) = 0;
+};
+
+// Guide moves: the open-loop move at the 1x speed, refused (MountSlewing,
+// MountParked) rather than aborting a slew or leaving the park.
+class GuideMoveInterface {
+public:
+    virtual ~GuideMoveInterface() = default;
+    // direction: 0 north, 1 south, 2 east, 3 west.
+    virtual int startGuideMove(int direction) = 0;
+    // Stops the axis of the last move started.
+    virtual int endGuideMove() = 0;
+};

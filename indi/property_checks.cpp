@@ -1,0 +1,52 @@
+#include "indi/property_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tolvane/x2/extension_capabilities.h"
+
+namespace tolvane::indi {
+namespace {
+
+constexpr int FirstRelinkDelayMs = 1000;
+constexpr int LongestRelinkDelayMs = 16000;
+// The plug-in sends the custom rate as a ratio of sidereal with four decimals,
+// below 10; below 0.0001 it would stop tracking instead.
+constexpr double SlowestRatio = 0.0001;
+constexpr double FastestRatio = 9.9999;
+
+std::string sentence(const char* format, double value) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+std::string equatorialProblem(double raHours, double decDegrees) {
+    if (!std::isfinite(raHours) || !std::isfinite(decDegrees)) return "RA and Dec must be numbers";
+    if (raHours < 0.0 || raHours > 24.0) return sentence("RA %g h is outside 0 to 24 h", raHours);
+    if (decDegrees < -90.0 || decDegrees > 90.0)
+        return sentence("Dec %g degrees is outside -90 to +90 degrees", decDegrees);
+    return "";
+}
+
+std::string customRateProblem(double raRate, double decRate) {
+    if (!std::isfinite(raRate) || !std::isfinite(decRate)) return "tracking rates must be numbers";
+    if (decRate != 0.0)
+        return sentence("the mount has no Dec tracking rate: TRACK_RATE_DE must be 0, not %g", decRate);
+    const double ratio = raRate / SiderealRate;
+    if (ratio < SlowestRatio || ratio > FastestRatio)
+        return sentence("an RA rate of %g arcseconds per second is beyond the mount's custom rates "
+                        "(0.0015 to 150); switch tracking off with TELESCOPE_TRACK_STATE",
+                        raRate);
+    return "";
+}
+
+int relinkDelayMs(int attempt) {
+    const int doublings = std::clamp(attempt, 0, 4);
+    return std::min(FirstRelinkDelayMs << doublings, LongestRelinkDelayMs);
+}
+
+}  // namespace tolvane::indi

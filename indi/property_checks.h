@@ -1,0 +1,40 @@
+#pragma once
+// What the INDI driver accepts from a client before anything reaches the mount,
+// and how INDI's tracking modes map onto the plug-in's rates.
+#include <string>
+
+namespace tolvane::indi {
+
+// "" when RA (hours) and Dec (degrees) are finite and in 0..24 and -90..+90.
+std::string equatorialProblem(double raHours, double decDegrees);
+
+// "" when the custom rate can be sent: RA in arcseconds per second (INDI counts
+// the whole rate, sidereal 15.041), Dec exactly 0 (the mount has no Dec rate).
+std::string customRateProblem(double raRate, double decRate);
+
+enum class TrackingKind { Sidereal, Preset, Custom };
+
+struct TrackingModeEntry {
+    const char* name;   // TELESCOPE_TRACK_MODE element
+    const char* label;
+    TrackingKind kind;
+    double raShortfall;  // the plug-in's RA rate for a preset: arcseconds per second short of sidereal
+};
+
+// In the order the property lists them.
+inline constexpr TrackingModeEntry TrackingModes[] = {
+    {"TRACK_SIDEREAL", "Sidereal", TrackingKind::Sidereal, 0.0},
+    {"TRACK_SOLAR", "Solar", TrackingKind::Preset, 0.0410681},
+    {"TRACK_LUNAR", "Lunar", TrackingKind::Preset, 0.5490149},
+    {"TRACK_KING", "King", TrackingKind::Preset, 0.0},
+    {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0},
+};
+inline constexpr int TrackingModeCount = static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);
+
+// Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
+int relinkDelayMs(int attempt);
+
+// Consecutive failed polls after which the link counts as lost.
+inline constexpr int FailuresBeforeLinkLost = 3;
+
+}  // namespace tolvane::indi

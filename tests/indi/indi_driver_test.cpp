@@ -1,0 +1,289 @@
+// Targets stay well above the horizon of the simulator's site (latitude 45.5)
+// at any sidereal time: the mount refuses slews below its altitude limit.
+// indi_tolvane_telescope under indiserver, against tolvane-sim: INDI's own
+// clients drive it; every case checks the bytes on the wire and the states.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/indi/indi_rig.h"
+
+namespace tolvane::indi_e2e {
+namespace {
+
+using Commands = std::vector<std::string>;
+constexpr int Idle = 0;
+constexpr int Ok = 1;
+constexpr int Busy = 2;
+constexpr int Alert = 3;
+
+class IndiDriver : public ::testing::Test {
+protected:
+    // The mount slews fast, so that gotos end within a test's few seconds.
+    explicit IndiDriver(std::vector<std::string> simArguments = {"--slew-speed", "90"})
+        : rig(std::move(simArguments)) {}
+    void SetUp() override {
+        std::string problem;
+        ASSERT_TRUE(rig.connect(problem)) << problem;
+    }
+    double number(const std::string& propertyElement) { return std::atof(rig.get(propertyElement).c_str()); }
+
+    IndiRig rig;
+};
+
+TEST_F(IndiDriver, ConnectsShowsTheMountAndKeepsThePortInItsConfiguration) {
+    ASSERT_FALSE(rig.wire().empty());
+    EXPECT_EQ(rig.wire().front().text, ":MountInfo#");
+    EXPECT_FALSE(rig.get("MOUNT_INFO.MODEL").empty());
+    EXPECT_FALSE(rig.get("MOUNT_INFO.FIRMWARE").empty());
+    EXPECT_EQ(rig.get("TELESCOPE_SLEW_RATE.256x"), "Off");
+    EXPECT_EQ(rig.set("CONFIG_PROCESS.CONFIG_SAVE=On"), 0);
+    ASSERT_TRUE(rig.awaitState("CONFIG_PROCESS", Ok));
+    std::ifstream config(rig.folder() + "/.indi/Tolvane_config.xml");
+    std::stringstream text;
+    text << config.rdbuf();
+    EXPECT_NE(text.str().find(rig.folder() + "/mount"), std::string::npos) << text.str();
+}
+
+TEST_F(IndiDriver, GotoIsFollowedToItsEndThenSyncAndAbort) {
+    std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5.5;60"), 0);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
+    EXPECT_NEAR(number("EQUATORIAL_EOD_COORD.RA"), 5.5, 0.01);
+    EXPECT_NEAR(number("EQUATORIAL_EOD_COORD.DEC"), 60.0, 0.1);
+
+    mark = rig.mark();
+    ASSERT_EQ(rig.set("ON_COORD_SET.SYNC=On"), 0);
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=6;61"), 0);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok));
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SRA032400000#", ":Sd+21960000#", ":CM#"}));
+
+    ASSERT_EQ(rig.set("ON_COORD_SET.TRACK=On"), 0);
+    mark = rig.mark();
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=18;80"), 0);
+    ASSERT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
+    ASSERT_EQ(rig.set("TELESCOPE_ABORT_MOTION.ABORT=On"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_ABORT_MOTION", Ok));
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Idle));
+    EXPECT_EQ(rig.commandsSince(mark),
+              (Commands{":SRA097200000#", ":Sd+28800000#", ":MS1#", ":Q#", ":ST0#"}));
+}
+
+TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
+    std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TELESCOPE_PARK.PARK=On"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK", Ok, 20s));
+    EXPECT_EQ(rig.get("TELESCOPE_PARK.PARK"), "On");
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":MP1#"}));
+
+    mark = rig.mark();
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5;30"), 0);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Alert));
+    ASSERT_EQ(rig.set("TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 1) << "no such property";
+    ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Alert));
+    EXPECT_EQ(rig.commandsSince(mark), Commands{});
+
+    ASSERT_EQ(rig.set("TELESCOPE_PARK.UNPARK=On"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK", Ok, 10s));
+    EXPECT_EQ(rig.get("TELESCOPE_PARK.UNPARK"), "On");
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":MP0#"}));
+}
+
+TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
+    const struct {
+        std::vector<std::string> assignments;
+        Commands expected;
+    } steps[] = {
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#"}},
+        {{"TELESCOPE_TRACK_MODE.TRACK_LUNAR=On"}, {":RT1#"}},
+        {{"TELESCOPE_TRACK_MODE.TRACK_SOLAR=On"}, {":RT2#"}},
+        {{"TELESCOPE_TRACK_MODE.TRACK_KING=On"}, {":RT3#"}},
+        {{"TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=14.0;0"}, {}},
+        {{"TELESCOPE_TRACK_MODE.TRACK_CUSTOM=On"}, {":RR09308#", ":RT4#"}},
+        {{"TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.5;0"}, {":RR10305#", ":RT4#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_OFF=On"}, {":ST0#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#", ":RR10305#", ":RT4#"}},
+        {{"TELESCOPE_TRACK_MODE.TRACK_SIDEREAL=On"}, {":RT0#", ":ST1#"}},
+    };
+    for (const auto& step : steps) {
+        const std::size_t mark = rig.mark();
+        ASSERT_EQ(rig.setTogether(step.assignments), 0) << step.assignments[0];
+        const std::string property = step.assignments[0].substr(0, step.assignments[0].find('.'));
+        EXPECT_TRUE(rig.await("\"Tolvane." + property + "._STATE\"!=3")) << step.assignments[0];
+        if (!step.expected.empty()) rig.awaitCommand(mark, step.expected.back());
+        EXPECT_EQ(rig.commandsSince(mark), step.expected) << step.assignments[0];
+    }
+    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_STATE.TRACK_ON\"==1"));
+
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0;0.5"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_TRACK_RATE", Alert)) << "the mount has no Dec rate";
+    EXPECT_EQ(rig.commandsSince(mark), Commands{});
+}
+
+TEST_F(IndiDriver, MovesNorthAtEachSpeed) {
+    const char* speeds[] = {"1x", "2x", "8x", "16x", "64x", "128x", "256x"};
+    for (int index = 0; index < 7; ++index) {
+        ASSERT_EQ(rig.set(std::string("TELESCOPE_SLEW_RATE.") + speeds[index] + "=On"), 0);
+        const std::size_t mark = rig.mark();
+        ASSERT_EQ(rig.set("TELESCOPE_MOTION_NS.MOTION_NORTH=On"), 0);
+        EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_NS", Busy)) << speeds[index];
+        ASSERT_EQ(rig.set("TELESCOPE_MOTION_NS.MOTION_NORTH=Off"), 0);
+        EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_NS", Idle)) << speeds[index];
+        rig.awaitCommand(mark, ":qD#");
+        const std::string speed = ":SR" + std::to_string(index + 1) + "#";
+        EXPECT_EQ(rig.commandsSince(mark), (Commands{speed, ":mn#", ":qD#"})) << speeds[index];
+    }
+}
+
+// The wire time between a move and its stop.
+double pulseSeconds(const std::vector<WireCommand>& wire, std::size_t mark, const std::string& move,
+                    const std::string& stop, double& endedAt) {
+    double started = -1.0;
+    for (std::size_t i = mark; i < wire.size(); ++i) {
+        if (wire[i].text == move && started < 0) started = wire[i].seconds;
+        if (wire[i].text == stop && started >= 0) {
+            endedAt = wire[i].seconds;
+            return wire[i].seconds - started;
+        }
+    }
+    return -1.0;
+}
+
+// Order holds for every pair; the ±20 ms must hold for one of three pairs, as a
+// test machine under load may hold up one timer of the server's event loop.
+TEST_F(IndiDriver, GuidePulsesRunOneAfterTheOtherTimedOnTheWire) {
+    bool onTime = false;
+    for (int pair = 0; pair < 3 && !onTime; ++pair) {
+        const std::size_t mark = rig.mark();
+        ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=300"), 0);
+        ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_WE.TIMED_GUIDE_W=150"), 0);
+        EXPECT_TRUE(rig.awaitCommand(mark, ":qR#"));
+        EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_WE", Idle));
+        EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Idle));
+        ASSERT_EQ(rig.commandsSince(mark), (Commands{":SR1#", ":mn#", ":qD#", ":SR1#", ":mw#", ":qR#"}));
+        const std::vector<WireCommand> wire = rig.wire();
+        double northEnded = 0.0;
+        double westEnded = 0.0;
+        const double north = pulseSeconds(wire, mark, ":mn#", ":qD#", northEnded);
+        const double west = pulseSeconds(wire, mark, ":mw#", ":qR#", westEnded);
+        EXPECT_GT(westEnded, northEnded);
+        onTime = std::abs(north - 0.300) <= 0.020 && std::abs(west - 0.150) <= 0.020;
+        if (!onTime) std::printf("pair %d: north %.3f s, west %.3f s\n", pair, north, west);
+    }
+    EXPECT_TRUE(onTime);
+}
+
+TEST_F(IndiDriver, APulseDuringASlewIsRefusedAndTheSlewGoesOn) {
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=20;75"), 0);
+    ASSERT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_S=200"), 0);
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Alert));
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
+    EXPECT_EQ(rig.commandsSince(mark), Commands{});
+}
+
+TEST_F(IndiDriver, ClientSiteAndClockArePushed) {
+    std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("GEOGRAPHIC_COORD.LAT;LONG;ELEV=45.5;288.75;120"), 0);
+    EXPECT_TRUE(rig.awaitState("GEOGRAPHIC_COORD", Ok));
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SLA+16380000#", ":SLO-25650000#"}));
+
+    mark = rig.mark();
+    ASSERT_EQ(rig.set("TIME_UTC.UTC;OFFSET=2026-12-21T03:00:00;-5"), 0);
+    EXPECT_TRUE(rig.awaitState("TIME_UTC", Ok));
+    const Commands pushed = rig.commandsSince(mark);
+    ASSERT_EQ(pushed.size(), 3u);
+    EXPECT_EQ(pushed[0], ":SDS0#");
+    EXPECT_EQ(pushed[1], ":SG-300#");
+    // The client's clock, running on: 2026-12-21 03:00 UTC is 851,094,000 s after
+    // J2000 (2000-01-01 12:00 UTC), sent in milliseconds a moment later.
+    ASSERT_EQ(pushed[2].rfind(":SUT", 0), 0u);
+    const long long sentMs = std::atoll(pushed[2].c_str() + 4);
+    EXPECT_GE(sentMs, 851094000000LL);
+    EXPECT_LT(sentMs, 851094000000LL + 2000);
+}
+
+TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
+    EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==3")) << "zero not confirmed";
+    const struct {
+        std::string assignment;
+        Commands expected;
+    } steps[] = {
+        {"TOLVANE_ZERO_POSITION.SEARCH=On", {":MSH#"}},
+        {"TOLVANE_ZERO_POSITION.GOTO=On", {":MH#"}},
+        {"TOLVANE_FLATS_POSITION.GOTO=On", {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}},
+        {"TOLVANE_PARK_POSITION.AZ;ALT=90;30", {":SPA032400000#", ":SPH10800000#"}},
+        {"TOLVANE_ALTITUDE_LIMIT.LIMIT=10", {":SAL+10#"}},
+        {"TOLVANE_MERIDIAN_TREATMENT.STOP=On", {":SMT005#"}},
+        {"TOLVANE_MERIDIAN_LIMIT.DEGREES=12", {":SMT012#"}},
+        {"TOLVANE_MERIDIAN_TREATMENT.FLIP=On", {":SMT112#"}},
+    };
+    for (const auto& step : steps) {
+        const std::size_t mark = rig.mark();
+        ASSERT_EQ(rig.set(step.assignment), 0) << step.assignment;
+        const std::string property = step.assignment.substr(0, step.assignment.find('.'));
+        EXPECT_TRUE(rig.awaitState(property, Ok)) << step.assignment;
+        EXPECT_EQ(rig.commandsSince(mark), step.expected) << step.assignment;
+    }
+    EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==1"))
+        << "searched for zero, site and time read";
+    EXPECT_EQ(rig.get("TOLVANE_ALTITUDE_LIMIT.LIMIT"), "10");
+}
+
+TEST_F(IndiDriver, BadInputIsRefusedWithNothingOnTheWire) {
+    const struct {
+        const char* assignment;
+        const char* property;
+    } cases[] = {
+        {"EQUATORIAL_EOD_COORD.RA;DEC=24.5;10", "EQUATORIAL_EOD_COORD"},
+        {"EQUATORIAL_EOD_COORD.RA;DEC=-0.1;10", "EQUATORIAL_EOD_COORD"},
+        {"EQUATORIAL_EOD_COORD.RA;DEC=5;90.5", "EQUATORIAL_EOD_COORD"},
+        {"EQUATORIAL_EOD_COORD.RA;DEC=5;-91", "EQUATORIAL_EOD_COORD"},
+        {"EQUATORIAL_EOD_COORD.RA;DEC=nan;10", "EQUATORIAL_EOD_COORD"},
+        {"TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=nan;0", "TELESCOPE_TRACK_RATE"},
+        {"TOLVANE_ALTITUDE_LIMIT.LIMIT=10.5", "TOLVANE_ALTITUDE_LIMIT"},
+        {"TOLVANE_PARK_POSITION.AZ;ALT=400;30", "TOLVANE_PARK_POSITION"},
+    };
+    const std::size_t mark = rig.mark();
+    for (const auto& c : cases) {
+        ASSERT_EQ(rig.set(c.assignment), 0) << c.assignment;
+        EXPECT_TRUE(rig.awaitState(c.property, Alert)) << c.assignment;
+        // Ok again before the next case, so that each Alert is its own.
+        rig.set("ON_COORD_SET.TRACK=On");
+    }
+    // Names INDI's clients will not send: straight to the server.
+    for (const char* property : {"TELESCOPE_PARK", "TELESCOPE_TRACK_MODE", "TOLVANE_ZERO_POSITION"}) {
+        ASSERT_TRUE(rig.sendXml(std::string("<newSwitchVector device=\"Tolvane\" name=\"") + property +
+                                "\"><oneSwitch name=\"BOGUS\">On</oneSwitch></newSwitchVector>"));
+        EXPECT_TRUE(rig.awaitState(property, Alert)) << property;
+    }
+    EXPECT_EQ(rig.commandsSince(mark), Commands{});
+}
+
+class IndiDriverLosingItsPort : public IndiDriver {};
+
+TEST_F(IndiDriverLosingItsPort, SaysSoShowsAlertAndLinksAgainWithoutAReconnect) {
+    rig.signalSimulator(SIGUSR1);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Alert, 10s));
+    const std::size_t mark = rig.mark();
+    rig.signalSimulator(SIGUSR2);
+    EXPECT_TRUE(rig.awaitCommand(mark, ":MountInfo#", 20s));
+    EXPECT_TRUE(rig.await("\"Tolvane.EQUATORIAL_EOD_COORD._STATE\"!=3", 5s));
+    EXPECT_EQ(rig.get("CONNECTION.CONNECT"), "On");
+    const std::size_t afterRelink = rig.mark();
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5.5;60"), 0);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
+    EXPECT_EQ(rig.commandsSince(afterRelink), (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
+}
+
+}  // namespace
+}  // namespace tolvane::indi_e2e

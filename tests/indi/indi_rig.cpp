@@ -1,0 +1,187 @@
+#include "tests/indi/indi_rig.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tolvane::indi_e2e {
+namespace {
+
+constexpr char Device[] = "Tolvane";
+constexpr auto ClientDeadline = 5s;
+
+// A port the kernel has just handed out, free for the server to take.
+int freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+std::string newFolder() {
+    char pattern[] = "/tmp/tolvane-indi-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
+
+}  // namespace
+
+bool isPoll(const std::string& command) {
+    return command == ":GEP#" || command == ":GLS#" || command == ":GUT#";
+}
+
+IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
+    portText_ = std::to_string(freeLoopbackPort());
+    devicePath_ = folder_ + "/mount";
+    std::vector<std::string> sim = {TOLVANE_SIM_PROGRAM, "--wire-log", folder_ + "/wire.log",
+                                    "--link", devicePath_};
+    sim.insert(sim.end(), simArguments.begin(), simArguments.end());
+    simulator_ = std::make_unique<e2e::ChildProcess>(sim);
+    simulator_->firstLine(5s);
+
+    const char* path = std::getenv("PATH");
+    // HOME of its own: INDI keeps the driver's configuration under ~/.indi.
+    server_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{
+        "/usr/bin/env", "HOME=" + folder_,
+        std::string("PATH=") + TOLVANE_INDI_DRIVER_DIR + ":" + (path != nullptr ? path : "/usr/bin"),
+        TOLVANE_INDISERVER, "-p", portText_, "-u", folder_ + "/indi.socket",
+        "indi_tolvane_telescope"});
+}
+
+IndiRig::~IndiRig() {
+    server_.reset();
+    simulator_.reset();
+    if (!folder_.empty() && std::getenv("TOLVANE_KEEP_INDI_FOLDERS") == nullptr)
+        std::system(("rm -rf '" + folder_ + "'").c_str());
+}
+
+int IndiRig::runClient(std::vector<std::string> argv, std::string* output) {
+    e2e::ChildProcess client(std::move(argv));
+    const e2e::ChildProcess::Ending ending = client.finish(ClientDeadline);
+    if (output != nullptr) *output = ending.output;
+    return ending.exited ? ending.exitCode : -1;
+}
+
+bool IndiRig::connect(std::string& problem) {
+    // The server answers once its driver has defined its properties.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (get("DEVICE_PORT.PORT").empty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            problem = "indiserver never offered the driver: " + serverErrors();
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    if (set("DEVICE_PORT.PORT=" + devicePath_) != 0 || set("CONNECTION.CONNECT=On") != 0) {
+        problem = "indi_setprop failed";
+        return false;
+    }
+    // Connected, then the Mount tab is read: its verdict comes last.
+    if (!awaitState("CONNECTION", 1, 8s) ||
+        !await("\"" + std::string(Device) + ".TOLVANE_SLEW_READINESS._STATE\"!=0", 5s)) {
+        problem = "the driver did not connect: " + serverErrors();
+        return false;
+    }
+    return true;
+}
+
+int IndiRig::set(const std::string& assignment) { return setTogether({assignment}); }
+
+int IndiRig::setTogether(const std::vector<std::string>& assignments) {
+    std::vector<std::string> argv = {TOLVANE_INDI_SETPROP, "-p", portText_, "-t", "2"};
+    for (const std::string& assignment : assignments) argv.push_back(std::string(Device) + "." + assignment);
+    return runClient(argv);
+}
+
+std::string IndiRig::get(const std::string& propertyElement) {
+    std::string output;
+    const std::string name = std::string(Device) + "." + propertyElement;
+    if (runClient({TOLVANE_INDI_GETPROP, "-p", portText_, "-t", "2", name}, &output) != 0) return "";
+    const std::size_t equals = output.find('=');
+    if (equals == std::string::npos) return "";
+    std::string value = output.substr(equals + 1);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+bool IndiRig::await(const std::string& expression, std::chrono::milliseconds within) {
+    const std::string seconds = std::to_string(std::max<long>(1, (within.count() + 999) / 1000));
+    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression}) == 0;
+}
+
+bool IndiRig::awaitState(const std::string& property, int state, std::chrono::milliseconds within) {
+    return await("\"" + std::string(Device) + "." + property + "._STATE\"==" + std::to_string(state),
+                 within);
+}
+
+bool IndiRig::sendXml(const std::string& xml) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(portText_)));
+    bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+    // Let the server take it before the connection goes.
+    std::this_thread::sleep_for(100ms);
+    ::close(fd);
+    return sent;
+}
+
+std::vector<WireCommand> IndiRig::wire() const {
+    std::vector<WireCommand> commands;
+    std::ifstream log(folder_ + "/wire.log");
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        WireCommand command;
+        std::string direction;
+        if (!(fields >> command.seconds >> direction) || direction != "host>") continue;
+        fields >> command.text;
+        if (command.text.rfind(':', 0) == 0) commands.push_back(command);  // not a "--" note
+    }
+    return commands;
+}
+
+std::vector<std::string> IndiRig::commandsSince(std::size_t mark) const {
+    const std::vector<WireCommand> all = wire();
+    std::vector<std::string> commands;
+    for (std::size_t i = mark; i < all.size(); ++i)
+        if (!isPoll(all[i].text)) commands.push_back(all[i].text);
+    return commands;
+}
+
+bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
+                           std::chrono::milliseconds within) const {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (true) {
+        const std::vector<WireCommand> all = wire();
+        for (std::size_t i = mark; i < all.size(); ++i)
+            if (all[i].text == text) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
+
+std::string IndiRig::serverErrors() {
+    return "see " + folder_;
+}
+
+}  // namespace tolvane::indi_e2e

@@ -1,0 +1,71 @@
+#pragma once
+// One indiserver running indi_tolvane_telescope, on a free loopback port and a
+// socket path of its own, with tolvane-sim serving the mount and logging the
+// wire. INDI's own clients drive it.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/child_process.h"
+
+namespace tolvane::indi_e2e {
+
+using namespace std::chrono_literals;
+
+// One command the driver wrote, as the simulator's wire log has it.
+struct WireCommand {
+    double seconds;  // since the simulator started
+    std::string text;
+};
+
+class IndiRig {
+public:
+    // simArguments go to tolvane-sim after its wire log and port link.
+    explicit IndiRig(std::vector<std::string> simArguments = {});
+    ~IndiRig();
+    IndiRig(const IndiRig&) = delete;
+    IndiRig& operator=(const IndiRig&) = delete;
+
+    // Points DEVICE_PORT at the simulator and connects; false with problem set.
+    bool connect(std::string& problem);
+
+    // indi_setprop "Tolvane.<assignment>"; its exit code.
+    int set(const std::string& assignment);
+    // Several assignments in one indi_setprop, sent together.
+    int setTogether(const std::vector<std::string>& assignments);
+    // indi_getprop of "Tolvane.<property>.<element>"; "" when it has none.
+    std::string get(const std::string& propertyElement);
+    // indi_eval -w: true once expression holds within the deadline.
+    bool await(const std::string& expression, std::chrono::milliseconds within = 10s);
+    // A property's state as indi_eval counts it: 0 Idle, 1 Ok, 2 Busy, 3 Alert.
+    bool awaitState(const std::string& property, int state, std::chrono::milliseconds within = 10s);
+    // XML sent as it is, for requests INDI's clients refuse to send.
+    bool sendXml(const std::string& xml);
+
+    // The driver's commands so far; marks cut the log into steps.
+    std::vector<WireCommand> wire() const;
+    std::size_t mark() const { return wire().size(); }
+    // Commands since mark, without the polls (":GEP#", ":GLS#", ":GUT#").
+    std::vector<std::string> commandsSince(std::size_t mark) const;
+    // Waits until the commands since mark include text.
+    bool awaitCommand(std::size_t mark, const std::string& text, std::chrono::milliseconds within = 5s) const;
+
+    void signalSimulator(int signal);
+    const std::string& folder() const { return folder_; }
+    std::string serverErrors();
+
+private:
+    int runClient(std::vector<std::string> argv, std::string* output = nullptr);
+
+    std::string folder_;
+    std::string portText_;
+    std::string devicePath_;
+    std::unique_ptr<e2e::ChildProcess> simulator_;
+    std::unique_ptr<e2e::ChildProcess> server_;
+};
+
+// Every command is a poll.
+bool isPoll(const std::string& command);
+
+}  // namespace tolvane::indi_e2e

@@ -1,0 +1,229 @@
+#include "tools/tolvane/line_editor.h"
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+#if defined(TOLVANE_WITH_READLINE)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <readline/history.h>
+#include <readline/readline.h>
+
+#include "tools/tolvane/command_line.h"
+#endif
+
+namespace tolvane::cli {
+
+std::string shellHistoryFile() {
+    std::string folder;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        folder = state;
+    } else if (home != nullptr && home[0] == '/') {
+        folder = std::string(home) + "/.local";
+        ::mkdir(folder.c_str(), 0700);
+        folder += "/state";
+    } else {
+        return "";
+    }
+    ::mkdir(folder.c_str(), 0700);
+    folder += "/tolvane";
+    ::mkdir(folder.c_str(), 0700);
+    return folder + "/shell_history";
+}
+
+#if defined(TOLVANE_WITH_READLINE)
+
+namespace {
+
+constexpr char Prompt[] = "tolvane> ";
+constexpr int HistoryLength = 1000;
+constexpr int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+
+// Readline calls back into plain functions: the one editor's state lives here.
+int signalWrite = -1;
+bool lineEnded = false;
+bool inputEnded = false;
+std::string lineRead;
+ShellCompleter* completer = nullptr;
+std::vector<std::string> matches;
+
+extern "C" void onPromptSignal(int number) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(number);
+    if (signalWrite >= 0) (void)!::write(signalWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+// While the prompt waits, its signals are caught; they are given back before a line runs.
+class SignalsAtPrompt {
+public:
+    SignalsAtPrompt() {
+        struct sigaction action {};
+        action.sa_handler = onPromptSignal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t index = 0; index < std::size(PromptSignals); ++index)
+            ::sigaction(PromptSignals[index], &action, &previous_[index]);
+    }
+    ~SignalsAtPrompt() { restore(); }
+    void restore() {
+        if (restored_) return;
+        restored_ = true;
+        for (std::size_t index = 0; index < std::size(PromptSignals); ++index)
+            ::sigaction(PromptSignals[index], &previous_[index], nullptr);
+    }
+    SignalsAtPrompt(const SignalsAtPrompt&) = delete;
+    SignalsAtPrompt& operator=(const SignalsAtPrompt&) = delete;
+
+private:
+    struct sigaction previous_[std::size(PromptSignals)] {};
+    bool restored_ = false;
+};
+
+extern "C" void onLine(char* text) {
+    if (text == nullptr) {
+        inputEnded = true;
+    } else {
+        lineRead = text;
+        lineEnded = true;
+        std::free(text);
+    }
+    // The terminal is the subcommand's while the line runs.
+    rl_callback_handler_remove();
+}
+
+extern "C" char* nextMatch(const char*, int state) {
+    static std::size_t index = 0;
+    if (state == 0) index = 0;
+    if (index >= matches.size()) return nullptr;
+    return ::strdup(matches[index++].c_str());
+}
+
+extern "C" char** completeWord(const char* text, int start, int) {
+    rl_attempted_completion_over = 1;  // never file names
+    matches = completer != nullptr ? (*completer)(shellWords(std::string(rl_line_buffer, start)), text)
+                                   : std::vector<std::string>{};
+    return rl_completion_matches(text, nextMatch);
+}
+
+class LineEditor final : public ShellInput {
+public:
+    LineEditor(ShellCompleter completeWith, std::string historyFile)
+        : completer_(std::move(completeWith)), historyFile_(std::move(historyFile)) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            signalRead_ = ends[0];
+            signalWrite = ends[1];
+        }
+        completer = &completer_;
+        rl_readline_name = "tolvane";
+        rl_instream = stdin;
+        rl_outstream = stderr;  // with the other messages; standard output holds results only
+        rl_catch_signals = 0;
+        rl_catch_sigwinch = 0;
+        rl_attempted_completion_function = completeWord;
+        using_history();
+        stifle_history(HistoryLength);
+        if (!historyFile_.empty()) read_history(historyFile_.c_str());
+    }
+
+    ~LineEditor() override {
+        if (!historyFile_.empty() && added_ > 0) {
+            write_history(historyFile_.c_str());
+            history_truncate_file(historyFile_.c_str(), HistoryLength);
+        }
+        clear_history();
+        completer = nullptr;
+        if (signalRead_ >= 0) ::close(signalRead_);
+        if (signalWrite >= 0) ::close(signalWrite);
+        signalWrite = -1;
+    }
+    LineEditor(const LineEditor&) = delete;
+    LineEditor& operator=(const LineEditor&) = delete;
+
+    bool nextLine(std::string& line) override {
+        SignalsAtPrompt signals;
+        lineEnded = inputEnded = false;
+        rl_callback_handler_install(Prompt, onLine);
+        while (!lineEnded && !inputEnded) {
+            pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {signalRead_, POLLIN, 0}};
+            if (::poll(ready, signalRead_ >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                rl_callback_handler_remove();
+                return false;
+            }
+            if ((ready[1].revents & POLLIN) != 0 && !takeSignals(signals)) return false;
+            if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) rl_callback_read_char();
+        }
+        if (inputEnded) {
+            // Ctrl-D: the person's shell prompt comes on a fresh line.
+            std::fputs("\n", rl_outstream);
+            return false;
+        }
+        line = lineRead;
+        const HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        if (line.find_first_not_of(" \t") != std::string::npos &&
+            (last == nullptr || line != last->line)) {
+            add_history(line.c_str());
+            ++added_;
+        }
+        return true;
+    }
+
+private:
+    // False when a signal ends the shell.
+    bool takeSignals(SignalsAtPrompt& signals) {
+        char caught[16];
+        const ssize_t count = ::read(signalRead_, caught, sizeof caught);
+        for (ssize_t index = 0; index < count; ++index) {
+            const int number = caught[index];
+            if (number == SIGWINCH) {
+                rl_resize_terminal();
+            } else if (number == SIGINT) {
+                // As in the person's own shell: the line is dropped, a fresh prompt follows.
+                rl_free_line_state();
+                rl_replace_line("", 0);
+                std::fputs("^C", rl_outstream);
+                rl_crlf();
+                rl_on_new_line();
+                rl_redisplay();
+            } else {
+                // SIGTERM, SIGHUP: the terminal as it was, then the signal's own ending.
+                rl_callback_handler_remove();
+                std::fputs("\n", rl_outstream);
+                signals.restore();
+                ::raise(number);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    ShellCompleter completer_;
+    std::string historyFile_;
+    int signalRead_ = -1;
+    int added_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer, const std::string& historyFile) {
+    return std::make_unique<LineEditor>(std::move(completer), historyFile);
+}
+
+#else
+
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter, const std::string&) { return nullptr; }
+
+#endif
+
+}  // namespace tolvane::cli

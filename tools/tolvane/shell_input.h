@@ -1,0 +1,29 @@
+#pragma once
+// Where the shell's lines come from: on a terminal, a line editor with history and
+// completion; from a pipe or a file, the lines as they are.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/tolvane/subcommands.h"
+
+namespace tolvane::cli {
+
+class ShellInput {
+public:
+    virtual ~ShellInput() = default;
+    // The next line, without its line break; false at the end of the input.
+    virtual bool nextLine(std::string& line) = 0;
+};
+
+// The words Tab offers after the words before, starting with prefix.
+using ShellCompleter = std::function<std::vector<std::string>(
+    const std::vector<std::string>& before, const std::string& prefix)>;
+
+// The line editor when the console reads the standard input and both it and standard
+// error (where the prompt goes) are terminals; else console.in, line by line, with a
+// prompt when messages go to a terminal.
+std::unique_ptr<ShellInput> openShellInput(Console& console, ShellCompleter completer);
+
+}  // namespace tolvane::cli
