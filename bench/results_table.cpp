@@ -285,6 +285,18 @@ void idleWait(Reports& reports, Table& table) {
                number(cpuMs, 3) + " ms", "< 5 ms", cpuMs / 5.0, cpuMs >= 0 && cpuMs < 5.0);
 }
 
+void settingsLoad(Reports& reports, Table& table) {
+    const json* small = reports.run("settings_load.json", "settings/load/4000/");
+    const json* large = reports.run("settings_load.json", "settings/load/40000/");
+    if (small == nullptr || large == nullptr) return;
+    const double smallMs = secondsOf(*small) * 1e3;
+    const double largeMs = secondsOf(*large) * 1e3;
+    const double ratio = (largeMs / 40000.0) / (smallMs / 4000.0);
+    table.goal("settings file loaded, time per key: 40,000 keys / 4,000 keys (medians " + number(largeMs, 2) +
+                   " ms / " + number(smallMs, 2) + " ms)",
+               number(ratio, 2), "≤ 2 (linear)", ratio / 2.0, ratio <= 2.0);
+}
+
 std::string processTimes(Reports& reports, const json& median, const std::string& prefix) {
     const json* p90 = reports.run("whole_process.json", prefix, "p90");
     return number(secondsOf(median) * 1e3, 2) + " ms (p90 " +
@@ -379,6 +391,7 @@ int main(int argc, char** argv) {
     linkTime(reports, table);
     idleWait(reports, table);
     wholeProcess(reports, table);
+    settingsLoad(reports, table);
 
     std::ofstream out(options.outputPath);
     out << "# Benchmark results\n\n";

@@ -11,6 +11,9 @@ namespace tolvane::host {
 bool replaceFileAtomically(const std::string& path, const std::string& text,
                            const std::string& setAsidePath, std::string& error);
 
+// The folder part of path: "." for a bare name.
+std::string folderOf(const std::string& path);
+
 // Creates folder and its missing parents (mode 0700); true when it exists afterwards.
 bool makeFolders(const std::string& folder, std::string& error);
 

@@ -6,30 +6,54 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <system_error>
 
-#include <ini.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/atomic_file.h"
+#include "host/folder_lock.h"
 #include "host/settings_errors.h"
+#include "host/system_reason.h"
 
 namespace tolvane::host {
 namespace {
 
-// The reader keeps 49 bytes of a name and reads lines of up to 198 bytes whole.
-constexpr std::size_t MaxNameLength = 49;
-constexpr std::size_t MaxLineLength = 198;
+// A chain of symbolic links longer than this is taken as a loop, as the kernel does.
+constexpr int MostLinksFollowed = 40;
+// Other .damaged copies are kept too: .damaged, .damaged.2, ….
+constexpr int MostDamagedCopies = 100;
 
-enum class LoadState { Loaded, Missing, Damaged };
+enum class LoadState {
+    Loaded,
+    Missing,
+    Damaged,  // a regular file that does not read as settings: set aside on the next save
+    Refused,  // no regular file, or unreadable: never written
+};
 
 struct LoadOutcome {
-    SettingsFile::Contents contents;
+    SettingsDocument document;
     LoadState state = LoadState::Missing;
-    std::string problem;
+    std::string problem;  // "is damaged at line 3: …", "is a FIFO, not a regular file"
 };
+
+struct FileKind {
+    mode_t type;
+    const char* name;
+};
+
+constexpr FileKind FileKinds[] = {
+    {S_IFDIR, "a directory"},        {S_IFIFO, "a FIFO"},   {S_IFCHR, "a character device"},
+    {S_IFBLK, "a block device"},     {S_IFSOCK, "a socket"},
+};
+
+const char* kindOf(mode_t mode) {
+    for (const FileKind& kind : FileKinds) {
+        if ((mode & S_IFMT) == kind.type) return kind.name;
+    }
+    return "a special file";
+}
 
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -43,7 +67,7 @@ bool hasEdgeSpace(const std::string& text) {
 bool isStorableName(const char* name) {
     if (name == nullptr) return false;
     const std::string text(name);
-    if (text.empty() || text.size() > MaxNameLength || hasEdgeSpace(text)) return false;
+    if (text.empty() || text.size() > MaxSettingsNameLength || hasEdgeSpace(text)) return false;
     for (char c : text) {
         if (isControl(c) || std::strchr("[]=:;#", c) != nullptr) return false;
     }
@@ -51,81 +75,97 @@ bool isStorableName(const char* name) {
 }
 
 bool isStorableValue(const std::string& key, const std::string& value) {
-    if (key.size() + 1 + value.size() > MaxLineLength || hasEdgeSpace(value)) return false;
+    if (key.size() + 1 + value.size() > MaxSettingsLineLength || hasEdgeSpace(value)) return false;
     for (char c : value) {
         if (isControl(c)) return false;
     }
     return value.find(" ;") == std::string::npos;
 }
 
-SettingsFile::Section& sectionNamed(SettingsFile::Contents& contents, const std::string& name) {
-    for (auto& section : contents) {
-        if (section.name == name) return section;
-    }
-    contents.push_back({name, {}});
-    return contents.back();
-}
-
-void setEntry(SettingsFile::Contents& contents, const std::string& section, const std::string& key,
-              const std::string& value) {
-    auto& entries = sectionNamed(contents, section).entries;
-    for (auto& entry : entries) {
-        if (entry.key == key) {
-            entry.value = value;
-            return;
+// The file a path names once its symbolic links are followed (it may not exist yet).
+bool followLinks(const std::string& path, std::string& target, std::string& problem) {
+    target = path;
+    for (int followed = 0; followed < MostLinksFollowed; ++followed) {
+        char next[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), next, sizeof next - 1);
+        if (length < 0) {
+            // No link there: a file, nothing, or a missing folder, which load and save explain.
+            if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) return true;
+            problem = "cannot be read (" + systemReason(errno) + ")";
+            return false;
         }
+        const std::string linked(next, static_cast<std::size_t>(length));
+        target = linked.front() == '/' ? linked : folderOf(target) + "/" + linked;
     }
-    entries.push_back({key, value});
+    problem = "cannot be read (" + systemReason(ELOOP) + ")";
+    return false;
 }
 
-int collectEntry(void* user, const char* section, const char* key, const char* value) {
-    setEntry(*static_cast<SettingsFile::Contents*>(user), section, key, value);
-    return 1;
+bool readWhole(int fd, std::string& text) {
+    char bytes[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        text.append(bytes, static_cast<std::size_t>(got));
+    }
 }
 
-std::string reason(int systemError) {
-    return std::error_code(systemError, std::system_category()).message();
-}
-
-LoadOutcome load(const std::string& path) {
+// Reads the file a resolved path names. Only a regular file is ever opened.
+LoadOutcome load(const std::string& file) {
     LoadOutcome outcome;
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
         if (errno != ENOENT) {
-            outcome.state = LoadState::Damaged;
-            outcome.problem = "cannot be read (" + reason(errno) + ")";
+            outcome.state = LoadState::Refused;
+            outcome.problem = "cannot be read (" + systemReason(errno) + ")";
         }
         return outcome;
     }
-    struct stat status {};
-    if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
-        outcome.state = LoadState::Damaged;
-        outcome.problem = "is not a regular file";
-    } else {
-        const int errorLine = ini_parse_file(file, collectEntry, &outcome.contents);
-        if (errorLine != 0 || std::ferror(file)) {
-            outcome.state = LoadState::Damaged;
-            outcome.problem = errorLine > 0 ? "is damaged at line " + std::to_string(errorLine)
-                                            : "cannot be read";
-        } else {
-            outcome.state = LoadState::Loaded;
-        }
+    outcome.state = LoadState::Refused;
+    if (!S_ISREG(status.st_mode)) {
+        outcome.problem = std::string("is ") + kindOf(status.st_mode) + ", not a regular file";
+        return outcome;
     }
-    std::fclose(file);
-    if (outcome.state == LoadState::Damaged) outcome.contents.clear();
+    // Non-blocking, in case something else took the path meanwhile.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        outcome.problem = "cannot be read (" + systemReason(errno) + ")";
+        return outcome;
+    }
+    std::string text;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool read = regular && readWhole(fd, text);
+    const int readError = errno;
+    ::close(fd);
+    if (!regular) {
+        outcome.problem = "is not a regular file";
+        return outcome;
+    }
+    if (!read) {
+        outcome.problem = "cannot be read (" + systemReason(readError) + ")";
+        return outcome;
+    }
+    SettingsDocument::Parsed parsed = SettingsDocument::parse(text);
+    if (parsed.damagedLine != 0) {
+        outcome.state = LoadState::Damaged;
+        outcome.problem = "is damaged: line " + std::to_string(parsed.damagedLine) + " " + parsed.damage;
+        return outcome;
+    }
+    outcome.state = LoadState::Loaded;
+    outcome.document = std::move(parsed.document);
     return outcome;
 }
 
-std::string render(const SettingsFile::Contents& contents) {
-    std::string text;
-    for (const auto& section : contents) {
-        if (section.entries.empty()) continue;
-        if (!text.empty()) text += '\n';
-        // Keys read before any [section] line stay before the first one.
-        if (!section.name.empty()) text += "[" + section.name + "]\n";
-        for (const auto& entry : section.entries) text += entry.key + "=" + entry.value + "\n";
+// The first of file.damaged, file.damaged.2, … that is free.
+std::string setAsidePath(const std::string& file) {
+    struct stat status {};
+    for (int copy = 1; copy <= MostDamagedCopies; ++copy) {
+        const std::string candidate = file + ".damaged" + (copy == 1 ? "" : "." + std::to_string(copy));
+        if (::lstat(candidate.c_str(), &status) != 0 && errno == ENOENT) return candidate;
     }
-    return text;
+    return file + ".damaged";
 }
 
 bool parseInt(const std::string& text, int& value) {
@@ -161,15 +201,22 @@ std::string defaultSettingsPath() {
     return base + "/tolvane/settings.ini";
 }
 
-SettingsFile::SettingsFile(std::string path) : path_(std::move(path)) {
-    auto outcome = load(path_);
-    contents_ = std::move(outcome.contents);
-    if (outcome.state == LoadState::Damaged) {
-        loadProblem_ = "the settings file " + path_ + " " + outcome.problem +
-                       "; using the defaults (it is kept as " + path_ +
-                       ".damaged when a setting is next saved)";
-        std::cerr << "tolvane: warning: " << loadProblem_ << '\n';
-    }
+SettingsFile::SettingsFile(std::string path) : SettingsFile(std::move(path), &std::cerr) {}
+
+SettingsFile::SettingsFile(std::string path, std::ostream* warnings) : path_(std::move(path)) {
+    std::string file;
+    LoadOutcome outcome;
+    if (!followLinks(path_, file, outcome.problem)) outcome.state = LoadState::Refused;
+    else outcome = load(file);
+    if (outcome.state == LoadState::Loaded) document_ = std::move(outcome.document);
+    if (outcome.state != LoadState::Damaged && outcome.state != LoadState::Refused) return;
+
+    damage_ = "the settings file " + path_ + " " + outcome.problem;
+    loadProblem_ = damage_ + "; using the defaults " +
+                   (outcome.state == LoadState::Damaged
+                        ? "(it is kept as " + file + ".damaged when a setting is next saved)"
+                        : std::string("(nothing is saved there)"));
+    if (warnings != nullptr) *warnings << "tolvane: warning: " << loadProblem_ << '\n';
 }
 
 std::string SettingsFile::lastError() const {
@@ -177,21 +224,11 @@ std::string SettingsFile::lastError() const {
     return lastError_;
 }
 
-const std::string* SettingsFile::find(const char* section, const char* key) const {
-    if (section == nullptr || key == nullptr) return nullptr;
-    for (const auto& candidate : contents_) {
-        if (candidate.name != section) continue;
-        for (const auto& entry : candidate.entries) {
-            if (entry.key == key) return &entry.value;
-        }
-    }
-    return nullptr;
-}
-
 int SettingsFile::readInt(const char* section, const char* key, int& defaultValue) {
+    if (section == nullptr || key == nullptr) return defaultValue;
     std::lock_guard<std::mutex> hold(mutex_);
     int value = defaultValue;
-    const std::string* stored = find(section, key);
+    const std::string* stored = document_.find(section, key);
     if (stored != nullptr && parseInt(*stored, value)) return value;
     return defaultValue;
 }
@@ -200,7 +237,8 @@ int SettingsFile::readText(const char* section, const char* key, const char* def
                            char* buffer, int bufferSize) {
     if (buffer == nullptr || bufferSize < 1) return settings_error::BadArgument;
     std::lock_guard<std::mutex> hold(mutex_);
-    const std::string* stored = find(section, key);
+    const std::string* stored =
+        section != nullptr && key != nullptr ? document_.find(section, key) : nullptr;
     // The caller may pass one buffer as both default and output: copy before writing.
     const std::string text = stored != nullptr ? *stored : (defaultText != nullptr ? defaultText : "");
     const std::size_t room = static_cast<std::size_t>(bufferSize) - 1;
@@ -230,18 +268,27 @@ int SettingsFile::store(const char* section, const char* key, const std::string&
         lastError_ = settingsErrorText(settings_error::RefusedValue);
         return settings_error::RefusedValue;
     }
-    // Start from what is on disk now, so keys another program saved meanwhile are kept.
-    auto onDisk = load(path_);
-    const bool damaged = onDisk.state == LoadState::Damaged;
-    Contents updated = damaged ? contents_ : std::move(onDisk.contents);
-    setEntry(updated, section, key, value);
-
-    std::string error;
-    if (!replaceFileAtomically(path_, render(updated), damaged ? path_ + ".damaged" : "", error)) {
-        lastError_ = "the settings file could not be saved: " + error;
+    const auto failed = [this](const std::string& why) {
+        lastError_ = "the settings file " + path_ + " could not be saved: " + why;
         return settings_error::WriteFailed;
-    }
-    contents_ = std::move(updated);
+    };
+    std::string file;
+    std::string problem;
+    if (!followLinks(path_, file, problem)) return failed(problem);
+    if (!makeFolders(folderOf(file), problem)) return failed(problem);
+
+    // Start from what is on disk now, so keys another program saved meanwhile are kept.
+    const FolderLock lock(folderOf(file));
+    if (!lock.held()) return failed(lock.problem());
+    LoadOutcome onDisk = load(file);
+    if (onDisk.state == LoadState::Refused) return failed("it " + onDisk.problem);
+    const bool damaged = onDisk.state == LoadState::Damaged;
+    SettingsDocument updated = damaged ? document_ : std::move(onDisk.document);
+    updated.set(section, key, value);
+
+    if (!replaceFileAtomically(file, updated.render(), damaged ? setAsidePath(file) : "", problem))
+        return failed(problem);
+    document_ = std::move(updated);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "sim/pty_server.h"
 
+#include "sim/device_link.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -52,6 +54,10 @@ PtyServer::~PtyServer() { stop(); }
 
 bool PtyServer::start(std::string& error) {
     if (thread_.joinable()) return true;
+    if (!linkPath_.empty()) {
+        error = linkPathProblem(linkPath_);
+        if (!error.empty()) return false;
+    }
     int wake[2];
     if (::pipe(wake) != 0) {
         error = systemError("pipe");
@@ -78,7 +84,7 @@ void PtyServer::stop() {
     closeTerminal();
     closeFd(wakeRead_);
     closeFd(wakeWrite_);
-    if (!linkPath_.empty()) ::unlink(linkPath_.c_str());
+    if (!linkPath_.empty()) removeLinkTo(linkPath_, slavePath());
 }
 
 void PtyServer::wake() {
@@ -131,13 +137,9 @@ bool PtyServer::openTerminal(std::string& error) {
     ::cfsetospeed(&mode, B115200);
     ::tcsetattr(slaveFd_, TCSANOW, &mode);
     ::fcntl(masterFd_, F_SETFL, O_NONBLOCK);
-    if (!linkPath_.empty()) {
-        ::unlink(linkPath_.c_str());
-        if (::symlink(path.c_str(), linkPath_.c_str()) != 0) {
-            error = systemError("symlink");
-            closeTerminal();
-            return false;
-        }
+    if (!linkPath_.empty() && !pointLink(linkPath_, path, error)) {
+        closeTerminal();
+        return false;
     }
     unsent_.clear();
     mount_->openLine(lineBaud());

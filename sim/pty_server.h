@@ -22,7 +22,8 @@ namespace tolvane::sim {
 class PtyServer {
 public:
     // linkPath: if not empty, a symbolic link that always names the current slave
-    // (a vanished port comes back as a new pseudo-terminal).
+    // (a vanished port comes back as a new pseudo-terminal). Only a symbolic link to
+    // a pseudo-terminal there is replaced, and only the link made is removed at stop.
     explicit PtyServer(std::shared_ptr<MountSimulator> mount, std::string linkPath = {});
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;

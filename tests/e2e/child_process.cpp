@@ -44,6 +44,16 @@ bool isUnset(const char* variable, const std::vector<std::string>& unset) {
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& input,
                            const std::vector<std::string>& unset) {
+    spawn(std::move(argv), input, unset, false);
+}
+
+ChildProcess::ChildProcess(std::vector<std::string> argv, KeepInputOpen,
+                           const std::vector<std::string>& unset) {
+    spawn(std::move(argv), "", unset, true);
+}
+
+void ChildProcess::spawn(std::vector<std::string> argv, const std::string& input,
+                         const std::vector<std::string>& unset, bool keepInputOpen) {
     Pipe in;
     Pipe out;
     Pipe err;
@@ -51,7 +61,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const std::string& inp
     // Fits the pipe's buffer: written whole before the child starts.
     if (::write(in.ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         return;
-    ::close(in.take(1));
+    if (keepInputOpen) input_ = in.take(1);
+    else ::close(in.take(1));
 
     std::vector<char*> arguments;
     for (std::string& argument : argv) arguments.push_back(argument.data());
@@ -80,8 +91,21 @@ ChildProcess::~ChildProcess() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    closeInput();
     if (output_ >= 0) ::close(output_);
     if (error_ >= 0) ::close(error_);
+}
+
+bool ChildProcess::sendInput(const std::string& text) {
+    // A child that ended must fail the write, not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    return input_ >= 0 &&
+           ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void ChildProcess::closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
 }
 
 bool ChildProcess::pump(std::chrono::steady_clock::time_point deadline) {
@@ -133,6 +157,7 @@ ChildProcess::Ending ChildProcess::finish(std::chrono::milliseconds within) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + within;
     Ending ending;
+    closeInput();
     int status = 0;
     while (pid_ > 0 && !reaped_) {
         pump(std::min(deadline, steady_clock::now() + milliseconds(20)));

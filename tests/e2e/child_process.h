@@ -16,6 +16,10 @@ public:
     // left out of the child's environment.
     explicit ChildProcess(std::vector<std::string> argv, const std::string& input = "",
                           const std::vector<std::string>& unset = {});
+    // As above, but standard input stays open for sendInput until closeInput or finish.
+    struct KeepInputOpen {};
+    ChildProcess(std::vector<std::string> argv, KeepInputOpen,
+                 const std::vector<std::string>& unset = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -37,14 +41,20 @@ public:
     Ending finish(std::chrono::milliseconds within);
 
     void signal(int number);
+    // More standard input, for a child started with KeepInputOpen; false when it is gone.
+    bool sendInput(const std::string& text);
+    void closeInput();
 
 private:
+    void spawn(std::vector<std::string> argv, const std::string& input,
+               const std::vector<std::string>& unset, bool keepInputOpen);
     // Reads what is there, waiting at most until deadline; false when both pipes ended.
     bool pump(std::chrono::steady_clock::time_point deadline);
     bool awaitIn(const std::string& buffer, const std::string& text,
                  std::chrono::milliseconds within);
 
     pid_t pid_ = -1;
+    int input_ = -1;
     int output_ = -1;
     int error_ = -1;
     bool reaped_ = false;

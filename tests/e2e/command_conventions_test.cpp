@@ -120,27 +120,55 @@ TEST_F(TolvaneOnSim, MountTextsReachTheTerminalEscapedAndUnreadOnesAsUnknown) {
 
 TEST_F(TolvaneOnSim, TheShellReportsALostLinkOnEveryLaterLineUntilReconnect) {
     startSim({"--fault", "vanish@:GEP#/1"});
-    const auto shell = startTolvane({"--json", "shell"}, "info\nstatus\ninfo\nhelp\nreconnect\ninfo\n")
+    const auto shell = startTolvane({"--json", "shell"}, "info\nstatus\ninfo\nhelp\ninfo\n")
                            ->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
     EXPECT_EQ(shell.exitCode, 1);
-    // info; the status that lost the port; one report for each later line (the
-    // reconnect fails: the simulator's port is gone for good); the shell's summary.
+    // info; the status that lost the port; one report for each later line; the summary.
     std::istringstream lines(shell.output);
     std::vector<nlohmann::json> results;
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] == '{') results.push_back(nlohmann::json::parse(line));
     }
-    ASSERT_EQ(results.size(), 6u) << shell.output;
+    ASSERT_EQ(results.size(), 5u) << shell.output;
     EXPECT_EQ(results[0].at("model"), "CEM120");
     const auto error = [&results](std::size_t line) {
         return results[line].value("error", std::string("(none)"));
     };
     EXPECT_NE(error(1).find("went away during the position query"), std::string::npos) << error(1);
-    EXPECT_EQ(error(2).find("the link to the mount is lost ("), 0u) << error(2);
-    EXPECT_EQ(error(3), "the serial device " + device_ + " does not exist");
-    EXPECT_EQ(error(4).find("the link to the mount is lost ("), 0u) << error(4);
-    EXPECT_EQ(error(5), "4 of the shell's 6 lines failed");
+    for (std::size_t line : {2, 3}) {
+        EXPECT_EQ(error(line), "the link to the mount is lost (" + error(1) +
+                                   "); \"reconnect\" links again");
+    }
+    EXPECT_EQ(error(4), "3 of the shell's 5 lines failed");
+}
+
+TEST_F(TolvaneOnSim, ReconnectInTheShellEndsTheLostLink) {
+    // The port comes back a moment after it went; the link path follows it.
+    const std::string link = folder_ + "/mount";
+    startSim({"--link", link, "--fault", "vanish@:GEP#/1", "--vanish-ms", "100"});
+    ChildProcess shell({TOLVANE_PROGRAM, "--settings", settings_, "--port", link, "shell"},
+                       ChildProcess::KeepInputOpen{}, DisplayVariables);
+    ASSERT_TRUE(shell.sendInput("status\n"));
+    ASSERT_TRUE(shell.awaitError("went away during the position query", 10s));
+    ASSERT_TRUE(shell.sendInput("info\n"));
+    ASSERT_TRUE(shell.awaitError("the link to the mount is lost", 10s));
+    // Opened only once the simulator serves again: the old device may be another's by then.
+    const auto servedAgain = [this] {
+        const std::string log = fileText(wireLog_);
+        const std::size_t gone = log.find("the port vanished");
+        return gone != std::string::npos && log.find("port opened", gone) != std::string::npos;
+    };
+    ASSERT_TRUE(awaitWireLog(servedAgain, 10s));
+    ASSERT_TRUE(shell.sendInput("reconnect\n"));
+    ASSERT_TRUE(shell.awaitError("tolvane: linked again on " + link, 10s));
+    ASSERT_TRUE(shell.sendInput("info\nquit\n"));
+    const auto ended = shell.finish(CommandEndsWithin);
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 1);  // the lines before the reconnect failed
+    EXPECT_NE(ended.output.find("model:          CEM120"), std::string::npos) << ended.output;
+    EXPECT_EQ(lastLine(ended.error).find("tolvane: "), 0u);
+    EXPECT_NE(lastLine(ended.error).find(" lines failed"), std::string::npos) << ended.error;
 }
 
 TEST_F(TolvaneOnSim, TheLogRecordsEveryExchangeAndVerbosityIsChosen) {

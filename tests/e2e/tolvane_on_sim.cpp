@@ -74,11 +74,16 @@ std::string TolvaneOnSim::hostBytes() const {
 }
 
 bool TolvaneOnSim::awaitSent(const std::string& text, std::chrono::milliseconds within) const {
+    return awaitWireLog([&] { return hostBytes().find(text) != std::string::npos; }, within);
+}
+
+bool TolvaneOnSim::awaitWireLog(const std::function<bool()>& holds,
+                                std::chrono::milliseconds within) const {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0) return false;
     ::inotify_add_watch(watch, wireLog_.c_str(), IN_MODIFY);
     const auto deadline = std::chrono::steady_clock::now() + within;
-    bool sent = hostBytes().find(text) != std::string::npos;
+    bool sent = holds();
     while (!sent) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -88,7 +93,7 @@ bool TolvaneOnSim::awaitSent(const std::string& text, std::chrono::milliseconds 
             char events[4096];
             (void)!::read(watch, events, sizeof events);
         }
-        sent = hostBytes().find(text) != std::string::npos;
+        sent = holds();
     }
     ::close(watch);
     return sent;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ protected:
     std::string hostBytes() const;
     // Waits until the host has sent text (the wire log is watched, not polled).
     bool awaitSent(const std::string& text, std::chrono::milliseconds within) const;
+
+    // Waits, watching the wire log, until holds() or the time is up.
+    bool awaitWireLog(const std::function<bool()>& holds, std::chrono::milliseconds within) const;
 
     // No dialog may reach a screen from these tests.
     const std::vector<std::string> DisplayVariables{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};

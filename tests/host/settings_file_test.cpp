@@ -1,15 +1,18 @@
 #include "host/settings_file.h"
 
+#include <atomic>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "host/settings_errors.h"
 
@@ -123,36 +126,76 @@ TEST_F(SettingsFileTest, IntegerReadOfTextThatIsNoIntegerGivesTheDefault) {
     EXPECT_EQ(-42, settings.readInt("Tolvane", "E", fallback));
 }
 
+// Damage is never read as settings: the file gives the defaults and one warning,
+// and the next save sets the file aside and writes a fresh one.
 TEST_F(SettingsFileTest, DamagedFileGivesTheDefaultsAndOneWarningAndIsKeptAside) {
-    const std::string damaged = "[Tolvane\nPortName=/dev/ttyUSB0\nthis is no setting\n";
-    putFile(path, damaged);
-    ::testing::internal::CaptureStderr();
-    SettingsFile settings(path.string());
-    int fallback = 0;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ("unset", readBack(settings, "Tolvane", "PortName"));
-        EXPECT_EQ(0, settings.readInt("Tolvane", "SetDateTimeData", fallback));
-    }
-    int on = 1;
-    EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", on));
-    const std::string warnings = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
-    EXPECT_NE(std::string::npos, warnings.find(path.string())) << warnings;
-    EXPECT_NE(std::string::npos, warnings.find("line 1")) << warnings;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"a header without its bracket", "[Tolvane\nPortName=/dev/ttyUSB0\n",
+         "line 1 is a section header without its ']'"},
+        {"a line that is no setting", "[Tolvane]\nPortName=/dev/ttyUSB0\nthis is no setting\n",
+         "line 3 is not a setting (key=value)"},
+        // A reader that cut it at its buffer would find a second key in the rest.
+        {"an over-long line", "[Tolvane]\nNote=" + std::string(205, 'x') + "PortName=/dev/ttyEVIL\n",
+         "line 2 is longer than 198 bytes"},
+        {"binary garbage", std::string("[Tolvane]\nPortName=/dev/ttyUSB0\n\x7f" "ELF\x02\x01\x01\0\0\0", 43),
+         "line 3 holds bytes that are not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putFile(path, c.bytes);
+        ::testing::internal::CaptureStderr();
+        SettingsFile settings(path.string());
+        int fallback = 0;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ("unset", readBack(settings, "Tolvane", "PortName"));
+            EXPECT_EQ(0, settings.readInt("Tolvane", "SetDateTimeData", fallback));
+        }
+        int on = 1;
+        EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", on));
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
+        EXPECT_EQ(settings.damage(), "the settings file " + path.string() + " is damaged: " + c.damage);
+        EXPECT_NE(std::string::npos, warnings.find(settings.damage())) << warnings;
 
-    EXPECT_EQ("[Tolvane]\nSetDateTimeData=1\n", fileBytes(path));
-    EXPECT_EQ(damaged, fileBytes(path.string() + ".damaged"));
+        EXPECT_EQ("[Tolvane]\nSetDateTimeData=1\n", fileBytes(path));
+        EXPECT_EQ(c.bytes, fileBytes(path.string() + ".damaged"));
+        fs::remove(path.string() + ".damaged");
+    }
 }
 
-TEST_F(SettingsFileTest, UnreadableFileGivesTheDefaultsAndOneWarning) {
-    fs::create_directory(path);  // not a file; root reads through permission bits
-    ::testing::internal::CaptureStderr();
-    SettingsFile settings(path.string());
-    EXPECT_EQ("unset", readBack(settings, "Tolvane", "PortName"));
-    EXPECT_EQ("unset", readBack(settings, "Tolvane", "PortName"));
-    const std::string warnings = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
-    EXPECT_NE("", settings.loadProblem());
+// A directory, a FIFO or a device given as the file is never opened, moved or replaced.
+TEST_F(SettingsFileTest, WhatIsNoRegularFileIsRefusedAndLeftInPlace) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a directory", [&] { fs::create_directory(path); }, "is a directory, not a regular file"},
+        // Opened for reading, a FIFO without a writer would block for ever.
+        {"a FIFO", [&] { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)); }, "is a FIFO, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ::testing::internal::CaptureStderr();
+        SettingsFile settings(path.string());
+        EXPECT_EQ("unset", readBack(settings, "Tolvane", "PortName"));
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
+        EXPECT_EQ(settings.damage(), "the settings file " + path.string() + " " + c.kind);
+
+        EXPECT_EQ(settings_error::WriteFailed, settings.writeText("Tolvane", "PortName", "/dev/ttyUSB0"));
+        EXPECT_EQ(settings.lastError(),
+                  "the settings file " + path.string() + " could not be saved: it " + c.kind);
+        EXPECT_EQ(std::vector<std::string>{"settings.ini"}, folderEntries());
+        fs::remove(path);
+    }
 }
 
 // A write that cannot finish leaves the old file as it was and no temporary file.
@@ -161,19 +204,19 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact) {
     putFile(path, old);
     SettingsFile settings(path.string());
 
-    // Root ignores a read-only folder; a file-size limit makes the write itself fail.
+    // Root ignores a read-only folder; a file-size limit makes the write itself fail,
+    // and its SIGXFSZ, left to its default, would end this test program.
     rlimit saved{};
     ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit tight = saved;
     tight.rlim_cur = 16;
     ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &tight));
     const int result = settings.writeText("Tolvane", "PortName", "/dev/serial/by-id/usb-adapter-port0");
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(settings_error::WriteFailed, result);
     EXPECT_NE(std::string::npos, settings.lastError().find("could not be saved"));
+    EXPECT_NE(std::string::npos, settings.lastError().find("File too large")) << settings.lastError();
     EXPECT_EQ(old, fileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"settings.ini"}, folderEntries());
     EXPECT_EQ("/dev/ttyUSB0", readBack(settings, "Tolvane", "PortName")) << "memory follows the file";
@@ -186,7 +229,7 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact) {
 }
 
 TEST_F(SettingsFileTest, WriteKeepsKeysOtherProgramsSavedMeanwhile) {
-    putFile(path, "; hand-written\n[Other]\nColour=red\n");
+    putFile(path, "[Other]\nColour=red\n");
     SettingsFile first(path.string());
     SettingsFile second(path.string());
     EXPECT_EQ(0, second.writeText("Tolvane", "PortName", "/dev/ttyUSB0"));
@@ -195,6 +238,83 @@ TEST_F(SettingsFileTest, WriteKeepsKeysOtherProgramsSavedMeanwhile) {
     EXPECT_EQ("[Other]\nColour=red\n\n[Tolvane]\nPortName=/dev/ttyUSB0\nSetDateTimeData=1\n",
               fileBytes(path));
     EXPECT_EQ("/dev/ttyUSB0", readBack(first, "Tolvane", "PortName"));
+}
+
+// Two programs making the file at once: each reads, adds its key and writes under the lock.
+TEST_F(SettingsFileTest, SavesAtTheSameTimeLoseNeitherKey) {
+    for (int trial = 0; trial < 50; ++trial) {
+        const std::string file = (folder / ("race-" + std::to_string(trial) + ".ini")).string();
+        std::atomic<int> ready{0};
+        const auto save = [&](const char* key) {
+            SettingsFile settings(file);
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            settings.writeText("Tolvane", key, "yes");
+        };
+        std::thread one(save, "One");
+        std::thread two(save, "Two");
+        one.join();
+        two.join();
+        SettingsFile reread(file);
+        EXPECT_EQ("yes", readBack(reread, "Tolvane", "One")) << trial;
+        EXPECT_EQ("yes", readBack(reread, "Tolvane", "Two")) << trial;
+    }
+}
+
+// Hand-written lines stay as they are; only the line of the key saved changes.
+TEST_F(SettingsFileTest, ARewriteKeepsCommentsAndUnknownLines) {
+    const std::string written =
+        "; my mount at the cabin\r\n"
+        "[Tolvane]\n"
+        "PortName = /dev/ttyUSB0   ; the grey adapter\n"
+        "# SetDateTimeData=1\n"
+        "Colour: red\n"
+        "\n"
+        "[Other program]\n"
+        "Window=3\n";
+    putFile(path, written);
+    SettingsFile settings(path.string());
+    EXPECT_EQ("/dev/ttyUSB0", readBack(settings, "Tolvane", "PortName"));
+    EXPECT_EQ("red", readBack(settings, "Tolvane", "Colour"));
+    int off = 0;
+    EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", off));
+    EXPECT_EQ(0, settings.writeText("Tolvane", "PortName", "/dev/ttyACM0"));
+    EXPECT_EQ(0, settings.writeText("Site", "Latitude", "59.3293"));
+    EXPECT_EQ("; my mount at the cabin\n"
+              "[Tolvane]\n"
+              "PortName=/dev/ttyACM0\n"
+              "# SetDateTimeData=1\n"
+              "Colour: red\n"
+              "SetDateTimeData=0\n"
+              "\n"
+              "[Other program]\n"
+              "Window=3\n"
+              "\n"
+              "[Site]\n"
+              "Latitude=59.3293\n",
+              fileBytes(path));
+}
+
+// Dotfiles kept elsewhere: the link stays a link, and its target gets the save.
+TEST_F(SettingsFileTest, ASaveThroughASymbolicLinkWritesItsTarget) {
+    const fs::path dotfiles = folder / "dotfiles";
+    fs::create_directory(dotfiles);
+    putFile(dotfiles / "tolvane.ini", "[Tolvane]\nPortName=/dev/ttyUSB0\n");
+    fs::create_symlink("dotfiles/tolvane.ini", path);
+    fs::create_symlink(dotfiles / "not-yet.ini", folder / "dangling.ini");
+    {
+        SettingsFile settings(path.string());
+        EXPECT_EQ("/dev/ttyUSB0", readBack(settings, "Tolvane", "PortName"));
+        int on = 1;
+        EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", on));
+        SettingsFile fresh((folder / "dangling.ini").string());
+        EXPECT_EQ(0, fresh.writeInt("Tolvane", "SetDateTimeData", on));
+    }
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ("[Tolvane]\nPortName=/dev/ttyUSB0\nSetDateTimeData=1\n", fileBytes(dotfiles / "tolvane.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling.ini"));
+    EXPECT_EQ("[Tolvane]\nSetDateTimeData=1\n", fileBytes(dotfiles / "not-yet.ini"));
 }
 
 TEST_F(SettingsFileTest, AwkwardTextsRoundTripExactly) {

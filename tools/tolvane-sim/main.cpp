@@ -1,5 +1,6 @@
 // tolvane-sim: a simulated mount on a pseudo-terminal. Prints the device to open,
 // then serves until SIGINT, SIGTERM or SIGHUP. SIGUSR1 pulls the port out, SIGUSR2 puts it back.
+#include "sim/device_link.h"
 #include "sim/fault_text.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
@@ -66,7 +67,10 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
         ->check(CLI::Range(0.1, 90.0))
         ->capture_default_str();
     app.add_flag("--start-parked", mount.startParked, "start parked instead of at the zero position");
-    app.add_option("--link", link, "also make PATH a symbolic link to the device, kept across a vanished port")
+    app.add_option("--link", link,
+                   "also make PATH a symbolic link to the device, kept across a vanished port; an "
+                   "existing PATH is taken only when it is a simulator's link to a pseudo-terminal, "
+                   "and only the link made is removed at exit")
         ->type_name("PATH");
 }
 
@@ -109,6 +113,11 @@ int main(int argc, char** argv) {
         return exit_code::BadUsage;
     }
     options.faults = faultRules(faults);
+    const std::string linkProblem = link.empty() ? "" : tolvane::sim::linkPathProblem(link);
+    if (!linkProblem.empty()) {
+        std::fprintf(stderr, "tolvane-sim: --link: %s\n", linkProblem.c_str());
+        return exit_code::BadUsage;
+    }
 
     // Signals are taken by sigwait below, never by the serving thread.
     sigset_t signals;

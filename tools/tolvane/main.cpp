@@ -78,6 +78,8 @@ int runTolvane(int argc, char** argv) {
         // 128 + the signal, the shell's convention, once the motion it ended was stopped.
         return failed(problem, signal != 0 ? exit_code::signalled(signal) : exit_code::Failed);
     }
+    problem = session->unsavedSettings();
+    if (!problem.empty()) return failed(problem, exit_code::Failed);
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
 }

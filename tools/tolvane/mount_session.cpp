@@ -84,7 +84,10 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 
     const std::string settingsPath =
         link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
-    auto settings = std::make_unique<LayeredSettings>(std::make_unique<host::SettingsFile>(settingsPath));
+    // Its warning waits: a refusal to choose a mount says the same.
+    auto file = std::make_unique<host::SettingsFile>(settingsPath, nullptr);
+    session->settingsFile_ = file.get();
+    auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
     auto facade = std::make_unique<host::SkyFacade>();
     const std::string siteProblem = chooseSite(link, *settings, *facade);
@@ -110,12 +113,15 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     });
 
     const MountChoice choice =
-        chooseMount(link, request.subcommand, storedPortName(*settings), settingsPath);
+        chooseMount(link, request.subcommand, storedPortName(*settings), settingsPath,
+                    session->settingsFile_->damage());
     if (choice.source == MountSource::None) {
         problem = choice.problem;
         exitCode = exit_code::BadUsage;
         return nullptr;
     }
+    if (!session->settingsFile_->loadProblem().empty())
+        notices << "tolvane: warning: " << session->settingsFile_->loadProblem() << "\n";
     session->port_ = choice.port;
     if (choice.source == MountSource::Simulator) {
         session->simulator_ = BuiltInSimulator::start(problem);
@@ -159,6 +165,8 @@ MountSession::~MountSession() {
     loaded_.reset();
     simulator_.reset();
 }
+
+std::string MountSession::unsavedSettings() const { return settingsFile_->lastError(); }
 
 std::string MountSession::link() {
     watchLine();

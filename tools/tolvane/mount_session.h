@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/plugin_library.h"
+#include "host/settings_file.h"
 #include "host/sky_facade.h"
 #include "tools/tolvane/builtin_simulator.h"
 #include "tools/tolvane/observed_serial_port.h"
@@ -54,6 +55,9 @@ public:
     std::string failure(int code, const std::string& action,
                         int refusedMeans = driver_result::CommandFailed) const;
 
+    // Why a setting the driver saved this run did not reach the settings file; "" when all did.
+    std::string unsavedSettings() const;
+
     const std::string& port() const { return port_; }
     const std::string& pluginPath() const { return pluginPath_; }
     bool onBuiltInSimulator() const { return simulator_ != nullptr; }
@@ -65,6 +69,7 @@ private:
     MountSession() = default;
 
     std::unique_ptr<BuiltInSimulator> simulator_;
+    const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
     std::string port_;
     std::string pluginPath_;
     std::shared_ptr<LineRecord> line_ = std::make_shared<LineRecord>();
