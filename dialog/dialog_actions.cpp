@@ -5,13 +5,11 @@
 #include "dialog/exchange_calls.h"
 #include "tolvane/x2/widget_names.h"
 #include "protocol/clock_and_site_push.h"
-#include "protocol/facade_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::dialog {
 namespace {
 
-constexpr int DaylightSavingInEffect = 1;
 constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
 
@@ -25,28 +23,12 @@ int pushSiteLocation(DialogActionContext& context) {
     return pushSite(controllerOf(context), context.driver.facade);
 }
 
+// A failing host clock says nothing about the mount's link: linked stays as it is.
 int pushDateAndTime(DialogActionContext& context) {
-    context.errorFormat = TimePushErrors.hostClock;
-    if (context.driver.facade == nullptr) return result::CommandFailed;
-    SkyFacadeInterface& facade = *context.driver.facade;
-    MountController& controller = controllerOf(context);
-
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
-    double second = 0.0;
-    // A failing host clock says nothing about the mount's link: linked stays as it is.
-    const int clock = facade.localDateTime(year, month, day, hour, minute, second, daylightSaving);
-    if (clock != result::Ok) return clock;
-
-    context.errorFormat = TimePushErrors.daylightSaving;
-    const int dst = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
-    if (dst != result::Ok) return dst;
-
-    context.errorFormat = TimePushErrors.utcOffset;
-    const int utc = controller.setUtcOffset(utcOffsetText(facade.timeZone()).text);
-    if (utc != result::Ok) return utc;
-
-    context.errorFormat = TimePushErrors.dateTime;
-    return controller.setDateTime(facade.julianDate());
+    ClockPushStep failedStep = ClockPushStep::HostClock;
+    const int outcome = pushClock(controllerOf(context), context.driver.facade, &failedStep);
+    context.errorFormat = timePushError(failedStep);
+    return outcome;
 }
 
 int storeParkPosition(DialogActionContext& context) {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "dialog/dialog_actions.h"
+#include "protocol/clock_and_site_push.h"
 #include "protocol/status_codes.h"
 
 namespace tolvane::dialog {
@@ -20,19 +21,17 @@ inline constexpr const char* LocationQuestions[] = {
 };
 
 // The time push stops at its first failing step; each has its message.
-struct TimePushMessages {
-    const char* hostClock;
-    const char* daylightSaving;
-    const char* utcOffset;
-    const char* dateTime;
-};
-
-inline constexpr TimePushMessages TimePushErrors = {
+// Indexed by ClockPushStep.
+inline constexpr const char* TimePushErrors[] = {
     "Error calculating DST from TheSky : %d",
     "Error setting DST on mount : %d",
     "Error setting UTC offset : %d.  DST was set successfully.",
     "Error setting date/time on mount : %d.  Both UTC offset and DST were indeed successfully set.",
 };
+
+constexpr const char* timePushError(ClockPushStep failedStep) {
+    return TimePushErrors[static_cast<int>(failedStep)];
+}
 
 struct DialogEvent {
     const char* name;
@@ -48,7 +47,7 @@ inline constexpr DialogEvent DialogEvents[] = {
     {"on_pushButton_6_clicked",
      "Are you sure you want to send the time, timezone, UTC offset, and date from TheSky to the "
      "mount ?",
-     nullptr, pushDateAndTime, TimePushErrors.hostClock},
+     nullptr, pushDateAndTime, timePushError(ClockPushStep::HostClock)},
     {"on_pushButton_2_clicked", "Are you sure you want to set the park position ?", nullptr,
      storeParkPosition, "Error setting park position : %d"},
     {"on_pushButton_3_clicked", "Are you sure you want to go to zero position ?", nullptr,

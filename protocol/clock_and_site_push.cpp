@@ -10,17 +10,27 @@ constexpr int DaylightSavingInEffect = 1;
 
 }  // namespace
 
-int pushClock(MountController& controller, SkyFacadeInterface* facade) {
-    if (facade == nullptr) return result::CommandFailed;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
-    double second = 0.0;
-    const int clock = facade->localDateTime(year, month, day, hour, minute, second, daylightSaving);
-    if (clock != result::Ok) return clock;
-    int outcome = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
-    if (outcome != result::Ok) return outcome;
-    outcome = controller.setUtcOffset(utcOffsetText(facade->timeZone()).text);
-    if (outcome != result::Ok) return outcome;
-    return controller.setDateTime(facade->julianDate());
+int pushClock(MountController& controller, SkyFacadeInterface* facade,
+              ClockPushStep* failedStep) {
+    ClockPushStep step = ClockPushStep::HostClock;
+    const int outcome = [&] {
+        if (facade == nullptr) return result::CommandFailed;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, daylightSaving = 0;
+        double second = 0.0;
+        const int clock =
+            facade->localDateTime(year, month, day, hour, minute, second, daylightSaving);
+        if (clock != result::Ok) return clock;
+        step = ClockPushStep::DaylightSaving;
+        const int dst = controller.setDaylightSaving(daylightSaving == DaylightSavingInEffect);
+        if (dst != result::Ok) return dst;
+        step = ClockPushStep::UtcOffset;
+        const int utc = controller.setUtcOffset(utcOffsetText(facade->timeZone()).text);
+        if (utc != result::Ok) return utc;
+        step = ClockPushStep::DateTime;
+        return controller.setDateTime(facade->julianDate());
+    }();
+    if (outcome != result::Ok && failedStep != nullptr) *failedStep = step;
+    return outcome;
 }
 
 int pushSite(MountController& controller, SkyFacadeInterface* facade) {

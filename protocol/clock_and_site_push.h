@@ -6,9 +6,14 @@
 
 namespace tolvane {
 
-// Daylight saving, UTC offset, then date and time; the first failing step's
-// code ends the push. Without a facade there is nothing to push from.
-int pushClock(MountController& controller, SkyFacadeInterface* facade);
+// The clock push's steps, in the order they run.
+enum class ClockPushStep { HostClock, DaylightSaving, UtcOffset, DateTime };
+
+// Reading the host's clock, then daylight saving, UTC offset, date and time to
+// the mount; the first failing step's code ends the push, and failedStep (when
+// given) names that step. Without a facade there is no host clock to read.
+int pushClock(MountController& controller, SkyFacadeInterface* facade,
+              ClockPushStep* failedStep = nullptr);
 
 // The facade's latitude and longitude, the longitude negated for the mount.
 int pushSite(MountController& controller, SkyFacadeInterface* facade);

@@ -31,6 +31,14 @@ protected:
         std::string problem;
         ASSERT_TRUE(rig.connect(problem)) << problem;
     }
+    // What the driver last wrote, to read a failure by.
+    void TearDown() override {
+        if (!HasFailure()) return;
+        const std::vector<WireCommand> wire = rig.wire();
+        const std::size_t from = wire.size() > 40 ? wire.size() - 40 : 0;
+        for (std::size_t i = from; i < wire.size(); ++i)
+            std::printf("wire %10.6f %s\n", wire[i].seconds, wire[i].text.c_str());
+    }
     double number(const std::string& propertyElement) { return std::atof(rig.get(propertyElement).c_str()); }
 
     IndiRig rig;
@@ -53,18 +61,24 @@ TEST_F(IndiDriver, ConnectsShowsTheMountAndKeepsThePortInItsConfiguration) {
 TEST_F(IndiDriver, GotoIsFollowedToItsEndThenSyncAndAbort) {
     std::size_t mark = rig.mark();
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5.5;60"), 0);
+    // The driver follows the slew for at least the plug-in's 2 s between slew polls.
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
     EXPECT_NEAR(number("EQUATORIAL_EOD_COORD.RA"), 5.5, 0.01);
     EXPECT_NEAR(number("EQUATORIAL_EOD_COORD.DEC"), 60.0, 0.1);
 
     mark = rig.mark();
+    // Each indi_setprop is a connection of its own: the next waits for the last to be taken.
     ASSERT_EQ(rig.set("ON_COORD_SET.SYNC=On"), 0);
+    ASSERT_TRUE(rig.await("\"Tolvane.ON_COORD_SET.SYNC\"==1"));
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=6;61"), 0);
+    EXPECT_TRUE(rig.awaitCommand(mark, ":CM#"));
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok));
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":SRA032400000#", ":Sd+21960000#", ":CM#"}));
 
     ASSERT_EQ(rig.set("ON_COORD_SET.TRACK=On"), 0);
+    ASSERT_TRUE(rig.await("\"Tolvane.ON_COORD_SET.TRACK\"==1"));
     mark = rig.mark();
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=18;80"), 0);
     ASSERT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
@@ -91,6 +105,7 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 
     ASSERT_EQ(rig.set("TELESCOPE_PARK.UNPARK=On"), 0);
+    ASSERT_TRUE(rig.await("\"Tolvane.TELESCOPE_PARK.UNPARK\"==1"));
     EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK", Ok, 10s));
     EXPECT_EQ(rig.get("TELESCOPE_PARK.UNPARK"), "On");
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":MP0#"}));
@@ -118,6 +133,7 @@ TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
         const std::string property = step.assignments[0].substr(0, step.assignments[0].find('.'));
         EXPECT_TRUE(rig.await("\"Tolvane." + property + "._STATE\"!=3")) << step.assignments[0];
         if (!step.expected.empty()) rig.awaitCommand(mark, step.expected.back());
+        else EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_RATE.TRACK_RATE_RA\"==14"));
         EXPECT_EQ(rig.commandsSince(mark), step.expected) << step.assignments[0];
     }
     EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_STATE.TRACK_ON\"==1"));
@@ -132,9 +148,11 @@ TEST_F(IndiDriver, MovesNorthAtEachSpeed) {
     const char* speeds[] = {"1x", "2x", "8x", "16x", "64x", "128x", "256x"};
     for (int index = 0; index < 7; ++index) {
         ASSERT_EQ(rig.set(std::string("TELESCOPE_SLEW_RATE.") + speeds[index] + "=On"), 0);
+        ASSERT_TRUE(rig.await(std::string("\"Tolvane.TELESCOPE_SLEW_RATE.") + speeds[index] + "\"==1"));
         const std::size_t mark = rig.mark();
         ASSERT_EQ(rig.set("TELESCOPE_MOTION_NS.MOTION_NORTH=On"), 0);
         EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_NS", Busy)) << speeds[index];
+        ASSERT_TRUE(rig.awaitCommand(mark, ":mn#"));
         ASSERT_EQ(rig.set("TELESCOPE_MOTION_NS.MOTION_NORTH=Off"), 0);
         EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_NS", Idle)) << speeds[index];
         rig.awaitCommand(mark, ":qD#");
@@ -163,8 +181,10 @@ TEST_F(IndiDriver, GuidePulsesRunOneAfterTheOtherTimedOnTheWire) {
     bool onTime = false;
     for (int pair = 0; pair < 3 && !onTime; ++pair) {
         const std::size_t mark = rig.mark();
-        ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=300"), 0);
-        ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_WE.TIMED_GUIDE_W=150"), 0);
+        // One indi_setprop: the two arrive in this order.
+        ASSERT_EQ(rig.setTogether({"TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=300",
+                                   "TELESCOPE_TIMED_GUIDE_WE.TIMED_GUIDE_W=150"}),
+                  0);
         EXPECT_TRUE(rig.awaitCommand(mark, ":qR#"));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_WE", Idle));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Idle));
@@ -231,6 +251,7 @@ TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
         const std::size_t mark = rig.mark();
         ASSERT_EQ(rig.set(step.assignment), 0) << step.assignment;
         const std::string property = step.assignment.substr(0, step.assignment.find('.'));
+        EXPECT_TRUE(rig.awaitCommand(mark, step.expected.back())) << step.assignment;
         EXPECT_TRUE(rig.awaitState(property, Ok)) << step.assignment;
         EXPECT_EQ(rig.commandsSince(mark), step.expected) << step.assignment;
     }
@@ -254,11 +275,16 @@ TEST_F(IndiDriver, BadInputIsRefusedWithNothingOnTheWire) {
         {"TOLVANE_PARK_POSITION.AZ;ALT=400;30", "TOLVANE_PARK_POSITION"},
     };
     const std::size_t mark = rig.mark();
+    const char* coordinateSets[] = {"ON_COORD_SET.SLEW=On", "ON_COORD_SET.TRACK=On"};
+    int flip = 0;
     for (const auto& c : cases) {
-        ASSERT_EQ(rig.set(c.assignment), 0) << c.assignment;
+        // The switch after it, on the same connection, shows the case was taken.
+        const std::string taken = coordinateSets[flip ^= 1];
+        ASSERT_EQ(rig.setTogether({c.assignment, taken}), 0) << c.assignment;
+        const std::string element = taken.substr(0, taken.find('='));
+        ASSERT_TRUE(rig.await("\"Tolvane." + element + "\"==1")) << c.assignment;
         EXPECT_TRUE(rig.awaitState(c.property, Alert)) << c.assignment;
-        // Ok again before the next case, so that each Alert is its own.
-        rig.set("ON_COORD_SET.TRACK=On");
+        EXPECT_EQ(rig.commandsSince(mark), Commands{}) << c.assignment;
     }
     // Names INDI's clients will not send: straight to the server.
     for (const char* property : {"TELESCOPE_PARK", "TELESCOPE_TRACK_MODE", "TOLVANE_ZERO_POSITION"}) {
@@ -281,6 +307,7 @@ TEST_F(IndiDriverLosingItsPort, SaysSoShowsAlertAndLinksAgainWithoutAReconnect) 
     EXPECT_EQ(rig.get("CONNECTION.CONNECT"), "On");
     const std::size_t afterRelink = rig.mark();
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5.5;60"), 0);
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
     EXPECT_EQ(rig.commandsSince(afterRelink), (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
 }

@@ -29,7 +29,7 @@ TEST(WordCompletion, OffersWhatTheParserTakesAtEachPlace) {
         {{"--port"}, "", {}},
         {{"--site", "45"}, "", {}},
         {{"--site", "45", "7"}, "in", {"info"}},
-        {{"--port", "/dev/ttyUSB0", "--json"}, "pa", {"park"}},
+        {{"--port", "/dev/ttyUSB0", "--json"}, "pa", {"park", "park-position"}},
         // A position (RA, a Dec that starts with a minus) has nothing to offer.
         {{"goto", "05h35m", "-05d23m"}, "", {}},
         {{}, "x", {}},

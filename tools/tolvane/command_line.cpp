@@ -177,6 +177,7 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
                        "A short tour against the built-in simulator (or --port, when given)")
         ->callback(chosen(Subcommand::Demo));
     defineConfig(app, request);
+    defineMountFeatureSubcommands(app, request);
     app.add_subcommand("ports", "List the serial devices, with their /dev/serial/by-id/ names")
         ->callback(chosen(Subcommand::Ports));
 }
@@ -249,6 +250,8 @@ std::string checkedRequest(Request& request) {
         request.jogSeconds = seconds.value;
         return "";
     }
+    case Subcommand::MountFeature:
+        return mountFeatureProblem(request.feature);
     default:
         return "";
     }
@@ -356,6 +359,11 @@ std::vector<std::string> shellLineCompletions(const std::vector<std::string>& be
     CLI::App app{ShellDescription, ""};
     defineShellLine(app, unused);
     return completionsOn(app, before, prefix);
+}
+
+std::vector<std::string> completionsAsked(int argc, const char* const* argv) {
+    if (argc < 3) return commandLineCompletions({}, "");
+    return commandLineCompletions(std::vector<std::string>(argv + 2, argv + argc - 1), argv[argc - 1]);
 }
 
 std::vector<std::string> shellWords(const std::string& line) {

@@ -32,6 +32,11 @@ std::vector<std::string> commandLineCompletions(const std::vector<std::string>& 
 std::vector<std::string> shellLineCompletions(const std::vector<std::string>& before,
                                               const std::string& prefix);
 
+// What the bash completion asks: `tolvane __complete WORD... PREFIX`, the words
+// typed after the program's name and the one being completed (none: "").
+inline constexpr char CompletionRequest[] = "__complete";
+std::vector<std::string> completionsAsked(int argc, const char* const* argv);
+
 // Cuts a shell line at blanks; "double" or 'single' quotes keep blanks inside a word.
 std::vector<std::string> shellWords(const std::string& line);
 

@@ -39,6 +39,10 @@ bool asksForJson(int argc, char** argv) {
 }
 
 int runTolvane(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], CompletionRequest) == 0) {
+        for (const std::string& candidate : completionsAsked(argc, argv)) std::cout << candidate << "\n";
+        return exit_code::Done;
+    }
     ParsedCommandLine parsed = parseCommandLine(argc, argv);
     if (!parsed.help.empty()) {
         std::cout << parsed.help;

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "host/observing_site.h"
+#include "tools/tolvane/mount_feature_request.h"
 
 namespace tolvane::cli {
 
 enum class Subcommand {
     None, Info, Status, Goto, Sync, Abort, Track, Park, Unpark, Jog, Shell, Demo, Settings,
-    Config, Ports
+    Config, Ports, MountFeature
 };
 
 // How much is said on standard error besides results and failures.
@@ -42,6 +43,8 @@ struct Request {
     double timeLimitSeconds = 600.0;
 
     Subcommand subcommand = Subcommand::None;
+    // zero, flats, park-position, altitude-limit, meridian, readiness, push
+    MountFeatureRequest feature;
     // goto, sync: as typed, then read.
     std::string raText;
     std::string decText;

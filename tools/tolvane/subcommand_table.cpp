@@ -18,6 +18,7 @@ constexpr SubcommandEntry SubcommandTable[] = {
     {Subcommand::Park, runPark},       {Subcommand::Unpark, runUnpark},
     {Subcommand::Jog, runJog},         {Subcommand::Settings, runSettings},
     {Subcommand::Shell, runShell},     {Subcommand::Demo, runDemo},
+    {Subcommand::MountFeature, runMountFeature},
 };
 
 }  // namespace

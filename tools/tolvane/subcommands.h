@@ -38,6 +38,7 @@ std::string runUnpark(MountSession& session, const Request& request, Report& rep
 std::string runJog(MountSession& session, const Request& request, Report& report, Console& console);
 std::string runSettings(MountSession& session, const Request& request, Report& report, Console& console);
 std::string runShell(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runMountFeature(MountSession& session, const Request& request, Report& report, Console& console);
 std::string runDemo(MountSession& session, const Request& request, Report& report, Console& console);
 
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
