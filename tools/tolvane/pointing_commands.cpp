@@ -68,8 +68,13 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
-    if (started != driver_result::Ok)
-        return session.failure(started, "goto", driver_result::SlewRejected);
+    if (started != driver_result::Ok) {
+        // The target goes out before the slew: a refusal of either says which.
+        const std::string& refused = session.refusedCommand();
+        const bool targetRefused = refused.rfind(":SRA", 0) == 0 || refused.rfind(":Sd", 0) == 0;
+        return targetRefused ? session.failure(started, "goto target")
+                             : session.failure(started, "goto", driver_result::SlewRejected);
+    }
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
                           [slew] { return slew->finishSlew(); }, SkyTarget{request.ra, request.dec}};
