@@ -26,7 +26,10 @@ std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
 
 // What was typed, when it was not what went to the mount.
 void addCatalogueTarget(const Request& request, Report& report) {
-    if (request.j2000) report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+    if (!request.j2000) return;
+    report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+    report.data("j2000 ra hours", request.catalogue.raHours);
+    report.data("j2000 dec degrees", request.catalogue.decDegrees);
 }
 
 void addPosition(Report& report, double ra, double dec) {
