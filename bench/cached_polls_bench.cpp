@@ -6,7 +6,6 @@
 // "exchanges" counter shows that no poll in the timed loop reached the mount.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "bench/quiet_mount_port.h"
 #include "bench/register_benchmarks.h"
 #include "bench/run_mode.h"
+#include "bench/sample_statistics.h"
 #include "host/plugin_library.h"
 #include "host/std_io_mutex.h"
 #include "tolvane/x2/capability_ids.h"
@@ -161,10 +161,6 @@ void measureGuardFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(now);
         mutex->unlock();
     }
-}
-
-double largest(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 // the pairs, of driver time less raw time, each pair timed back to back.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -23,6 +22,7 @@
 #include "bench/pty_mount.h"
 #include "bench/register_benchmarks.h"
 #include "bench/run_mode.h"
+#include "bench/sample_statistics.h"
 #include "host/posix_serial_port.h"
 #include "protocol/mount_controller.h"
 
@@ -114,13 +114,6 @@ private:
     MountController controller_;
     bool opened_ = false;
 };
-
-// The value below which `share` of the sorted samples lie.
-double quantile(std::vector<double> samples, double share) {
-    if (samples.empty()) return 0.0;
-    std::sort(samples.begin(), samples.end());
-    return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1) + 0.5)];
-}
 
 // Raw round trip and driver exchange take turns on the same terminal within every
 // iteration, their order swapped each time, so that both meet the same noise.

@@ -1,5 +1,5 @@
 // Writes bench/RESULTS.md from the reports of one bench/run: the Google Benchmark
-// JSON files and the polling-load report, each figure beside its goal or floor.
+// JSON files and the reports of the two simulations, each figure beside its goal or floor.
 // Exits 1 when a report is missing or a benchmark stopped with an error; it never
 // judges a timing by its exit code.
 #include <cmath>

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "bench/pty_mount.h"
 #include "bench/register_benchmarks.h"
 #include "bench/run_mode.h"
+#include "bench/sample_statistics.h"
 #include "bench/wire_counting_port.h"
 
 extern char** environ;
@@ -85,13 +85,29 @@ PtyMount* sharedMount(std::string& error) {
     return mount.get();
 }
 
+// A folder of this program's own, removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char folder[] = "/tmp/tolvane-bench-XXXXXX";
+        if (::mkdtemp(folder) != nullptr) path_ = folder;
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) ::rmdir(path_.c_str());
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A settings file that does not exist: every run starts from the defaults and saves nothing.
 const std::string& emptySettingsPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/tolvane-bench-XXXXXX";
-        const char* made = ::mkdtemp(folder);
-        return std::string(made != nullptr ? made : "/tmp") + "/absent-settings.ini";
-    }();
+    static const ScratchFolder folder;
+    static const std::string path = (folder.path().empty() ? "/tmp" : folder.path()) + "/absent-settings.ini";
     return path;
 }
 
@@ -167,17 +183,6 @@ void measureGoto(benchmark::State& state) {
     timeProcesses(state, mount, tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[next]}));
     next = 1 - next;
     state.counters["slew_s"] = GotoSlewDegrees / SlewDegreesPerSecond;
-}
-
-double largest(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
-}
-
-double ninetiethPercentile(const std::vector<double>& values) {
-    if (values.empty()) return 0.0;
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[static_cast<std::size_t>(0.9 * static_cast<double>(sorted.size() - 1))];
 }
 
 benchmark::internal::Benchmark* asProcessRuns(benchmark::internal::Benchmark* registered, int full) {

@@ -1,4 +1,5 @@
 // The modal settings dialog: filled from the mount, run, read back on OK.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,11 @@ constexpr int TextBufferSize = 256;
 constexpr int UtcOffsetTextLength = 4;
 constexpr int UtcOffsetBufferSize = 16;
 constexpr int AutoDateTimeOn = 1;
+constexpr int ErrorMessageSize = 256;
+
+// What the user changed and the mount did not take, with the mount's code.
+constexpr char UtcOffsetFailed[] = "Error setting UTC offset : %d";
+constexpr char DaylightSavingFailed[] = "Error setting DST on mount : %d";
 
 // Combo entries of "comboBox_dst".
 constexpr int DstNotRead = 0;
@@ -108,32 +114,45 @@ void disableMountWidgets(GuiExchangeInterface& exchange) {
     dialog::setEnabled(exchange, {widget::PromiseZero}, false);
 }
 
-// Sends the typed UTC offset when it changed and is a sign and whole minutes.
-void readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controller,
-                       const ReportedTime& reported) {
+// Shows the failure of a change sent at OK; returns its code.
+int reportFailure(GuiExchangeInterface& exchange, const char* format, int outcome) {
+    if (outcome == result::Ok) return outcome;
+    char message[ErrorMessageSize];
+    std::snprintf(message, sizeof message, format, outcome);
+    exchange.messageBox(dialog::ErrorTitle, message);
+    return outcome;
+}
+
+// Sends the typed UTC offset when it changed and is a sign and whole minutes;
+// the mount's failure to take it is shown and returned.
+int readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controller,
+                      const ReportedTime& reported) {
     char typed[TextBufferSize] = {};
     int size = TextBufferSize;
     exchange.getText(widget::UtcOffset, typed, size);
     typed[TextBufferSize - 1] = '\0';
-    if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return;
+    if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return result::Ok;
 
     const dialog::UtcOffsetVerdict verdict = dialog::judgeUtcOffset(typed);
     if (verdict != dialog::UtcOffsetVerdict::Acceptable) {
         exchange.messageBox(dialog::ErrorTitle, dialog::utcOffsetMessage(verdict));
-        return;
+        return result::Ok;
     }
-    controller.setUtcOffset(typed);
+    return reportFailure(exchange, UtcOffsetFailed, controller.setUtcOffset(typed));
 }
 
-// Sends the chosen daylight saving when it differs from what the mount reported.
-void readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& controller,
-                            const ReportedTime& reported) {
+// Sends the chosen daylight saving when it differs from what the mount reported;
+// the mount's failure to take it is shown and returned.
+int readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& controller,
+                           const ReportedTime& reported) {
     using DaylightSaving = ReportedTime::DaylightSaving;
     const int choice = exchange.comboIndex(widget::DaylightSaving);
+    bool on = false;
     if (choice == DstOn && reported.daylightSaving != DaylightSaving::On)
-        controller.setDaylightSaving(true);
-    else if (choice == DstOff && reported.daylightSaving != DaylightSaving::Off)
-        controller.setDaylightSaving(false);
+        on = true;
+    else if (!(choice == DstOff && reported.daylightSaving != DaylightSaving::Off))
+        return result::Ok;
+    return reportFailure(exchange, DaylightSavingFailed, controller.setDaylightSaving(on));
 }
 
 }  // namespace
@@ -149,6 +168,8 @@ int dialog::runSettingsDialog(DialogContext& driver) {
         // Released before the session ends, so the mutex goes first, then the loader.
         IoLock lock(driver.ioMutex);
 
+        // Cancel leaves autoDateTime as it was, beside the stored value it came from.
+        const bool autoDateTimeBefore = driver.autoDateTime;
         int stored = 0;
         if (driver.settings != nullptr) {
             int defaultValue = 0;
@@ -171,11 +192,17 @@ int dialog::runSettingsDialog(DialogContext& driver) {
 
         bool okPressed = false;
         const int ran = session.run(okPressed);
-        if (ran != result::Ok || !okPressed) return ran;
+        if (ran != result::Ok || !okPressed) {
+            driver.autoDateTime = autoDateTimeBefore;
+            return ran;
+        }
 
+        // Every change is read back; the first the mount did not take is the result.
+        int readBack = result::Ok;
         if (driver.linked) {
-            readBackUtcOffset(exchange, driver.controller, reported);
-            readBackDaylightSaving(exchange, driver.controller, reported);
+            readBack = readBackUtcOffset(exchange, driver.controller, reported);
+            const int daylightSaving = readBackDaylightSaving(exchange, driver.controller, reported);
+            if (readBack == result::Ok) readBack = daylightSaving;
             if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
         }
         driver.autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
@@ -183,7 +210,7 @@ int dialog::runSettingsDialog(DialogContext& driver) {
             int value = driver.autoDateTime ? 1 : 0;
             driver.settings->writeInt(SettingsSection, SetDateTimeKey, value);
         }
-        return result::Ok;
+        return readBack;
     });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The UTC offset the user typed, judged before it goes into ":SG%s#".
 
+#include "protocol/utc_offset_range.h"
+
 namespace tolvane::dialog {
 
-inline constexpr int MinimumUtcOffsetMinutes = -720;
-inline constexpr int MaximumUtcOffsetMinutes = 780;
+inline constexpr int MinimumUtcOffsetMinutes = UtcOffsetMinMinutes;
+inline constexpr int MaximumUtcOffsetMinutes = UtcOffsetMaxMinutes;
 
 enum class UtcOffsetVerdict { Acceptable, OutOfRange, MissingSign, Malformed };
 

@@ -30,7 +30,8 @@ SettingsDocument::Parsed SettingsDocument::parse(const std::string& text) {
     Parsed parsed;
     std::vector<Line>& lines = parsed.document.lines_;
     std::string section;
-    std::size_t start = text.compare(0, 3, Utf8Mark) == 0 ? 3 : 0;
+    parsed.document.utf8Mark_ = text.compare(0, 3, Utf8Mark) == 0;
+    std::size_t start = parsed.document.utf8Mark_ ? 3 : 0;
     int number = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -129,7 +130,7 @@ void SettingsDocument::set(const std::string& section, const std::string& key, c
 }
 
 std::string SettingsDocument::render() const {
-    std::string text;
+    std::string text = utf8Mark_ ? Utf8Mark : "";
     for (const Line& line : lines_) {
         text += line.text;
         text += '\n';

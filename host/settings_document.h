@@ -38,6 +38,7 @@ private:
     };
     void index(std::size_t from);
 
+    bool utf8Mark_ = false;  // a byte-order mark led the file, and leads it again
     std::vector<Line> lines_;
     // section + '\n' + key: the line of its last setting.
     std::unordered_map<std::string, std::size_t> settings_;

@@ -20,7 +20,8 @@ void X2Mount::noteRefusal(int code) noexcept {
 }
 
 int X2Mount::pushClockNow() {
-    return passedThrough([&] { return pushClock(controller, facade_.get()); });
+    const auto note = [this](const char* text) { log(text); };
+    return passedThrough([&] { return pushClock(controller, facade_.get(), nullptr, note); });
 }
 
 int X2Mount::pushSiteNow() {

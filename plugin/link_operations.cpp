@@ -37,7 +37,8 @@ int X2Mount::openLink() {
             if (connected != result::Ok) return connected;
             linked = true;
             if (!autoDateTime) return result::Ok;
-            const int clock = pushClock(controller, facade_.get());
+            const auto note = [this](const char* text) { log(text); };
+            const int clock = pushClock(controller, facade_.get(), nullptr, note);
             return clock != result::Ok ? clock : pushSite(controller, facade_.get());
         });
         if (outcome != result::Ok) {

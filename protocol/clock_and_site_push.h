@@ -1,6 +1,8 @@
 #pragma once
 // The host facade's clock and site, pushed into the mount: on link, and when
 // one of our own hosts asks for it.
+#include <functional>
+
 #include "tolvane/x2/host_services.h"
 #include "protocol/mount_controller.h"
 
@@ -12,8 +14,12 @@ enum class ClockPushStep { HostClock, DaylightSaving, UtcOffset, DateTime };
 // Reading the host's clock, then daylight saving, UTC offset, date and time to
 // the mount; the first failing step's code ends the push, and failedStep (when
 // given) names that step. Without a facade there is no host clock to read.
+// The mount's clock runs in UTC and its offset only serves the local time it
+// shows: given noteSkippedOffset, a zone it cannot hold (UTC+13:45, UTC+14) is
+// left out with a line to it, instead of failing the push.
 int pushClock(MountController& controller, SkyFacadeInterface* facade,
-              ClockPushStep* failedStep = nullptr);
+              ClockPushStep* failedStep = nullptr,
+              const std::function<void(const char*)>& noteSkippedOffset = {});
 
 // The facade's latitude and longitude, the longitude negated for the mount.
 int pushSite(MountController& controller, SkyFacadeInterface* facade);

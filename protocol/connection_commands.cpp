@@ -1,10 +1,13 @@
 // Linking to the mount (115200 baud, then 9600) and identifying it.
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "protocol/mount_controller.h"
 #include "protocol/mount_models.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/reply_decoding.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -69,6 +72,8 @@ int MountController::readMountSetup() {
 }
 
 int MountController::connect(const char* portName) {
+    // A link that is up is closed first: a port does not open twice.
+    disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
     for (const int baudRate : BaudRates) {
@@ -92,8 +97,10 @@ int MountController::getModel(char* displayName) {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendCommand(":MountInfo#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
+    const std::optional<std::string> code = decodeModelCode(reply);
+    if (!code) return result::ReplyGarbled;
 
-    const MountModel& model = modelForCode(reply);
+    const MountModel& model = modelForCode(code->c_str());
     std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
     std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
     return result::Ok;

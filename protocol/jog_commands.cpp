@@ -27,17 +27,20 @@ bool isJogDirection(int direction) { return direction >= 0 && direction < JogDir
 }  // namespace
 
 int MountController::startJog(int direction, int rateIndex) {
-    // ":SR%1d#" carries speeds 1 to 7 only.
-    if (rateIndex < 0 || rateIndex >= JogRateCount) return result::Refused;
-    jogDirection = direction;
+    // ":SR%1d#" carries speeds 1 to 7 only; a direction the mount has no move for
+    // must not replace the one stopJog will stop.
+    if (rateIndex < 0 || rateIndex >= JogRateCount || !isJogDirection(direction))
+        return result::Refused;
     const int status = getStatus();
     if (status != result::Ok) return status;
     if (systemState == system_state::Slewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
 
     CommandText speed;
     formatCommand(speed, ":SR%1d#", rateIndex + 1);
-    const int speedResult = sendForOneCharacter(*this, speed.text);
-    if (!isJogDirection(direction)) return speedResult;
+    // Never a move at a speed other than the one asked for.
+    const int speedSet = sendForOneCharacter(*this, speed.text);
+    if (speedSet != result::Ok) return speedSet;
+    jogDirection = direction;
     return sendWriteOnly(JogCommands[direction].move);
 }
 

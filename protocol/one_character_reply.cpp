@@ -1,20 +1,19 @@
 #include "protocol/one_character_reply.h"
 
-#include "protocol/reply_fields.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 
 int sendForOneCharacter(MountController& controller, const char* command) {
-    char reply[ReplyBufferSize] = {};
-    return controller.sendCommand(command, reply, 1);
+    return sendForOneCharacter(controller, command, result::Refused);
 }
 
-int sendForOneCharacter(MountController& controller, const char* command, bool& answeredOne) {
+int sendForOneCharacter(MountController& controller, const char* command, int zeroReplyCode) {
     char reply[ReplyBufferSize] = {};
     const int exchange = controller.sendCommand(command, reply, 1);
-    answeredOne = exchange == result::Ok && reply::fieldAsInt(reply, 0, 1) == 1;
-    return exchange;
+    if (exchange != result::Ok) return exchange;
+    if (reply[0] == '1') return result::Ok;
+    return reply[0] == '0' ? zeroReplyCode : result::Refused;
 }
 
 }  // namespace tolvane

@@ -1,14 +1,15 @@
 #pragma once
-// Most commands are answered with one character.
+// Most commands are answered with one character: "1" when the mount accepted
+// the command, anything else when it did not.
 #include "protocol/mount_controller.h"
 
 namespace tolvane {
 
-// Sends command and reads its one-character reply without looking at it.
+// Sends command and reads its one-character reply: Ok for "1", Refused for any
+// other reply, or the exchange's own failure.
 int sendForOneCharacter(MountController& controller, const char* command);
 
-// As above; answeredOne is true only when the exchange succeeded and the reply
-// reads as the integer 1 (leading digits, as atoi reads them).
-int sendForOneCharacter(MountController& controller, const char* command, bool& answeredOne);
+// As above, with a code of its own for the mount's "0" (":MS1#" refusing a slew).
+int sendForOneCharacter(MountController& controller, const char* command, int zeroReplyCode);
 
 }  // namespace tolvane

@@ -5,7 +5,6 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
-#include "protocol/reply_fields.h"
 #include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
@@ -60,11 +59,9 @@ int MountController::startSlew(double ra, double dec) {
     const int targetSent = setTarget(ra, dec);
     if (targetSent != result::Ok) return targetSent;
 
-    char reply[ReplyBufferSize] = {};
-    const int slewSent = sendCommand(":MS1#", reply, 1);
-    if (slewSent != result::Ok) return slewSent;
     // The mount answers 0 when it will not slew there.
-    if (reply::fieldAsInt(reply, 0, 1) == 0) return result::SlewRejected;
+    const int slewSent = sendForOneCharacter(*this, ":MS1#", result::SlewRejected);
+    if (slewSent != result::Ok) return slewSent;
 
     systemState = system_state::Slewing;
     slewWatch.restart();

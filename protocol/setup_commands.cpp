@@ -9,7 +9,8 @@
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
-#include "protocol/reply_fields.h"
+#include "protocol/reply_decoding.h"
+#include "protocol/utc_offset_range.h"
 #include "tolvane/x2/result_codes.h"
 #include "protocol/wire_units.h"
 
@@ -22,11 +23,6 @@ constexpr int ParkAltitudeDigits = 8;    // ":SPH%08d#"
 constexpr int DateDigits = 13;           // ":SUT%013.0f#"
 constexpr int AltitudeLimitDigits = 2;   // ":SAL%+.2d#": sign and 2 digits
 constexpr int MeridianDegreeDigits = 2;  // ":SMT%.1d%02d#"
-
-// Minutes east of UTC the mount's time zone may take.
-constexpr int UtcOffsetMinMinutes = -720;
-constexpr int UtcOffsetMaxMinutes = 780;
-constexpr std::size_t UtcOffsetMaxDigits = 3;
 
 constexpr int ParkReplyLength = 18;
 constexpr int TimeZoneReplyLength = 19;
@@ -52,17 +48,6 @@ std::optional<std::int32_t> unsignedUnits(double value, double limit, int digits
     return units;
 }
 
-// A sign, then 1 to 3 digits, within the mount's range: nothing else reaches ":SG".
-bool isUtcOffsetText(const char* offset) {
-    if (offset == nullptr || (offset[0] != '+' && offset[0] != '-')) return false;
-    const std::size_t digits = std::strlen(offset + 1);
-    if (digits < 1 || digits > UtcOffsetMaxDigits) return false;
-    for (std::size_t i = 1; i <= digits; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(offset[i]))) return false;
-    const long minutes = std::strtol(offset, nullptr, 10);
-    return minutes >= UtcOffsetMinMinutes && minutes <= UtcOffsetMaxMinutes;
-}
-
 // True when text holds exactly `digits` digits from position on, then only "#".
 bool holdsDigitField(const char* text, std::size_t position, std::size_t digits) {
     if (std::strlen(text) != position + digits + 1 || text[position + digits] != '#') return false;
@@ -81,17 +66,16 @@ int MountController::setLocation(float siteLatitude, float siteLongitude) {
     CommandText longitudeCommand;
     formatCommand(latitudeCommand, ":SLA%+09d#", static_cast<int>(*latitudeUnits));
     formatCommand(longitudeCommand, ":SLO%+09d#", static_cast<int>(*longitudeUnits));
-    // The mount's answer to the latitude is its only verdict on the site.
-    bool answeredOne = false;
-    sendForOneCharacter(*this, latitudeCommand.text, answeredOne);
-    if (!answeredOne) return result::Refused;
+    // Any failure of the latitude is a refusal of the site; a refused longitude
+    // fails it too, or the mount would keep its old one.
+    if (sendForOneCharacter(*this, latitudeCommand.text) != result::Ok) return result::Refused;
     const int longitudeResult = sendForOneCharacter(*this, longitudeCommand.text);
     getStatus();  // the cached site follows the mount
     return longitudeResult;
 }
 
 int MountController::setUtcOffset(const char* offset) {
-    if (!isUtcOffsetText(offset)) return result::Refused;
+    if (!isMountUtcOffset(offset)) return result::Refused;
     CommandText command;
     if (!formatCommand(command, ":SG%s#", offset)) return result::Refused;
     return sendForOneCharacter(*this, command.text);
@@ -110,9 +94,7 @@ int MountController::setDateTime(double julianDate) {
     if (!formatCommand(command, ":SUT%013.0f#", wire::millisSinceJ2000(julianDate)) ||
         !holdsDigitField(command.text, 4, DateDigits))
         return result::Refused;
-    bool answeredOne = false;
-    sendForOneCharacter(*this, command.text, answeredOne);
-    return answeredOne ? result::Ok : result::Refused;
+    return sendForOneCharacter(*this, command.text) == result::Ok ? result::Ok : result::Refused;
 }
 
 int MountController::setParkPosition(double azimuthHours, double altitudeDegrees) {
@@ -133,8 +115,10 @@ int MountController::getParkPosition(double& azimuthHours, double& altitudeDegre
     char reply[ReplyBufferSize] = {};
     const int exchange = sendQuery(":GPC#", reply, ParkReplyLength);
     if (exchange != result::Ok) return exchange;
-    altitudeDegrees = wire::unitsToDegrees(reply::fieldAsInt(reply, 0, ParkAltitudeDigits));
-    azimuthHours = wire::unitsToHours(reply::fieldAsInt(reply, 8, ParkAzimuthDigits));
+    const std::optional<ParkPositionReply> park = decodeParkPosition(reply);
+    if (!park) return result::ReplyGarbled;
+    altitudeDegrees = park->altitudeDegrees;
+    azimuthHours = park->azimuthHours;
     return result::Ok;
 }
 
@@ -142,9 +126,10 @@ int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
     char reply[ReplyBufferSize] = {};
     const int exchange = sendQuery(":GUT#", reply, TimeZoneReplyLength);
     if (exchange != result::Ok) return exchange;
-    std::memcpy(offset, reply, UtcOffsetTextLength);
-    offset[UtcOffsetTextLength] = '\0';
-    daylightSaving = reply::fieldAsInt(reply, UtcOffsetTextLength, 1) == 1;
+    const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
+    if (!zone) return result::ReplyGarbled;
+    std::memcpy(offset, zone->utcOffset.c_str(), UtcOffsetTextLength + 1);
+    daylightSaving = zone->daylightSaving;
     return result::Ok;
 }
 

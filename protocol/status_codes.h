@@ -19,7 +19,10 @@ enum Code : int {
 
 // Still on the way to a slew's target.
 constexpr bool isSlewing(int code) { return code == Slewing || code == MeridianFlipping; }
-constexpr bool isTracking(int code) { return code == TrackingPecOff || code == TrackingPecOn; }
+// The RA axis follows the sky; guiding corrections ride on the tracking rate.
+constexpr bool isTracking(int code) {
+    return code == TrackingPecOff || code == AutoGuiding || code == TrackingPecOn;
+}
 }  // namespace system_state
 
 // The GPS receiver's state.

@@ -1,10 +1,11 @@
-// The mount's status, position, meridian treatment and altitude limit, read by
-// fixed character positions into the cached fields.
+// The mount's status, position, meridian treatment and altitude limit, decoded
+// into the cached fields; a reply that does not decode leaves them as they were.
+#include <optional>
+
 #include "protocol/mount_controller.h"
-#include "protocol/reply_fields.h"
+#include "protocol/reply_decoding.h"
 #include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
-#include "protocol/wire_units.h"
 
 namespace tolvane {
 namespace {
@@ -19,14 +20,15 @@ int MountController::getStatus() {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GLS#", reply, 24);
     if (exchanged != result::Ok) return exchanged;
+    const std::optional<StatusReply> status = decodeStatus(reply);
+    if (!status) return result::ReplyGarbled;
 
-    longitude = static_cast<float>(wire::unitsToDegrees(reply::fieldAsDouble(reply, 0, 9)));
-    latitude = static_cast<float>(
-        wire::unitsToDegrees(reply::fieldAsDouble(reply, 9, 8) - wire::LatitudeOffsetUnits));
-    gpsState = reply::fieldAsInt(reply, 17, 1);
-    systemState = reply::fieldAsInt(reply, 18, 1);
-    trackingRateCode = reply::fieldAsInt(reply, 19, 1);
-    timeSource = reply::fieldAsInt(reply, 21, 1);
+    longitude = static_cast<float>(status->longitudeDegrees);
+    latitude = static_cast<float>(status->latitudeDegrees);
+    gpsState = status->gpsState;
+    systemState = status->systemState;
+    trackingRateCode = status->trackingRateCode;
+    timeSource = status->timeSource;
     parkedFlag = systemState == system_state::Parked;
     return result::Ok;
 }
@@ -44,13 +46,15 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GEP#", reply, 21);
     if (exchanged != result::Ok) return exchanged;
+    const std::optional<PositionReply> position = decodePosition(reply);
+    if (!position) return result::ReplyGarbled;
 
-    dec = wire::unitsToDegrees(reply::fieldAsInt(reply, 0, 9));
-    ra = wire::unitsToHours(reply::fieldAsInt(reply, 9, 9));
+    dec = position->decDegrees;
+    ra = position->raHours;
     cachedRa = static_cast<float>(ra);
     cachedDec = static_cast<float>(dec);
     positionCached = true;
-    pierSide = reply::fieldAsInt(reply, 18, 1);
+    pierSide = position->pierSide;
     return result::Ok;
 }
 
@@ -58,8 +62,10 @@ int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridi
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GMT#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
-    treatment = reply::fieldAsInt(reply, 0, 1);
-    degreesPastMeridian = reply::fieldAsInt(reply, 1, 2);
+    const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
+    if (!meridian) return result::ReplyGarbled;
+    treatment = meridian->treatment;
+    degreesPastMeridian = meridian->degreesPastMeridian;
     return result::Ok;
 }
 
@@ -67,14 +73,18 @@ int MountController::getAltitudeLimit(int& limitDegrees) {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GAL#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
-    limitDegrees = reply::fieldAsInt(reply, 0, 3);
+    const std::optional<int> limit = decodeAltitudeLimit(reply);
+    if (!limit) return result::ReplyGarbled;
+    limitDegrees = *limit;
     return result::Ok;
 }
 
 int MountController::isLocationValid(bool& valid) const {
-    // A coordinate of exactly 0 is a site that was never set; NaN fails every comparison.
-    const bool siteSet = latitude != 0.0f && latitude >= -90.0f && latitude <= 90.0f &&
-                         longitude != 0.0f && longitude >= -180.0f && longitude <= 180.0f;
+    // Latitude and longitude both exactly 0 is the mount before any site was given;
+    // either alone is a real place (the prime meridian, the equator). NaN fails every comparison.
+    const bool neverSet = latitude == 0.0f && longitude == 0.0f;
+    const bool siteSet = !neverSet && latitude >= -90.0f && latitude <= 90.0f &&
+                         longitude >= -180.0f && longitude <= 180.0f;
     valid = siteSet || gpsState == gps_state::DataValid;
     return result::Ok;
 }

@@ -41,32 +41,46 @@ bool formatCustomRatio(CommandText& command, double ratio) {
     return true;
 }
 
+// Choosing a rate does not start a mount that stands still: the mount's own
+// status decides whether ":ST1#" must follow. A status that cannot be read does
+// not show it tracking.
+int keepTracking(MountController& controller) {
+    if (controller.getStatus() == result::Ok && system_state::isTracking(controller.systemState))
+        return result::Ok;
+    return sendForOneCharacter(controller, ":ST1#");
+}
+
 }  // namespace
 
 int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate,
                                         double decRate) {
     if (!trackingOn) return stopTracking();
-    if (ignoreRates) return sendForOneCharacter(*this, ":RT3#");
-    if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
-
-    for (const TrackingRateWindow& window : TrackingRateWindows) {
-        if (!window.holds(raRate, decRate)) continue;
-        // Written before the command goes out: they stand even if it fails.
-        trackingRateCode = window.trackingRateCode;
-        customRateRatio = 1.0f;
-        return sendForOneCharacter(*this, window.command);
+    const char* rateCommand = ":RT3#";
+    if (!ignoreRates) {
+        if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
+        const TrackingRateWindow* matched = nullptr;
+        for (const TrackingRateWindow& window : TrackingRateWindows)
+            if (matched == nullptr && window.holds(raRate, decRate)) matched = &window;
+        if (matched != nullptr) {
+            // Written before the command goes out: they stand even if it fails.
+            trackingRateCode = matched->trackingRateCode;
+            customRateRatio = 1.0f;
+            rateCommand = matched->command;
+        } else {
+            const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+            if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
+            CommandText ratioCommand;
+            if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+            trackingRateCode = CustomRateCode;
+            customRateRatio = static_cast<float>(ratio);
+            const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
+            if (ratioResult != result::Ok) return ratioResult;
+            rateCommand = ":RT4#";
+        }
     }
-
-    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
-    if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
-
-    CommandText ratioCommand;
-    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
-    trackingRateCode = CustomRateCode;
-    customRateRatio = static_cast<float>(ratio);
-    const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
-    if (ratioResult != result::Ok) return ratioResult;
-    return sendForOneCharacter(*this, ":RT4#");
+    const int rateSet = sendForOneCharacter(*this, rateCommand);
+    if (rateSet != result::Ok) return rateSet;
+    return keepTracking(*this);
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
@@ -98,10 +112,9 @@ int MountController::startSiderealTracking() {
 int MountController::stopTracking() { return sendForOneCharacter(*this, ":ST0#"); }
 
 int MountController::parkMount() {
-    bool answeredOne = false;
-    const int exchange = sendForOneCharacter(*this, ":MP1#", answeredOne);
-    if (exchange != result::Ok) return exchange;
-    return answeredOne ? result::Ok : result::CommandFailed;
+    const int parked = sendForOneCharacter(*this, ":MP1#");
+    // A mount that will not park is CommandFailed, as the host hears it.
+    return parked == result::Refused ? result::CommandFailed : parked;
 }
 
 int MountController::unparkMount() { return sendForOneCharacter(*this, ":MP0#"); }

@@ -11,7 +11,7 @@ struct FaultName {
     const char* name;
 };
 
-constexpr std::array<FaultName, 7> FaultNames = {{
+constexpr std::array<FaultName, 8> FaultNames = {{
     {FaultKind::Silence, "silence"},
     {FaultKind::ShortReply, "short"},
     {FaultKind::Garbage, "garbage"},
@@ -19,6 +19,7 @@ constexpr std::array<FaultName, 7> FaultNames = {{
     {FaultKind::LateReply, "late"},
     {FaultKind::PortVanish, "vanish"},
     {FaultKind::Ignored, "ignore"},
+    {FaultKind::Refused, "refuse"},
 }};
 
 bool matches(const FaultRule& rule, std::string_view command) {
@@ -55,8 +56,10 @@ std::string FaultPlan::garbageOfLength(std::size_t length) {
 
 bool FaultPlan::ignores(std::string_view command) {
     for (FaultRule& rule : rules_) {
-        if (rule.kind != FaultKind::Ignored || rule.count == 0 || !matches(rule, command)) continue;
-        if (rule.count > 0) --rule.count;
+        const bool notCarriedOut = rule.kind == FaultKind::Ignored || rule.kind == FaultKind::Refused;
+        if (!notCarriedOut || rule.count == 0 || !matches(rule, command)) continue;
+        // A refusal's count is used up where its reply is shaped.
+        if (rule.kind == FaultKind::Ignored && rule.count > 0) --rule.count;
         return true;
     }
     return false;
@@ -84,6 +87,7 @@ ReplyDelivery FaultPlan::shape(std::string_view command, const std::optional<std
             delivery.vanishFor = rule.vanishFor;
             break;
         case FaultKind::Ignored: break;
+        case FaultKind::Refused: delivery.bytes = "0"; break;
         }
         break;
     }

@@ -20,9 +20,10 @@ enum class FaultKind {
     LateReply,   // the reply, lateBy after the command
     PortVanish,  // the port disappears on this command, like a USB adapter pulled
     Ignored,     // the usual reply, but the mount does not carry the command out
+    Refused,     // "0" for the reply, and the mount does not carry the command out
 };
 
-// Parses "silence", "short", "garbage", "extra", "late", "vanish", "ignore".
+// Parses "silence", "short", "garbage", "extra", "late", "vanish", "ignore", "refuse".
 std::optional<FaultKind> faultKindNamed(std::string_view name);
 const char* faultKindName(FaultKind kind);
 

@@ -88,7 +88,8 @@ void MountSimulator::answer(const std::string& command, SimTime now) {
     const std::optional<std::string> reply = answerCommand(ignored ? *untouched : model_, command, now);
     const ReplyDelivery delivery = faults_.shape(command, reply);
     std::string note = delivery.fault ? std::string("fault: ") + faultKindName(*delivery.fault) : "";
-    if (ignored) note = "fault: ignore" + (note.empty() ? "" : ", " + note);
+    if (ignored && delivery.fault != FaultKind::Refused)
+        note = "fault: ignore" + (note.empty() ? "" : ", " + note);
     if (delivery.portVanishes) {
         wireLog_.record(sinceStart(now), false, {}, note);
         vanishLocked(now, delivery.vanishFor);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/std_io_mutex.h"
+#include "tolvane/x2/result_codes.h"
 #include "plugin/x2_mount.h"
 #include "sim/in_process_serial.h"
 #include "sim/mount_simulator.h"
@@ -105,7 +106,9 @@ const std::vector<HostCall>& hostCalls() {
         {"syncPosition",
          [](X2Mount& m, int thread, int call) {
              Target target = targetFor(thread, call + 1);
-             return m.syncPosition(target.ra, target.dec);
+             // The mount refuses a sync while another thread's slew runs, and says so.
+             const int synced = m.syncPosition(target.ra, target.dec);
+             return synced == result::CommandFailed ? 0 : synced;
          }},
         {"finishSlew", [](X2Mount& m, int, int) { return m.finishSlew(); }},
         {"querySynced", [](X2Mount& m, int, int) { return m.querySynced() ? 0 : 1; }},

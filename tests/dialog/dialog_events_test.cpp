@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -147,6 +148,38 @@ TEST(DialogEvents, EachFailedActionShowsItsMessageAndReturnsTheCode) {
         EXPECT_THAT(messageTexts(e.settings),
                     ElementsAre(std::string("Error: ") + eventCase.errorMessage));
     }
+}
+
+// A "0" is the mount's refusal, whatever the action: its message, with Refused.
+TEST(DialogEvents, EachActionTheMountRefusesShowsItsMessage) {
+    for (const EventCase& eventCase : EventCases) {
+        SCOPED_TRACE(eventCase.event);
+        EventRig e(eventCase);
+        e.r.serial().answer(eventCase.failingCommand, "0");
+        e.r.answerConfirmation(true);
+        EXPECT_EQ(e.dispatch(eventCase.event), result::Refused);
+        std::string message = eventCase.errorMessage;
+        const std::size_t code = message.rfind(std::to_string(eventCase.failureCode));
+        message.replace(code, 1, "1");
+        EXPECT_THAT(messageTexts(e.settings), ElementsAre("Error: " + message));
+        const auto& wire = eventCase.wire;
+        const auto refused = std::find(wire.begin(), wire.end(), eventCase.failingCommand);
+        EXPECT_EQ(e.r.serial().writes(), std::vector<std::string>(wire.begin(), refused + 1))
+            << "nothing after the refused command";
+    }
+}
+
+// The mount keeps its old longitude: the site was not pushed.
+TEST(DialogEvents, ARefusedLongitudeFailsTheSitePush) {
+    DialogRig r;
+    r.link();
+    r.serial().answer(":SLA+16380000#", "1");
+    r.serial().answer(":SLO-25650000#", "0");
+    r.answerConfirmation(true);
+    HeadlessExchange settings;
+    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"),
+              result::Refused);
+    EXPECT_THAT(messageTexts(settings), ElementsAre("Error: Error setting location: 1"));
 }
 
 TEST(DialogEvents, UnavailableConfirmationDoesNothing) {
@@ -387,16 +420,17 @@ TEST(DialogEvents, OnlyASuccessfulMechanicalZeroSearchConfirmsTheZero) {
     const struct {
         const char* event;
         const char* command;
-        bool answered;
+        const char* reply;  // null: no answer
         bool zeroDone;
-    } cases[] = {{"on_pushButton_4_clicked", ":MSH#", true, true},
-                 {"on_pushButton_4_clicked", ":MSH#", false, false},
-                 {"on_pushButton_3_clicked", ":MH#", true, false}};
+    } cases[] = {{"on_pushButton_4_clicked", ":MSH#", "1", true},
+                 {"on_pushButton_4_clicked", ":MSH#", nullptr, false},
+                 {"on_pushButton_4_clicked", ":MSH#", "0", false},
+                 {"on_pushButton_3_clicked", ":MH#", "1", false}};
     for (const auto& zeroCase : cases) {
-        SCOPED_TRACE(std::string(zeroCase.event) + (zeroCase.answered ? " answered" : " silent"));
+        SCOPED_TRACE(std::string(zeroCase.event) + " " + (zeroCase.reply ? zeroCase.reply : "silent"));
         DialogRig r;
         r.link();
-        if (zeroCase.answered) r.serial().answer(zeroCase.command, "1");
+        if (zeroCase.reply != nullptr) r.serial().answer(zeroCase.command, zeroCase.reply);
         r.answerConfirmation(true);
         HeadlessExchange settings;
         r.mount().dispatchDialogEvent(&settings, zeroCase.event);

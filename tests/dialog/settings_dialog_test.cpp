@@ -21,6 +21,7 @@ using ::testing::IsEmpty;
 using testing::messageTexts;
 using testing::valueSetByDriver;
 using Operation = testing::ExchangeCall::Operation;
+using testing::ScriptedReply;
 
 const std::vector<std::string> UnlinkedEnabling = {
     "setEnabled parkAz 0",
@@ -289,20 +290,61 @@ TEST(SettingsDialog, DaylightSavingIsSentAtOkOnlyWhenTheChoiceDiffersFromTheMoun
     }
 }
 
-TEST(SettingsDialog, OkSendsTheOffsetThenDaylightSavingAndIgnoresTheirFailures) {
-    DialogRig r;
-    r.link();
-    r.serial().silence(":SG-300#");
-    r.serial().silence(":SDS0#");
-    ASSERT_EQ(r.runSettings(true,
-                            [&](HeadlessDialog& d) {
-                                r.serial().clearRecord();
-                                d.type("lineEdit_utc", "-300");
-                                d.choose("comboBox_dst", 2);
-                            }),
-              result::Ok);
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":SG-300#", ":SDS0#"));
-    EXPECT_THAT(r.settingsDialog().exchange().messageBoxes(), IsEmpty());
+// A change the mount did not take is shown and returned; the rest of OK still happens.
+TEST(SettingsDialog, OkShowsAndReturnsWhatTheMountDidNotTake) {
+    const struct {
+        const char* name;
+        ScriptedReply offset;
+        ScriptedReply daylightSaving;
+        int expected;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"both taken", {"1"}, {"1"}, result::Ok, {}},
+        {"offset not answered", {""}, {"1"}, result::ReplyTooShort,
+         {"Error setting UTC offset : 3"}},
+        {"daylight saving refused", {"1"}, {"0"}, result::Refused,
+         {"Error setting DST on mount : 1"}},
+        {"both refused", {"0"}, {"0"}, result::Refused,
+         {"Error setting UTC offset : 1", "Error setting DST on mount : 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRig r;
+        r.link();
+        r.serial().answer(":SG-300#", c.offset);
+        r.serial().answer(":SDS0#", c.daylightSaving);
+        EXPECT_EQ(r.runSettings(true,
+                                [&](HeadlessDialog& d) {
+                                    r.serial().clearRecord();
+                                    d.type("lineEdit_utc", "-300");
+                                    d.choose("comboBox_dst", 2);
+                                    d.tick("autoDateTime", true);
+                                }),
+                  c.expected);
+        EXPECT_THAT(r.serial().writes(), ElementsAre(":SG-300#", ":SDS0#"));
+        std::vector<std::string> shown;
+        for (const auto& box : r.settingsDialog().exchange().messageBoxes()) {
+            EXPECT_EQ(box.title, "Error");
+            shown.push_back(box.text);
+        }
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ((r.rig.settings->ints[{"Tolvane", "SetDateTimeData"}]), 1);
+        EXPECT_TRUE(r.mount().autoDateTime);
+    }
+}
+
+// The driver counts any stored value but 0 as on; Cancel leaves that as it was.
+TEST(SettingsDialog, CancelLeavesTheAutomaticPushAsItWas) {
+    for (const int stored : {0, 1, 2}) {
+        SCOPED_TRACE(stored);
+        DialogRig r;
+        r.rig.settings->ints[{"Tolvane", "SetDateTimeData"}] = stored;
+        r.mount().autoDateTime = stored != 0;
+        ASSERT_EQ(r.runSettings(false, [](HeadlessDialog& d) { d.tick("autoDateTime", false); }),
+                  result::Ok);
+        EXPECT_EQ(r.mount().autoDateTime, stored != 0);
+        EXPECT_EQ((r.rig.settings->ints[{"Tolvane", "SetDateTimeData"}]), stored);
+    }
 }
 
 TEST(SettingsDialog, ZeroConfirmationIsSetAtOkAndNeverCleared) {

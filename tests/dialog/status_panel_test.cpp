@@ -84,13 +84,15 @@ TEST(StatusPanel, SiteBoxFollowsTheSlewSiteRuleAndIsNeverUnchecked) {
         bool checked;
     } cases[] = {
         {"site set, GPS broke", Lon20, LatMinus54, 0, true},
-        {"latitude 0, GPS not received", Lon20, "32400000", 1, false},
-        {"latitude 0, GPS valid", Lon20, "32400000", 2, true},
-        {"longitude 0", "+00000000", LatMinus54, 1, false},
+        {"site never set, GPS not received", "+00000000", "32400000", 1, false},
+        {"site never set, GPS valid", "+00000000", "32400000", 2, true},
+        {"on the equator", Lon20, "32400000", 1, true},
+        {"on the prime meridian", "+00000000", LatMinus54, 1, true},
         {"latitude 90", Lon20, "64800000", 0, true},
-        {"latitude 91", Lon20, "65160000", 0, false},
+        // Out of range is no status at all: the one read at link stands.
+        {"latitude 91", Lon20, "65160000", 0, true},
         {"longitude -180", "-64800000", LatMinus54, 0, true},
-        {"longitude 181", "+65160000", LatMinus54, 0, false},
+        {"longitude 181", "+65160000", LatMinus54, 0, true},
     };
     for (const auto& siteCase : cases) {
         SCOPED_TRACE(siteCase.name);
@@ -101,7 +103,7 @@ TEST(StatusPanel, SiteBoxFollowsTheSlewSiteRuleAndIsNeverUnchecked) {
         EXPECT_EQ(p.checked("checkBox_gps_good"), siteCase.checked ? 1 : 0);
 
         // A later refresh of a mount without a site leaves the box as it was.
-        p.mountReports(statusReply(Lon20, "32400000", 1, 1, 0, 1));
+        p.mountReports(statusReply("+00000000", "32400000", 1, 1, 0, 1));
         p.refresh();
         EXPECT_EQ(p.checked("checkBox_gps_good"), siteCase.checked ? 1 : 0);
     }
@@ -117,7 +119,7 @@ TEST(StatusPanel, VerdictNeedsAllFourBoxes) {
         p.r.mount().zeroPositionDone = missing != 3;
         p.panel.widget("checkBox_utc_good").checked = missing != 1;
         p.panel.widget("checkBox_dst_good").checked = missing != 2;
-        if (missing == 0) p.mountReports(statusReply(Lon20, "32400000", 1, 1, 0, 1));
+        if (missing == 0) p.mountReports(statusReply("+00000000", "32400000", 1, 1, 0, 1));
         p.refresh();
         const bool good = missing < 0;
         EXPECT_EQ(p.text("calculator_concl"), good ? "Good to Slew" : "Do Not Slew");

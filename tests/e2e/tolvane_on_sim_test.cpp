@@ -1,6 +1,7 @@
 // The built tolvane command against the built tolvane-sim over a real pseudo-terminal.
 #include "tests/e2e/tolvane_on_sim.h"
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,23 @@ TEST_F(TolvaneOnSim, FollowsAGotoToItsEnd) {
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":SRA010800000#:Sd+21600000#:MS1#"), std::string::npos) << sent;
     EXPECT_GE(count(sent, ":GLS#"), 2u);
+}
+
+TEST_F(TolvaneOnSim, J2000CoordinatesReachTheMountAsTheApparentPlaceOfNow) {
+    startSim();
+    const auto synced = tolvane({"--json", "sync", "--j2000", "2h00m00s", "+80°00′00″"});
+    ASSERT_EQ(synced.exitCode, 0) << synced.error;
+    const auto result = nlohmann::json::parse(synced.output);
+    EXPECT_DOUBLE_EQ(result.at("j2000_ra_hours").get<double>(), 2.0);
+    EXPECT_DOUBLE_EQ(result.at("j2000_dec_degrees").get<double>(), 80.0);
+    // Precession moves this place north by about 17" a year since 2000; the mount,
+    // told where it points, reads that back.
+    const double years = std::chrono::duration<double>(std::chrono::system_clock::now() -
+                                                       std::chrono::system_clock::from_time_t(946728000))
+                             .count() / (365.25 * 86400.0);
+    const double northward = (result.at("dec_degrees").get<double>() - 80.0) * 3600.0;
+    EXPECT_GT(northward, 14.0 * years) << synced.output;
+    EXPECT_LT(northward, 21.0 * years) << synced.output;
 }
 
 TEST_F(TolvaneOnSim, AGotoOnAMountWithoutASiteSaysSoAndSendsNoTarget) {

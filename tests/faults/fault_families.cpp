@@ -14,6 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int Refused = 1;
 constexpr int ReplyTooShort = 3;
 constexpr int ReplyGarbled = 4;
 constexpr int CommandFailed = 206;
@@ -32,34 +33,29 @@ constexpr double SiderealRate = 15.0410681;
 constexpr double LunarShortfall = 0.5490149;
 
 // Replies longer than one character end in '#'. The simulator's noise never holds
-// one, so garbage there fails the exchange; a one-character reply is decoded as it is.
-bool exchangeFails(FaultClass fault, bool framed) {
+// one, so garbage there fails the exchange; a one-character reply is the mount's
+// yes only when it is "1", and any other is its refusal.
+bool exchangeFails(FaultClass fault, bool framed, const std::string& garbage) {
     if (fault == FaultClass::ExtraBytes) return false;
-    if (fault == FaultClass::Garbage) return framed;
+    if (fault == FaultClass::Garbage) return framed || garbage != "1";
     return true;
 }
 
-// A guarded host call: any failed exchange is CommandFailed.
-int guardedResult(FaultClass fault, bool framed, int garbageResult = 0) {
-    if (fault == FaultClass::Garbage && !framed) return garbageResult;
-    return exchangeFails(fault, framed) ? CommandFailed : 0;
+// A guarded host call: any failed exchange or refusal is CommandFailed.
+int guardedResult(FaultClass fault, bool framed, const std::string& garbage) {
+    return exchangeFails(fault, framed, garbage) ? CommandFailed : 0;
 }
 
 // The controller's own code, as openLink and the dialog's error messages pass it on.
-int controllerResult(FaultClass fault, bool framed) {
-    if (!exchangeFails(fault, framed)) return 0;
+int controllerResult(FaultClass fault, bool framed, const std::string& garbage) {
+    if (!exchangeFails(fault, framed, garbage)) return 0;
     if (fault == FaultClass::PortVanish) return PortVanished;
-    return fault == FaultClass::Garbage ? ReplyGarbled : ReplyTooShort;
-}
-
-// A reply field read as the driver reads it: optional sign, then digits.
-int fieldOf(const std::string& reply, std::size_t position, std::size_t width) {
-    if (reply.size() < position + width) return 0;
-    return std::atoi(reply.substr(position, width).c_str());
+    if (fault == FaultClass::Garbage) return framed ? ReplyGarbled : Refused;
+    return ReplyTooShort;
 }
 
 bool slewingState(int systemState) { return systemState == 2 || systemState == 4; }
-bool trackingState(int systemState) { return systemState == 1 || systemState == 5; }
+bool trackingState(int systemState) { return systemState == 1 || systemState == 3 || systemState == 5; }
 
 double truthRa(const sim::MountState& state) { return state.raUnits / sim::FullCircleUnits * 24.0; }
 double truthDec(const sim::MountState& state) { return state.decUnits / sim::UnitsPerDegree; }
@@ -93,10 +89,10 @@ Family linkFamily() {
         c.mount().alter([](sim::MountModel& model) { return model.setMeridianTreatment(1, 14); });
     };
     f.act = [](FaultCase& c, CaseMemory&) { return c.driver().openLink(); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         const double flip = c.geometry().reportFlipHourAngle();
-        if (exchangeFails(fault, Framed)) {
+        if (exchangeFails(fault, Framed, garbage)) {
             c.require(!c.driver().queryLinked(), "queryLinked is true after a failed openLink");
             c.require(flip == m.number, "the flip hour angle changed to " + shown(flip));
             return;
@@ -136,14 +132,14 @@ Family positionFamily() {
         double ra = -1.0, dec = -100.0;
         return c.driver().reportRaDec(ra, dec);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         bool beyond = false;
         c.geometry().queryBeyondPole(beyond);
         // The cache answers for 0.1 s after the failed read began; a time-out outlasts that.
         const bool cacheAnswers = std::chrono::steady_clock::now() - m.actStarted < 90ms;
         double ra = -1.0, dec = -100.0;
-        if (exchangeFails(fault, Framed)) {
+        if (exchangeFails(fault, Framed, garbage)) {
             c.require(beyond == m.flag, "the pier side changed");
             if (!cacheAnswers) return;
             const int cached = c.driver().reportRaDec(ra, dec);
@@ -183,16 +179,16 @@ Family gotoFamily() {
         SkyPosition target = EastOfMeridian;
         return c.slew().startSlewTo(target.ra, target.dec);
     };
-    // A reply that reads as 0 is a refused slew.
+    // A reply of 0 is a rejected slew, any other but 1 a refusal: both CommandFailed.
     f.expected = [](FaultClass fault, const std::string& garbage) {
-        return guardedResult(fault, Framed, fieldOf(garbage, 0, 1) == 0 ? CommandFailed : 0);
+        return guardedResult(fault, Framed, garbage);
     };
     // Within the 2 s poll interval querySlewDone answers from the cached state:
     // only an accepted slew marks the mount as slewing.
     f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string& garbage) {
         bool complete = false;
         const int polled = c.slew().querySlewDone(complete);
-        const bool accepted = fault == FaultClass::ExtraBytes || (fault == FaultClass::Garbage && fieldOf(garbage, 0, 1) != 0);
+        const bool accepted = !exchangeFails(fault, Framed, garbage);
         c.require(polled == 0, "querySlewDone refreshed the status within its interval");
         c.require(complete == !accepted, accepted ? "an accepted slew shows as complete"
                                                   : "a failed slew start marked the mount as slewing");
@@ -227,10 +223,10 @@ Family slewFollowUpFamily() {
         m.flag = true;
         return c.slew().querySlewDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
+    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
     // complete is written even when the refresh fails: from the cached state, still slewing.
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
-        if (exchangeFails(fault, Framed)) {
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
+        if (exchangeFails(fault, Framed, garbage)) {
             c.require(!m.flag, "complete is true although the cache says slewing");
         } else {
             const bool done = !slewingState(static_cast<int>(c.truth().systemState));
@@ -264,13 +260,13 @@ Family syncFamily() {
         SkyPosition target = WestOfMeridian;
         return c.sync().syncPosition(target.ra, target.dec);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
+    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
     // A failed Dec target stops the sync before ":CM#": the mount still points where it did.
-    f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string&) {
+    f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string& garbage) {
         const sim::MountState truth = c.truth();
-        const SkyPosition expected = exchangeFails(fault, Framed) ? EastOfMeridian : WestOfMeridian;
+        const SkyPosition expected = exchangeFails(fault, Framed, garbage) ? EastOfMeridian : WestOfMeridian;
         c.require(near(truthRa(truth), expected.ra, 0.01) && near(truthDec(truth), expected.dec, 0.01),
-                  exchangeFails(fault, Framed) ? "the mount was synced after a failed target" : "the mount was not synced");
+                  exchangeFails(fault, Framed, garbage) ? "the mount was synced after a failed target" : "the mount was not synced");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         SkyPosition target = WestOfMeridian;
@@ -313,8 +309,8 @@ Family trackingFamily() {
     };
     // The report never fails: a failed refresh leaves the cached state in use.
     f.expected = [](FaultClass, const std::string&) { return 0; };
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
-        if (exchangeFails(fault, Framed))
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
+        if (exchangeFails(fault, Framed, garbage))
             c.require(m.answer == m.flag && m.number == m.ra, "a failed refresh changed the reported rates");
         else if (fault == FaultClass::ExtraBytes)
             c.require(m.answer && m.number == LunarShortfall, "the report is not the lunar rate the mount runs at");
@@ -348,12 +344,12 @@ Family parkFamily() {
         m.flag = true;
         return c.park().queryParkDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
+    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
     // A failed refresh gives complete false; within the next 2 s the last decoded flag answers.
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         bool again = !m.flag;
         const int cached = c.park().queryParkDone(again);
-        if (exchangeFails(fault, Framed)) {
+        if (exchangeFails(fault, Framed, garbage)) {
             c.require(!m.flag, "complete is true after a failed refresh");
             c.require(cached == 0 && !again, "the parked flag changed without a status reply");
         } else {
@@ -393,11 +389,11 @@ Family jogFamily() {
         int fastest = 6;
         return c.jog().startOpenLoopMove(east, fastest);
     };
-    f.expected = [](FaultClass fault, const std::string&) { return guardedResult(fault, Framed); };
+    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
     // A failed status query stops the move before anything else is sent.
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         c.require(c.jog().openLoopRateSelected() == 6, "the rate index was not kept");
-        if (exchangeFails(fault, Framed)) {
+        if (exchangeFails(fault, Framed, garbage)) {
             const std::uint64_t statusOnly = m.bytesHeard + std::strlen(":GLS#");
             c.require(!c.mount().awaitBytesReceived(statusOnly + 1, 300ms), "more than the status query went out");
         } else {
@@ -465,10 +461,10 @@ Family meridianActionFamily() {
         m.number = c.geometry().reportFlipHourAngle();
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, MeridianAction); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
-    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string&) {
+    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
+    f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         const double flip = c.geometry().reportFlipHourAngle();
-        c.require(flip == (exchangeFails(fault, Framed) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
+        c.require(flip == (exchangeFails(fault, Framed, garbage) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         c.require(runDialogAction(c, MeridianAction) == 0, "the meridian action after the fault failed");
@@ -495,13 +491,13 @@ Family timePushFamily() {
         link(c);
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, TimePushAction); };
-    f.expected = [](FaultClass fault, const std::string&) { return controllerResult(fault, Framed); };
+    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
     // Daylight saving went out first and stays; a failed offset stops the date.
-    f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string&) {
+    f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string& garbage) {
         const sim::MountState truth = c.truth();
         c.require(!truth.daylightSaving, "daylight saving was not sent before the offset");
-        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault, Framed),
-                  exchangeFails(fault, Framed) ? "the date went out after a failed offset" : "the date did not go out");
+        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault, Framed, garbage),
+                  exchangeFails(fault, Framed, garbage) ? "the date went out after a failed offset" : "the date did not go out");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         c.require(runDialogAction(c, TimePushAction) == 0, "the time push after the fault failed");

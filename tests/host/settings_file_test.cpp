@@ -265,7 +265,7 @@ TEST_F(SettingsFileTest, SavesAtTheSameTimeLoseNeitherKey) {
 // Hand-written lines stay as they are; only the line of the key saved changes.
 TEST_F(SettingsFileTest, ARewriteKeepsCommentsAndUnknownLines) {
     const std::string written =
-        "; my mount at the cabin\r\n"
+        "\xEF\xBB\xBF; my mount at the cabin\r\n"
         "[Tolvane]\n"
         "PortName = /dev/ttyUSB0   ; the grey adapter\n"
         "# SetDateTimeData=1\n"
@@ -281,7 +281,7 @@ TEST_F(SettingsFileTest, ARewriteKeepsCommentsAndUnknownLines) {
     EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", off));
     EXPECT_EQ(0, settings.writeText("Tolvane", "PortName", "/dev/ttyACM0"));
     EXPECT_EQ(0, settings.writeText("Site", "Latitude", "59.3293"));
-    EXPECT_EQ("; my mount at the cabin\n"
+    EXPECT_EQ("\xEF\xBB\xBF; my mount at the cabin\n"
               "[Tolvane]\n"
               "PortName=/dev/ttyACM0\n"
               "# SetDateTimeData=1\n"

@@ -115,6 +115,8 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
          result::Refused, 3},
         {"latitude refused", [](DriverRig& r) { r.serial->answerNext(":SLA+16380000#", "0"); },
          result::Refused, 4},
+        {"longitude refused: the mount would keep its old one",
+         [](DriverRig& r) { r.serial->answerNext(":SLO-25650000#", "0"); }, result::Refused, 6},
         {"longitude write",
          [](DriverRig& r) { r.serial->answerNext(":SLO-25650000#", ScriptedReply{"", 55}); }, 55,
          6},
@@ -139,6 +141,63 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
         EXPECT_FALSE(rig.mount->queryLinked()) << c.name;
         expectOneLockAndRelease(rig);
     }
+}
+
+// The mount's clock runs in UTC; a zone it cannot hold only leaves its local
+// display as it was, with a log line, and the link stands.
+TEST(OpenLink, AZoneBeyondTheMountsRangeIsSkippedAndTheLinkStands) {
+    const struct {
+        double zoneHours;
+        const char* offset;
+    } cases[] = {{13.75, "+825"}, {14.0, "+840"}, {-12.5, "-750"}};
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        rig.facade->zoneHours = c.zoneHours;
+        rig.scriptHealthyMount();
+        testing::answerClockAndSitePush(*rig.serial);
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.offset;
+        EXPECT_EQ(pushWrites(rig), (Writes{":SDS1#", ":SUT0730555200000#", ":SLA+16380000#",
+                                           ":SLO-25650000#", ":GLS#"}))
+            << c.offset;
+        EXPECT_TRUE(rig.mount->linked) << c.offset;
+        EXPECT_TRUE(rig.serial->isOpen()) << c.offset;
+        EXPECT_EQ(rig.logger->lines(),
+                  std::vector<std::string>{std::string("time zone ") + c.offset +
+                                           " minutes is outside the mount's range (-720 to +780 "
+                                           "minutes); its UTC offset is left as it was"});
+    }
+    // The edges of the range still go out.
+    for (const auto& edge : {std::make_pair(13.0, ":SG+780#"), std::make_pair(-12.0, ":SG-720#")}) {
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        rig.facade->zoneHours = edge.first;
+        rig.scriptHealthyMount();
+        testing::answerClockAndSitePush(*rig.serial);
+        rig.serial->answer(edge.second, "1");
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << edge.second;
+        EXPECT_EQ(pushWrites(rig).at(1), edge.second);
+        EXPECT_TRUE(rig.logger->lines().empty());
+    }
+}
+
+// A real port does not open twice: the link that is up is closed first, and the
+// second openLink ends with a working link.
+TEST(OpenLink, ASecondOpenLinkLeavesAWorkingLink) {
+    DriverRig rig;
+    rig.serial->refuseSecondOpen(16);
+    rig.link();
+    EXPECT_EQ(rig.mount->openLink(), result::Ok);
+    EXPECT_TRUE(rig.mount->linked);
+    EXPECT_TRUE(rig.mount->queryLinked());
+    EXPECT_TRUE(rig.serial->isOpen());
+    const std::vector<std::string> calls = rig.serial->sequence();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+              (std::vector<std::string>{"postwrite", "prewrite", "close", "open COM1 115200"}));
+    EXPECT_EQ(rig.serial->writes(), ConnectWrites);
+    double ra = 0.0, dec = 0.0;
+    EXPECT_EQ(rig.mount->reportRaDec(ra, dec), result::Ok);
 }
 
 // With nothing to push from, linking would leave the mount's clock unset

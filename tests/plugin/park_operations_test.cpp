@@ -105,7 +105,7 @@ TEST_F(Parking, AFailedRefreshGivesEachQueryItsOwnAnswer) {
     EXPECT_TRUE(unparkDone(result::CommandFailed));
 }
 
-TEST_F(Parking, ParkNeedsTheMountsYesUnparkAnyAnswer) {
+TEST_F(Parking, ParkAndUnparkNeedTheMountsYes) {
     const struct {
         const char* command;
         const char* reply;
@@ -115,7 +115,8 @@ TEST_F(Parking, ParkNeedsTheMountsYesUnparkAnyAnswer) {
         {":MP1#", "1", &X2Mount::beginPark, result::Ok},
         {":MP1#", "0", &X2Mount::beginPark, result::CommandFailed},
         {":MP1#", "", &X2Mount::beginPark, result::CommandFailed},
-        {":MP0#", "0", &X2Mount::beginUnpark, result::Ok},
+        {":MP0#", "0", &X2Mount::beginUnpark, result::CommandFailed},
+        {":MP0#", "#", &X2Mount::beginUnpark, result::CommandFailed},
         {":MP0#", "1", &X2Mount::beginUnpark, result::Ok},
         {":MP0#", "", &X2Mount::beginUnpark, result::CommandFailed},
     };

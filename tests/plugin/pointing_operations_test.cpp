@@ -153,6 +153,32 @@ TEST(SlewStart, AFailureOrARefusedTargetLogsAndReturnsCommandFailed) {
     }
 }
 
+// Only latitude and longitude both 0 is the mount before any site was given.
+TEST_F(Pointing, ASiteOnThePrimeMeridianOrTheEquatorIsASite) {
+    const struct {
+        const char* name;
+        const char* longitude;
+        const char* latitudeFromSouthPole;
+        int expected;
+        Writes writes;
+    } cases[] = {
+        {"Greenwich", "+00000000", "50832000", result::Ok, SlewWrites},
+        {"on the equator", "+07200000", "32400000", result::Ok, SlewWrites},
+        {"never set", "+00000000", "32400000", result::CommandFailed, Writes{":GLS#"}},
+    };
+    for (const auto& c : cases) {
+        testing::StatusFields fields;
+        fields.gpsState = '1';
+        fields.longitude = c.longitude;
+        fields.latitude = c.latitudeFromSouthPole;
+        rig.serial->answer(":GLS#", statusReply(fields));
+        forget();
+        EXPECT_EQ(slewTo(TargetRa, TargetDec), c.expected) << c.name;
+        EXPECT_EQ(writes(), c.writes) << c.name;
+        EXPECT_EQ(mount().querySynced(), c.expected == result::Ok) << c.name;
+    }
+}
+
 TEST_F(Pointing, SyncSendsTheTargetThenCm) {
     EXPECT_EQ(syncTo(TargetRa, TargetDec), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SRA064800000#", ":Sd-16380000#", ":CM#"}));

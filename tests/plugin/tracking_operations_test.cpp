@@ -26,11 +26,12 @@ TEST_F(Tracking, RequestedRatesBecomeTheMountsRates) {
         double raRate, decRate;
         Writes expected;
     } cases[] = {
-        {true, false, 0.0, 0.0, {":RT3#"}},
-        {true, false, 0.5490149, 0.0, {":RT1#"}},
-        {true, false, 0.0410681, 0.0, {":RT2#"}},
-        {true, false, 1.0, 0.0, {":RR09335#", ":RT4#"}},
-        {true, true, 1.0, 0.0, {":RT3#"}},
+        // The mount already tracks: its status is read, and no ":ST1#" follows.
+        {true, false, 0.0, 0.0, {":RT3#", ":GLS#"}},
+        {true, false, 0.5490149, 0.0, {":RT1#", ":GLS#"}},
+        {true, false, 0.0410681, 0.0, {":RT2#", ":GLS#"}},
+        {true, false, 1.0, 0.0, {":RR09335#", ":RT4#", ":GLS#"}},
+        {true, true, 1.0, 0.0, {":RT3#", ":GLS#"}},
         {false, false, 0.0, 0.0, {":ST0#"}},
     };
     for (const auto& c : cases) {
@@ -73,6 +74,45 @@ TEST_F(Tracking, HaltAndSiderealOnHaveTheirOwnCommands) {
     EXPECT_EQ(mount().resumeSiderealTracking(), result::CommandFailed);
 }
 
+// Choosing a rate does not start a mount: its status decides whether ":ST1#" follows.
+TEST_F(Tracking, TrackingOnStartsAMountThatIsNotTracking) {
+    const struct {
+        char systemState;
+        bool started;
+    } cases[] = {{'0', true},  {'6', true},  {'7', true}, {'2', true},
+                 {'1', false}, {'3', false}, {'5', false}};
+    for (const auto& c : cases) {
+        rig.serial->answer(":GLS#", statusReply(c.systemState, '1'));
+        forget();
+        EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok) << c.systemState;
+        const Writes expected = c.started ? Writes{":RT1#", ":GLS#", ":ST1#"}
+                                          : Writes{":RT1#", ":GLS#"};
+        EXPECT_EQ(writes(), expected) << c.systemState;
+    }
+    // A custom rate and the host's "tracking on, any rate" start it the same way.
+    rig.serial->answer(":GLS#", statusReply('0', '4'));
+    forget();
+    EXPECT_EQ(apply(true, false, 1.0, 0.0), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":RR09335#", ":RT4#", ":GLS#", ":ST1#"}));
+    forget();
+    EXPECT_EQ(apply(true, true, 0.0, 0.0), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":RT3#", ":GLS#", ":ST1#"}));
+}
+
+TEST_F(Tracking, AMountThatWillNotStartTrackingFailsTheRateChange) {
+    rig.serial->answer(":GLS#", statusReply('0', '1'));
+    for (const char* reply : {"0", ""}) {
+        rig.serial->answer(":ST1#", reply);
+        EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::CommandFailed) << reply;
+    }
+    // An unreadable status does not show it tracking: it is started to be sure.
+    rig.serial->answer(":ST1#", "1");
+    rig.serial->silence(":GLS#");
+    forget();
+    EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":RT1#", ":GLS#", ":ST1#"}));
+}
+
 TEST_F(Tracking, TheReportFollowsTheMountsStateOncePerSecond) {
     const struct {
         char systemState, rateCode;
@@ -85,6 +125,10 @@ TEST_F(Tracking, TheReportFollowsTheMountsStateOncePerSecond) {
         {'5', '2', true, 0.0410681},
         {'1', '3', true, 0.0},
         {'5', '0', true, 0.0},
+        {'3', '1', true, 0.5490149},  // guiding rides on the tracking rate
+        {'3', '0', true, 0.0},
+        {'0', '0', false, SIDEREAL_RATE},  // stopped
+        {'7', '0', false, SIDEREAL_RATE},  // stopped at zero
     };
     for (const auto& c : cases) {
         rig.serial->answer(":GLS#", statusReply(c.systemState, c.rateCode));

@@ -168,7 +168,6 @@ TEST_F(Connection, ModelTableGivesEveryDisplayName) {
         {"0061", "CEM60-EC", "0061"},    {"0120", "CEM120", "0120"},
         {"0121", "CEM120-EC", "0121"},   {"0122", "CEM120-EC2", "0122"},
         {"1234", "Unsupported Mount", "9999"},
-        {"012#", "Unsupported Mount", "9999"},  // handed over as "012"
         {"01200", "CEM120", "0120"},            // the extra byte is not read
     };
     scriptMount("0120");
@@ -188,11 +187,22 @@ TEST_F(Connection, ModelTableGivesEveryDisplayName) {
 TEST_F(Connection, FailedModelQueryWritesNothing) {
     scriptMount("0120");
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
-    serial.answer(":MountInfo#", ScriptedReply{"0061", 0, 5150});
-    char name[ReplyBufferSize] = "before";
-    EXPECT_EQ(controller.getModel(name), 5150);
-    EXPECT_STREQ(name, "before");
-    EXPECT_STREQ(controller.modelCode, "0120");
+    const struct {
+        ScriptedReply reply;
+        int expected;
+    } cases[] = {
+        {{"0061", 0, 5150}, 5150},
+        {{"012#"}, result::ReplyGarbled},  // a model code is four digits
+        {{"AB12"}, result::ReplyGarbled},
+        {{"1#"}, result::ReplyTooShort},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":MountInfo#", c.reply);
+        char name[ReplyBufferSize] = "before";
+        EXPECT_EQ(controller.getModel(name), c.expected) << c.reply.bytes;
+        EXPECT_STREQ(name, "before");
+        EXPECT_STREQ(controller.modelCode, "0120");
+    }
 }
 
 TEST_F(Connection, FirmwareJoinsBothRepliesWithOneSpace) {

@@ -56,49 +56,58 @@ TEST_F(JogCommands, StopsASlewFirst) {
                                          exchangeOf(":SR7#", 1), writtenOnlyOf(":me#")}));
 }
 
-TEST_F(JogCommands, AFailedStatusEndsTheStartButTheDirectionIsKept) {
+// The direction stopJog stops is that of the move that went out last.
+TEST_F(JogCommands, AFailedStatusEndsTheStartAndKeepsTheRunningMovesDirection) {
+    ASSERT_EQ(controller.startJog(jog::North, 2), result::Ok);
     serial.silence(":GLS#");
+    serial.clearRecord();
     EXPECT_EQ(controller.startJog(jog::West, 2), result::ReplyTooShort);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
-    EXPECT_EQ(controller.jogDirection, jog::West);
+    EXPECT_EQ(controller.jogDirection, jog::North);
 }
 
-TEST_F(JogCommands, OnlyTheMoveWriteDecidesTheResult) {
+TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
+    using Writes = std::vector<std::string>;
+    const Writes all = {":GLS#", ":Q#", ":SR5#", ":ms#"};
+    const Writes noMove = {":GLS#", ":Q#", ":SR5#"};
     const struct {
         const char* name;
         ScriptedReply stop;
         ScriptedReply speed;
         ScriptedReply move;
         int expected;
+        Writes writes;
     } cases[] = {
-        {"failed stop is ignored", {""}, {"1"}, {""}, result::Ok},
-        {"failed speed does not stop the move", {"1"}, {"", 42}, {""}, result::Ok},
-        {"failed move write", {"1"}, {"1"}, {"", 44}, 44},
-        {"the move's answer is never read", {"1"}, {"1"}, {"1"}, result::Ok},
+        {"failed stop is ignored", {""}, {"1"}, {""}, result::Ok, all},
+        {"failed speed ends the start", {"1"}, {"", 42}, {""}, 42, noMove},
+        {"refused speed ends the start", {"1"}, {"0"}, {""}, result::Refused, noMove},
+        {"speed answered short", {"1"}, {""}, {""}, result::ReplyTooShort, noMove},
+        {"failed move write", {"1"}, {"1"}, {"", 44}, 44, all},
+        {"the move's answer is never read", {"1"}, {"1"}, {"1"}, result::Ok, all},
     };
     serial.answer(":GLS#", Slewing);
     for (const auto& c : cases) {
         serial.answer(":Q#", c.stop);
         serial.answer(":SR5#", c.speed);
         serial.answer(":ms#", c.move);
+        controller.jogDirection = jog::East;
         serial.clearRecord();
         EXPECT_EQ(controller.startJog(jog::South, 4), c.expected) << c.name;
-        EXPECT_EQ(serial.writes(), (std::vector<std::string>{":GLS#", ":Q#", ":SR5#", ":ms#"}))
-            << c.name;
+        EXPECT_EQ(serial.writes(), c.writes) << c.name;
+        EXPECT_EQ(controller.jogDirection, c.writes == all ? jog::South : jog::East) << c.name;
     }
 }
 
-TEST_F(JogCommands, ADirectionWithoutAMoveReturnsTheSpeedResult) {
+TEST_F(JogCommands, ADirectionWithoutAMoveIsRefusedBeforeAnything) {
+    ASSERT_EQ(controller.startJog(jog::East, 2), result::Ok);
     for (int direction : {-1, 4, 7}) {
-        serial.answer(":SR3#", "1");
         serial.clearRecord();
-        EXPECT_EQ(controller.startJog(direction, 2), result::Ok) << direction;
-        EXPECT_EQ(serial.sequence(), joined({exchangeOf(":GLS#", 24), exchangeOf(":SR3#", 1)}))
-            << direction;
-
-        serial.silence(":SR3#");
-        EXPECT_EQ(controller.startJog(direction, 2), result::ReplyTooShort) << direction;
+        EXPECT_EQ(controller.startJog(direction, 2), result::Refused) << direction;
+        EXPECT_TRUE(serial.calls().empty()) << direction;
+        EXPECT_EQ(controller.jogDirection, jog::East) << direction;
     }
+    EXPECT_EQ(controller.stopJog(), result::Ok);
+    EXPECT_EQ(serial.writes(), std::vector<std::string>{":qR#"}) << "the east move still stops";
 }
 
 TEST_F(JogCommands, RefusesASpeedTheMountHasNot) {
@@ -133,7 +142,7 @@ TEST_F(JogCommands, StopsTheAxisOfTheLastDirection) {
 
 TEST_F(JogCommands, StopWithoutAKnownDirectionSendsNothing) {
     EXPECT_EQ(controller.stopJog(), result::Ok);
-    ASSERT_EQ(controller.startJog(5, 0), result::Ok);
+    ASSERT_EQ(controller.startJog(5, 0), result::Refused);
     serial.clearRecord();
     EXPECT_EQ(controller.stopJog(), result::Ok);
     EXPECT_TRUE(serial.calls().empty());

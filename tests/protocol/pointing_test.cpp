@@ -10,7 +10,7 @@ using testing::ScriptedReply;
 
 constexpr char HealthyStatus[] = "+0720000012960000210511#";
 // Latitude field 32400000 (0 degrees), GPS without data.
-constexpr char SiteNeverSet[] = "+0720000032400000110010#";
+constexpr char SiteNeverSet[] = "+0000000032400000110010#";
 // Latitude and longitude 0, GPS data valid.
 constexpr char GpsOnlySite[] = "+0000000032400000210010#";
 
@@ -44,9 +44,8 @@ TEST_F(Pointing, TargetTravelsAsTruncatedHundredthsOfArcseconds) {
         {6.0, -90.0, ":SRA032400000#", ":Sd-32400000#"},
     };
     for (const auto& c : cases) {
-        // A mount that dislikes the value still answers one character.
-        serial.answer(c.raCommand, "0");
-        serial.answer(c.decCommand, "0");
+        serial.answer(c.raCommand, "1");
+        serial.answer(c.decCommand, "1");
         serial.clearRecord();
         EXPECT_EQ(controller.setTarget(c.ra, c.dec), result::Ok) << c.ra << " " << c.dec;
         EXPECT_EQ(serial.sequence(), exchangesOf({{c.raCommand, 1}, {c.decCommand, 1}}))
@@ -114,12 +113,12 @@ TEST_F(Pointing, AcceptedSlewMarksTheMountSlewingAndRestartsTheSlewWatch) {
     EXPECT_EQ(controller.slewWatch.elapsedSeconds(), 0.0f);
 }
 
-TEST_F(Pointing, SlewReplyReadAsANumberDecidesAcceptance) {
+TEST_F(Pointing, OnlyAOneAcceptsTheSlewAndAZeroRejectsIt) {
     const struct {
         const char* reply;
         int code;
-    } cases[] = {{"1", result::Ok}, {"5", result::Ok}, {"0", result::SlewRejected},
-                 {"x", result::SlewRejected}};
+    } cases[] = {{"1", result::Ok}, {"5", result::Refused}, {"0", result::SlewRejected},
+                 {"x", result::Refused}};
     for (const auto& c : cases) {
         serial.answer(":MS1#", c.reply);
         counter.advanceSeconds(5.0);

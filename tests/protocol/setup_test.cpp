@@ -212,7 +212,8 @@ TEST_F(SetupCommands, FlatsSequenceStopsAtTheFirstFailure) {
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":Sa+32400000#"});
 }
 
-TEST_F(SetupCommands, RepliesOfOneCharacterCommandsAreNotExamined) {
+// "1" is the mount's yes; any other reply refuses the command, and nothing after it goes out.
+TEST_F(SetupCommands, EveryOneCharacterCommandNeedsTheMountsOne) {
     const WireCase cases[] = {
         {"utc offset", [](MountController& c) { return c.setUtcOffset("+480"); }, {":SG+480#"}},
         {"daylight saving",
@@ -222,14 +223,25 @@ TEST_F(SetupCommands, RepliesOfOneCharacterCommandsAreNotExamined) {
          [](MountController& c) { return c.setParkPosition(12.0, 30.0); },
          {":SPA064800000#", ":SPH10800000#"}},
         {"zero position", [](MountController& c) { return c.gotoZeroPosition(); }, {":MH#"}},
+        {"zero search", [](MountController& c) { return c.searchMechanicalZero(); }, {":MSH#"}},
+        {"flats", [](MountController& c) { return c.gotoFlatsPosition(); },
+         {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}},
         {"altitude limit", [](MountController& c) { return c.setAltitudeLimit(10); }, {":SAL+10#"}},
         {"meridian treatment",
          [](MountController& c) { return c.setMeridianTreatment(1, 5); },
          {":SMT105#"}},
     };
     for (const WireCase& c : cases) {
-        for (const std::string& command : c.commands) serial.answer(command, "0");
+        for (const char* refusal : {"0", "#", "2"}) {
+            for (const std::string& command : c.commands) serial.answer(command, refusal);
+            serial.clearRecord();
+            EXPECT_EQ(c.operation(controller), result::Refused) << c.name << " " << refusal;
+            EXPECT_EQ(serial.writes(), std::vector<std::string>{c.commands.front()}) << c.name;
+        }
+        for (const std::string& command : c.commands) serial.answer(command, "1");
+        serial.clearRecord();
         EXPECT_EQ(c.operation(controller), result::Ok) << c.name;
+        EXPECT_EQ(serial.writes(), c.commands) << c.name;
     }
 }
 
@@ -363,7 +375,8 @@ TEST_F(SetupCommands, SiteRefreshesTheStatusWhateverTheLongitudeReply) {
         ScriptedReply reply;
         int expected;
     } cases[] = {
-        {"zero is not examined", {"0"}, result::Ok},
+        {"accepted", {"1"}, result::Ok},
+        {"refused: the mount keeps its old longitude", {"0"}, result::Refused},
         {"no reply", {""}, result::ReplyTooShort},
         {"write error", {"", 42}, 42},
     };

@@ -30,8 +30,6 @@ TEST_F(StatusQueries, StatusDecodesEveryFieldByPosition) {
         {"-0720000032400000160939#", -20.0f, 0.0f, 1, 6, 0, 3, true},
         {"+0000000064800000073420#", 0.0f, 90.0f, 0, 7, 3, 2, false},
         {"-6480000000000000054400#", -180.0f, -90.0f, 0, 5, 4, 0, false},
-        // non-digit state characters read as 0
-        {"+0720000012960000xxx0x0#", 20.0f, -54.0f, 0, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         serial.answer(":GLS#", c.reply);
@@ -91,8 +89,9 @@ TEST_F(StatusQueries, SiteValidityFollowsTheCachedSiteAndGps) {
         bool valid;
     } cases[] = {
         {-54.0f, 20.0f, 0, true},
-        {0.0f, 20.0f, 1, false},
-        {-54.0f, 0.0f, 1, false},
+        {0.0f, 0.0f, 1, false},  // the mount before any site was given
+        {0.0f, 20.0f, 1, true},   // on the equator
+        {-54.0f, 0.0f, 1, true},  // on the prime meridian
         {0.0f, 0.0f, 2, true},
         {90.0f, 20.0f, 0, true},
         {std::nextafter(90.0f, 100.0f), 20.0f, 0, false},

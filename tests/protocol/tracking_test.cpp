@@ -117,22 +117,31 @@ TEST_F(TrackingCommands, ChoosesTheRateFromTheHostsRates) {
     };
     for (const auto& c : cases) {
         serial.answer(c.commands.front(), "1");
+        // A tracking mount that took the rate: its status is read, no ":ST1#" follows.
+        const bool trackingOff = c.commands.front() == std::string(":ST0#");
+        std::string status = TrackingSidereal;
+        status[19] = static_cast<char>('0' + c.rateCode);
+        serial.answer(":GLS#", status);
         controller.trackingRateCode = UntouchedRateCode;
         controller.customRateRatio = UntouchedRatio;
         serial.clearRecord();
         EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, c.decRate), result::Ok)
             << c.name;
-        EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf(c.commands)) << c.name;
+        EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf(c.commands) +
+                                         (trackingOff ? Lines{} : exchangeOf(":GLS#", 24)))
+            << c.name;
         EXPECT_EQ(controller.trackingRateCode, c.rateCode) << c.name;
         EXPECT_EQ(controller.customRateRatio, c.ratio) << c.name;
     }
 }
 
 TEST_F(TrackingCommands, IgnoredRatesAndTrackingOffChangeNoField) {
+    serial.silence(":GLS#");  // no status: ":ST1#" starts the mount to be sure
     EXPECT_EQ(controller.selectTrackingRate(true, true, 0.5490149, 0.0), result::Ok);
     EXPECT_EQ(controller.selectTrackingRate(false, false, 0.5490149, 0.0), result::Ok);
     EXPECT_EQ(controller.selectTrackingRate(false, true, 1.0, 0.0), result::Ok);
-    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT3#", ":ST0#", ":ST0#"}));
+    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT3#"}) + exchangeOf(":GLS#", 24) +
+                                     oneCharacterExchangesOf({":ST1#", ":ST0#", ":ST0#"}));
     EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode);
     EXPECT_EQ(controller.customRateRatio, UntouchedRatio);
 }
@@ -254,8 +263,10 @@ TEST_F(TrackingCommands, ACustomRateIsSentWhateverTheHostsDecimalPoint) {
     const DecimalCommaLocale comma;
     if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma on this machine";
     serial.answer(":RR09335#", "1");
+    serial.answer(":GLS#", TrackingCustom);
     EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
-    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RR09335#", ":RT4#"}));
+    EXPECT_EQ(serial.sequence(),
+              oneCharacterExchangesOf({":RR09335#", ":RT4#"}) + exchangeOf(":GLS#", 24));
     EXPECT_EQ(controller.trackingRateCode, 4);
 }
 
@@ -367,10 +378,10 @@ TEST_F(TrackingCommands, ParkNeedsTheMountToAnswerOne) {
     }
 }
 
-TEST_F(TrackingCommands, UnparkDoesNotExamineTheReply) {
+TEST_F(TrackingCommands, UnparkNeedsTheMountsOne) {
     controller.parkedFlag = true;
     serial.answer(":MP0#", "0");
-    EXPECT_EQ(controller.unparkMount(), result::Ok);
+    EXPECT_EQ(controller.unparkMount(), result::Refused);
     EXPECT_EQ(serial.sequence(), exchangeOf(":MP0#", 1));
     EXPECT_TRUE(controller.parkedFlag);
     serial.silence(":MP0#");

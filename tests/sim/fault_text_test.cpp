@@ -21,6 +21,7 @@ TEST(FaultText, ReadsKindCommandAndCount) {
         {"garbage/1", FaultKind::Garbage, "", 1},
         {"extra@:RT3#/3", FaultKind::ExtraBytes, ":RT3#", 3},
         {"ignore@:MS1#/1", FaultKind::Ignored, ":MS1#", 1},
+        {"refuse@:CM#", FaultKind::Refused, ":CM#", -1},
     };
     for (const Case& c : cases) {
         const auto rule = parseFaultText(c.text);

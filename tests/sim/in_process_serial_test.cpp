@@ -113,6 +113,14 @@ TEST(InProcessSerial, AnIgnoredCommandIsAnsweredButNotCarriedOut) {
     EXPECT_EQ(rig.reply(":GAL#", 4), "+20#");
 }
 
+TEST(InProcessSerial, ARefusedCommandIsAnsweredZeroAndNotCarriedOut) {
+    SimRig rig = rigWith({fault(FaultKind::Refused, ":SAL", 1)});
+    EXPECT_EQ(rig.reply(":SAL+20#", 1), "0");
+    EXPECT_EQ(rig.reply(":GAL#", 4), "+00#");
+    EXPECT_EQ(rig.reply(":SAL+20#", 1), "1");
+    EXPECT_EQ(rig.reply(":GAL#", 4), "+20#");
+}
+
 TEST(InProcessSerial, FaultsApplyPerCommandHeadAndForTheNextNReplies) {
     SimRig rig = rigWith({fault(FaultKind::Silence, ":SRA", 2)});
     EXPECT_EQ(rig.reply(":Sd+00000000#", 1), "1");

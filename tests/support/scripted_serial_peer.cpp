@@ -32,6 +32,11 @@ void ScriptedSerialPeer::answerNext(const std::string& command, const ScriptedRe
 
 void ScriptedSerialPeer::silence(const std::string& command) { answer(command, std::string()); }
 
+void ScriptedSerialPeer::refuseSecondOpen(int code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    secondOpenError_ = code;
+}
+
 void ScriptedSerialPeer::failOpenAt(int baudRate, int code) {
     std::lock_guard<std::mutex> lock(mutex_);
     openFailures_[baudRate] = code;
@@ -166,6 +171,7 @@ int ScriptedSerialPeer::open(const char* portName, int& baudRate, int& parity,
     record(SerialCall::Kind::Open, portName != nullptr ? portName : "", baudRate);
     auto failure = openFailures_.find(baudRate);
     if (failure != openFailures_.end()) return failure->second;
+    if (open_ && secondOpenError_ != 0) return secondOpenError_;
     open_ = true;
     openBaud_ = baudRate;
     openParity_ = parity;

@@ -48,6 +48,8 @@ public:
     void silence(const std::string& command);
     // open fails with code at this baud rate.
     void failOpenAt(int baudRate, int code);
+    // An open while the port is open fails with code, as a real port refuses it.
+    void refuseSecondOpen(int code);
     // Only an open at this baud rate gets replies; others meet silence.
     void answerOnlyAt(int baudRate);
     // Bytes already waiting in the port before the next command (line noise).
@@ -94,6 +96,7 @@ private:
     std::map<std::string, ScriptedReply> standing_;
     std::map<std::string, std::deque<ScriptedReply>> oneShot_;
     std::map<int, int> openFailures_;
+    int secondOpenError_ = 0;
     std::optional<int> onlyBaud_;
     int everyWriteError_ = 0;
     bool throwOnWrite_ = false;

@@ -54,6 +54,8 @@ TEST(CommandLine, J2000CoordinatesGoOutAsTheApparentPlaceOfNow) {
     EXPECT_NEAR(line.request.ra, expected->raHours, 1e-6);
     EXPECT_NEAR(line.request.dec, expected->decDegrees, 1e-5);
     EXPECT_GT(std::fabs(line.request.ra - catalogue.raHours) * 3600.0, 30.0);
+    EXPECT_NEAR(line.request.catalogue.raHours, catalogue.raHours, 1e-12);
+    EXPECT_NEAR(line.request.catalogue.decDegrees, catalogue.decDegrees, 1e-12);
 
     const ParsedCommandLine jnow = parsed({"sync", "5h35m17.3s", "-5°23′28″"});
     ASSERT_TRUE(jnow.proceed()) << jnow.problem;

@@ -43,7 +43,8 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_flag("--pace", options.paceOutput, "hand out replies at the line's real speed (10 bits a byte)");
     app.add_option("--fault", faults.texts,
                    "inject a fault: KIND[@COMMAND][/COUNT], KIND one of silence, short, garbage, extra, late, "
-                   "vanish, ignore (answered, not carried out); e.g. late@:GLS#/1")
+                   "vanish, ignore (answered, not carried out), refuse (answered 0, not carried out); "
+                   "e.g. late@:GLS#/1")
         ->check([](const std::string& text) {
             return tolvane::sim::parseFaultText(text) ? std::string() : "not a fault: " + text;
         });

@@ -222,7 +222,8 @@ std::string checkedRequest(Request& request) {
         request.ra = ra.value;
         request.dec = dec.value;
         if (!request.j2000) return "";
-        const auto apparent = apparentPlace({ra.value, dec.value}, std::chrono::system_clock::now());
+        request.catalogue = {ra.value, dec.value};
+        const auto apparent = apparentPlace(request.catalogue, std::chrono::system_clock::now());
         if (!apparent) return "the system clock gives a date the J2000 conversion cannot take";
         request.ra = apparent->raHours;
         request.dec = apparent->decDegrees;

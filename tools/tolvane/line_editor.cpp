@@ -138,8 +138,13 @@ public:
 
     ~LineEditor() override {
         if (!historyFile_.empty() && added_ > 0) {
-            write_history(historyFile_.c_str());
-            history_truncate_file(historyFile_.c_str(), HistoryLength);
+            const int failed = write_history(historyFile_.c_str());
+            if (failed != 0) {
+                std::fprintf(rl_outstream, "tolvane: the shell's lines could not be kept in %s (%s)\n",
+                             historyFile_.c_str(), std::strerror(failed));
+            } else {
+                history_truncate_file(historyFile_.c_str(), HistoryLength);
+            }
         }
         clear_history();
         completer = nullptr;

@@ -55,6 +55,27 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
     return "";
 }
 
+// What the link asked the mount to take, by the head of its command.
+struct LinkSetting {
+    const char* head;
+    const char* name;
+};
+
+constexpr LinkSetting LinkSettings[] = {
+    {":RT3#", "tracking rate chosen at link"},
+    {":SDS", "daylight saving of the time push"},
+    {":SG", "UTC offset of the time push"},
+    {":SUT", "date and time of the time push"},
+    {":SLA", "latitude of the site push"},
+    {":SLO", "longitude of the site push"},
+};
+
+std::string refusedAtLink(const std::string& command) {
+    for (const LinkSetting& setting : LinkSettings)
+        if (command.rfind(setting.head, 0) == 0) return setting.name;
+    return "link";
+}
+
 // Exchanges go to the --log file and, with -v, to standard error.
 std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& problem) {
     auto log = std::make_unique<ExchangeLog>();
@@ -171,7 +192,9 @@ std::string MountSession::unsavedSettings() const { return settingsFile_->lastEr
 std::string MountSession::link() {
     watchLine();
     const int opened = driver().openLink();
-    return opened == driver_result::Ok ? "" : failure(opened, "link");
+    if (opened == driver_result::Ok) return "";
+    if (opened == driver_result::Refused) return failure(opened, refusedAtLink(line_->refusedCommand));
+    return failure(opened, "link");
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
@@ -192,6 +215,8 @@ std::string MountSession::failure(int code, const std::string& action, int refus
     if (code == driver_result::CommandFailed) {
         if (host::isSerialError(line_->firstError)) cause = line_->firstError;
         else if (line_->replyMissing) cause = driver_result::ReplyTooShort;
+        // A whole reply and no refusal: the reply did not read as one.
+        else if (line_->refusedCommand.empty() && line_->longReplyRead) cause = driver_result::ReplyGarbled;
         else cause = refusedMeans;
     }
     return sentenceFor(cause, {port_, action});

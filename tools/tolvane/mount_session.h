@@ -50,10 +50,13 @@ public:
     // A serial error or a missing reply since watchLine.
     bool lineFailed() const { return line_->firstError != 0 || line_->replyMissing; }
     // One sentence for a host call that answered code. A CommandFailed is explained
-    // by what the line did since watchLine: a serial error, a missing reply, or else
-    // the mount's refusal, which refusedMeans names (a refused goto is a rejected slew).
+    // by what the line did since watchLine: a serial error, a missing reply, the
+    // mount's refusal, which refusedMeans names (a refused goto is a rejected slew),
+    // or else a reply the driver could not read.
     std::string failure(int code, const std::string& action,
                         int refusedMeans = driver_result::CommandFailed) const;
+    // The last command the mount refused since watchLine; empty: none.
+    const std::string& refusedCommand() const { return line_->refusedCommand; }
 
     // Why a setting the driver saved this run did not reach the settings file; "" when all did.
     std::string unsavedSettings() const;

@@ -31,7 +31,13 @@ int ObservedSerialPort::preWrite() { return noted(port_->preWrite()); }
 
 int ObservedSerialPort::read(char* buffer, int countWanted, int& countReceived, int& timeoutMs) {
     const int result = noted(port_->read(buffer, countWanted, countReceived, timeoutMs));
-    if (result == 0 && countReceived < countWanted) record_->replyMissing = true;
+    if (result == 0 && countReceived < countWanted) {
+        record_->replyMissing = true;
+    } else if (result == 0 && countWanted == 1) {
+        if (buffer[0] != '1') record_->refusedCommand = lastCommand_;
+    } else if (result == 0 && countWanted > 1) {
+        record_->longReplyRead = true;
+    }
     const bool bytesValid = buffer != nullptr && countReceived > 0 && countReceived <= countWanted;
     log_->received(bytesValid ? std::string_view(buffer, static_cast<std::size_t>(countReceived))
                               : std::string_view(),
@@ -40,6 +46,7 @@ int ObservedSerialPort::read(char* buffer, int countWanted, int& countReceived, 
 }
 
 int ObservedSerialPort::write(const char* buffer, int& count, int& countWritten) {
+    if (buffer != nullptr && count > 0) lastCommand_.assign(buffer, static_cast<std::size_t>(count));
     const int asked = count;
     const int result = noted(port_->write(buffer, count, countWritten));
     const bool bytesValid = buffer != nullptr && asked > 0;

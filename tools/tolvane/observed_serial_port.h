@@ -3,6 +3,7 @@
 // the first failure since the last look is kept, so that a failed host call can say
 // what went wrong on the line (the driver reports only CommandFailed).
 #include <memory>
+#include <string>
 
 #include "tolvane/x2/host_services.h"
 #include "tools/tolvane/exchange_log.h"
@@ -13,6 +14,9 @@ namespace tolvane::cli {
 struct LineRecord {
     int firstError = 0;        // the first non-zero result of a serial call
     bool replyMissing = false;  // a read came back with fewer bytes than wanted
+    // The last command the mount answered with one character other than "1": its refusal.
+    std::string refusedCommand;
+    bool longReplyRead = false;  // a whole reply of more than one character came back
     void clear() { *this = LineRecord{}; }
 };
 
@@ -34,6 +38,7 @@ private:
 
     std::unique_ptr<SerialIoInterface> port_;
     std::shared_ptr<LineRecord> record_;
+    std::string lastCommand_;
     std::unique_ptr<ExchangeLog> log_;
 };
 

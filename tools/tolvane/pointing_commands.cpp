@@ -26,7 +26,10 @@ std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
 
 // What was typed, when it was not what went to the mount.
 void addCatalogueTarget(const Request& request, Report& report) {
-    if (request.j2000) report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+    if (!request.j2000) return;
+    report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
+    report.data("j2000 ra hours", request.catalogue.raHours);
+    report.data("j2000 dec degrees", request.catalogue.decDegrees);
 }
 
 void addPosition(Report& report, double ra, double dec) {
@@ -68,8 +71,13 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
-    if (started != driver_result::Ok)
-        return session.failure(started, "goto", driver_result::SlewRejected);
+    if (started != driver_result::Ok) {
+        // The target goes out before the slew: a refusal of either says which.
+        const std::string& refused = session.refusedCommand();
+        const bool targetRefused = refused.rfind(":SRA", 0) == 0 || refused.rfind(":Sd", 0) == 0;
+        return targetRefused ? session.failure(started, "goto target")
+                             : session.failure(started, "goto", driver_result::SlewRejected);
+    }
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
                           [slew] { return slew->finishSlew(); }, SkyTarget{request.ra, request.dec}};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/observing_site.h"
+#include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/mount_feature_request.h"
 
 namespace tolvane::cli {
@@ -49,6 +50,7 @@ struct Request {
     std::string raText;
     std::string decText;
     bool j2000 = false;  // typed as catalogue coordinates; ra and dec hold them as JNow
+    EquatorialPlace catalogue;  // as typed, with j2000
     double ra = 0.0;     // hours, JNow
     double dec = 0.0;    // degrees, JNow
     // track

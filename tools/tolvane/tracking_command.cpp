@@ -39,9 +39,6 @@ int applyChoice(TrackingRatesInterface& tracking, const Request& request) {
         raRate = preset.raShortfall;
         decRate = 0.0;
     }
-    // Choosing a rate does not start a mount that stands still: start it first.
-    const int started = tracking.resumeSiderealTracking();
-    if (started != driver_result::Ok) return started;
     return tracking.applyTrackingRates(on, ignoreRates, raRate, decRate);
 }
 
