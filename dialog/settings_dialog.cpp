@@ -133,8 +133,8 @@ int readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controlle
     typed[TextBufferSize - 1] = '\0';
     if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return result::Ok;
 
-    const dialog::UtcOffsetVerdict verdict = dialog::judgeUtcOffset(typed);
-    if (verdict != dialog::UtcOffsetVerdict::Acceptable) {
+    const UtcOffsetVerdict verdict = judgeUtcOffset(typed);
+    if (verdict != UtcOffsetVerdict::Acceptable) {
         exchange.messageBox(dialog::ErrorTitle, dialog::utcOffsetMessage(verdict));
         return result::Ok;
     }

@@ -70,27 +70,31 @@ public:
     int syncTo(double ra, double dec);
     int abortSlew();
 
-    // ---- tracking, park and manual moves ----
+    // ---- tracking and manual moves ----
     int selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate, double decRate);
     int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
     int startSiderealTracking();
     int stopTracking();
     int startJog(int direction, int rateIndex);
     int stopJog();
+
+    // ---- park ----
     int parkMount();
     int unparkMount();
+    int setParkPosition(double azimuthHours, double altitudeDegrees);
+    int getParkPosition(double& azimuthHours, double& altitudeDegrees);
 
-    // ---- site, time and setup ----
+    // ---- zero and flats positions ----
+    int gotoZeroPosition();
+    int searchMechanicalZero();
+    int gotoFlatsPosition();
+
+    // ---- site, time and limits ----
     int setLocation(float latitude, float longitude);
     int setUtcOffset(const char* offset);
     int setDaylightSaving(bool on);
     int setDateTime(double julianDate);
-    int setParkPosition(double azimuthHours, double altitudeDegrees);
-    int getParkPosition(double& azimuthHours, double& altitudeDegrees);
     int getUtcOffsetAndDst(char* offset, bool& daylightSaving);  // offset: at least 5 bytes
-    int gotoZeroPosition();
-    int searchMechanicalZero();
-    int gotoFlatsPosition();
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 

@@ -1,4 +1,4 @@
-// Site, time zone, date/time, park position, limits and the fixed moves of the mount.
+// Site, time zone, date and time, and the mount's limits.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -18,33 +18,18 @@ namespace tolvane {
 namespace {
 
 constexpr int SiteDigits = 8;            // ":SLA%+09d#", ":SLO%+09d#": sign and 8 digits
-constexpr int ParkAzimuthDigits = 9;     // ":SPA%09d#"
-constexpr int ParkAltitudeDigits = 8;    // ":SPH%08d#"
 constexpr int DateDigits = 13;           // ":SUT%013.0f#"
 constexpr int AltitudeLimitDigits = 2;   // ":SAL%+.2d#": sign and 2 digits
 constexpr int MeridianDegreeDigits = 2;  // ":SMT%.1d%02d#"
 
-constexpr int ParkReplyLength = 18;
 constexpr int TimeZoneReplyLength = 19;
 constexpr int UtcOffsetTextLength = 4;
-
-// Straight up: altitude +90 degrees, azimuth 0, slew there, then stop tracking.
-constexpr const char* FlatsSequence[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"};
 
 // An angle in degrees as a signed wire field, or empty when it must not be sent.
 std::optional<std::int32_t> siteUnits(double degrees, double limit) {
     if (!std::isfinite(degrees) || degrees < -limit || degrees > limit) return std::nullopt;
     const auto units = wire::degreesToUnits(degrees);
     if (!units || !wire::fitsSignedField(*units, SiteDigits)) return std::nullopt;
-    return units;
-}
-
-// An unsigned wire field from a value in 0..limit, converted by toUnits.
-std::optional<std::int32_t> unsignedUnits(double value, double limit, int digits,
-                                          std::optional<std::int32_t> (*toUnits)(double)) {
-    if (!std::isfinite(value) || value < 0.0 || value > limit) return std::nullopt;
-    const auto units = toUnits(value);
-    if (!units || !wire::fitsUnsignedField(*units, digits)) return std::nullopt;
     return units;
 }
 
@@ -97,31 +82,6 @@ int MountController::setDateTime(double julianDate) {
     return sendForOneCharacter(*this, command.text) == result::Ok ? result::Ok : result::Refused;
 }
 
-int MountController::setParkPosition(double azimuthHours, double altitudeDegrees) {
-    const auto azimuth = unsignedUnits(azimuthHours, 24.0, ParkAzimuthDigits, wire::hoursToUnits);
-    const auto altitude =
-        unsignedUnits(altitudeDegrees, 90.0, ParkAltitudeDigits, wire::degreesToUnits);
-    if (!azimuth || !altitude) return result::Refused;
-    CommandText azimuthCommand;
-    CommandText altitudeCommand;
-    formatCommand(azimuthCommand, ":SPA%09d#", static_cast<int>(*azimuth));
-    formatCommand(altitudeCommand, ":SPH%08d#", static_cast<int>(*altitude));
-    const int azimuthResult = sendForOneCharacter(*this, azimuthCommand.text);
-    if (azimuthResult != result::Ok) return azimuthResult;
-    return sendForOneCharacter(*this, altitudeCommand.text);
-}
-
-int MountController::getParkPosition(double& azimuthHours, double& altitudeDegrees) {
-    char reply[ReplyBufferSize] = {};
-    const int exchange = sendQuery(":GPC#", reply, ParkReplyLength);
-    if (exchange != result::Ok) return exchange;
-    const std::optional<ParkPositionReply> park = decodeParkPosition(reply);
-    if (!park) return result::ReplyGarbled;
-    altitudeDegrees = park->altitudeDegrees;
-    azimuthHours = park->azimuthHours;
-    return result::Ok;
-}
-
 int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
     char reply[ReplyBufferSize] = {};
     const int exchange = sendQuery(":GUT#", reply, TimeZoneReplyLength);
@@ -130,18 +90,6 @@ int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
     if (!zone) return result::ReplyGarbled;
     std::memcpy(offset, zone->utcOffset.c_str(), UtcOffsetTextLength + 1);
     daylightSaving = zone->daylightSaving;
-    return result::Ok;
-}
-
-int MountController::gotoZeroPosition() { return sendForOneCharacter(*this, ":MH#"); }
-
-int MountController::searchMechanicalZero() { return sendForOneCharacter(*this, ":MSH#"); }
-
-int MountController::gotoFlatsPosition() {
-    for (const char* command : FlatsSequence) {
-        const int exchange = sendForOneCharacter(*this, command);
-        if (exchange != result::Ok) return exchange;
-    }
     return result::Ok;
 }
 

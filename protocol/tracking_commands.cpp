@@ -1,4 +1,4 @@
-// Tracking rate, tracking on and off, park and unpark.
+// Tracking rate, tracking on and off.
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -110,13 +110,5 @@ int MountController::startSiderealTracking() {
 }
 
 int MountController::stopTracking() { return sendForOneCharacter(*this, ":ST0#"); }
-
-int MountController::parkMount() {
-    const int parked = sendForOneCharacter(*this, ":MP1#");
-    // A mount that will not park is CommandFailed, as the host hears it.
-    return parked == result::Refused ? result::CommandFailed : parked;
-}
-
-int MountController::unparkMount() { return sendForOneCharacter(*this, ":MP0#"); }
 
 }  // namespace tolvane

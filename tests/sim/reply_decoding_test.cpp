@@ -1,19 +1,26 @@
-// What the mount is told reads back the same through its replies, decoded by
-// character position the way the driver reads them.
+// What the mount is told reads back the same through its replies: the
+// simulator's replies, decoded by the driver's own decoders.
 #include "sim_rig.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "protocol/reply_decoding.h"
+#include "protocol/status_codes.h"
 
 namespace tolvane::sim::testing {
 namespace {
 
-double field(const std::string& reply, std::size_t from, std::size_t width) {
-    return std::atof(reply.substr(from, width).c_str());
+// A reply as the driver's exchange hands it to the decoders: its closing '#' removed.
+std::string_view body(const std::string& reply) {
+    EXPECT_FALSE(reply.empty());
+    EXPECT_EQ(reply.back(), '#') << reply;
+    std::string_view text(reply);
+    if (!text.empty() && text.back() == '#') text.remove_suffix(1);
+    return text;
 }
-int digitAt(const std::string& reply, std::size_t at) { return reply[at] - '0'; }
 
 struct SiteCase {
     const char* latitudeCommand;
@@ -35,9 +42,10 @@ TEST(ReplyDecoding, StatusReadsBackTheSiteThatWasSet) {
         ASSERT_EQ(rig.reply(site.longitudeCommand, 1), "1");
         const std::string status = rig.reply(":GLS#", 24);
         ASSERT_EQ(status.size(), 24u);
-        EXPECT_DOUBLE_EQ(field(status, 0, 9) * 0.01 / 60 / 60, site.longitude) << status;
-        EXPECT_DOUBLE_EQ((field(status, 9, 8) - 32400000) * 0.01 / 60 / 60, site.latitude) << status;
-        EXPECT_EQ(status.back(), '#');
+        const auto decoded = decodeStatus(body(status));
+        ASSERT_TRUE(decoded) << status;
+        EXPECT_DOUBLE_EQ(decoded->longitudeDegrees, site.longitude) << status;
+        EXPECT_DOUBLE_EQ(decoded->latitudeDegrees, site.latitude) << status;
     }
 }
 
@@ -48,15 +56,17 @@ TEST(ReplyDecoding, StatusDigitsFollowTheMount) {
     options.mount.startParked = true;
     SimRig rig(options);
     ASSERT_EQ(rig.reply(":RT1#", 1), "1");
-    std::string status = rig.reply(":GLS#", 24);
-    EXPECT_EQ(digitAt(status, 17), 2);  // GPS data valid
-    EXPECT_EQ(digitAt(status, 18), 6);  // parked
-    EXPECT_EQ(digitAt(status, 19), 1);  // lunar rate
-    EXPECT_EQ(digitAt(status, 21), 3);  // GPS controller
+    auto status = decodeStatus(body(rig.reply(":GLS#", 24)));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->gpsState, gps_state::DataValid);
+    EXPECT_EQ(status->systemState, system_state::Parked);
+    EXPECT_EQ(status->trackingRateCode, 1);  // lunar rate
+    EXPECT_EQ(status->timeSource, 3);        // GPS controller
     // Setting the clock over the line makes the line the time source.
     ASSERT_EQ(rig.reply(":SUT0730555200000#", 1), "1");
-    status = rig.reply(":GLS#", 24);
-    EXPECT_EQ(digitAt(status, 21), 1);
+    status = decodeStatus(body(rig.reply(":GLS#", 24)));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->timeSource, 1);
 }
 
 TEST(ReplyDecoding, PositionReadsBackASyncedTarget) {
@@ -65,15 +75,24 @@ TEST(ReplyDecoding, PositionReadsBackASyncedTarget) {
     ASSERT_EQ(rig.reply(":SRA048600000#", 1), "1");
     ASSERT_EQ(rig.reply(":Sd+10800000#", 1), "1");
     ASSERT_EQ(rig.reply(":CM#", 1), "1");
-    EXPECT_EQ(rig.reply(":GEP#", 21), "+1080000004860000000#");
+    const std::string east = rig.reply(":GEP#", 21);
+    EXPECT_EQ(east, "+1080000004860000000#");
+    auto position = decodePosition(body(east));
+    ASSERT_TRUE(position);
+    EXPECT_DOUBLE_EQ(position->decDegrees, 30.0);
+    EXPECT_DOUBLE_EQ(position->raHours, 9.0);
+    EXPECT_EQ(position->pierSide, 0);
     // RA 13 h stands east of the meridian: the tube looks east, beyond the pole.
     ASSERT_EQ(rig.reply(":SRA070200000#", 1), "1");
     ASSERT_EQ(rig.reply(":Sd-16200000#", 1), "1");
     ASSERT_EQ(rig.reply(":CM#", 1), "1");
-    const std::string position = rig.reply(":GEP#", 21);
-    EXPECT_EQ(position, "-1620000007020000010#");
-    EXPECT_DOUBLE_EQ(std::atoi(position.substr(0, 9).c_str()) * 0.01 / 60 / 60, -45.0);
-    EXPECT_DOUBLE_EQ(std::atoi(position.substr(9, 9).c_str()) * 0.01 * 24 / 360 / 60 / 60, 13.0);
+    const std::string west = rig.reply(":GEP#", 21);
+    EXPECT_EQ(west, "-1620000007020000010#");
+    position = decodePosition(body(west));
+    ASSERT_TRUE(position);
+    EXPECT_DOUBLE_EQ(position->decDegrees, -45.0);
+    EXPECT_DOUBLE_EQ(position->raHours, 13.0);
+    EXPECT_EQ(position->pierSide, 1);
 }
 
 TEST(ReplyDecoding, ParkPositionReadsBack) {
@@ -82,11 +101,17 @@ TEST(ReplyDecoding, ParkPositionReadsBack) {
     ASSERT_EQ(rig.reply(":SPH10800000#", 1), "1");
     const std::string park = rig.reply(":GPC#", 18);
     EXPECT_EQ(park, "10800000064800000#");
-    EXPECT_DOUBLE_EQ(std::atoi(park.substr(0, 8).c_str()) * 0.01 / 60 / 60, 30.0);
-    EXPECT_DOUBLE_EQ(std::atoi(park.substr(8, 9).c_str()) * 0.01 * 24 / 360 / 60 / 60, 12.0);
+    auto decoded = decodeParkPosition(body(park));
+    ASSERT_TRUE(decoded);
+    EXPECT_DOUBLE_EQ(decoded->altitudeDegrees, 30.0);
+    EXPECT_DOUBLE_EQ(decoded->azimuthHours, 12.0);
     // 24 hours is the full circle: azimuth 0.
     ASSERT_EQ(rig.reply(":SPA129600000#", 1), "1");
-    EXPECT_EQ(rig.reply(":GPC#", 18), "10800000000000000#");
+    const std::string north = rig.reply(":GPC#", 18);
+    EXPECT_EQ(north, "10800000000000000#");
+    decoded = decodeParkPosition(body(north));
+    ASSERT_TRUE(decoded);
+    EXPECT_DOUBLE_EQ(decoded->azimuthHours, 0.0);
 }
 
 TEST(ReplyDecoding, UtcOffsetDaylightSavingAndClockReadBack) {
@@ -94,26 +119,55 @@ TEST(ReplyDecoding, UtcOffsetDaylightSavingAndClockReadBack) {
     ASSERT_EQ(rig.reply(":SG-300#", 1), "1");
     ASSERT_EQ(rig.reply(":SDS1#", 1), "1");
     ASSERT_EQ(rig.reply(":SUT0000000001000#", 1), "1");
-    EXPECT_EQ(rig.reply(":GUT#", 19), "-30010000000001000#");
+    const std::string zone = rig.reply(":GUT#", 19);
+    EXPECT_EQ(zone, "-30010000000001000#");
+    auto decoded = decodeTimeZone(body(zone));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->utcOffset, "-300");
+    EXPECT_TRUE(decoded->daylightSaving);
     // The mount's clock runs on.
     rig.advance(2.5);
     EXPECT_EQ(rig.reply(":GUT#", 19), "-30010000000003500#");
     // Short offsets are padded to four characters.
     ASSERT_EQ(rig.reply(":SG+60#", 1), "1");
     ASSERT_EQ(rig.reply(":SDS0#", 1), "1");
-    EXPECT_EQ(rig.reply(":GUT#", 19).substr(0, 5), "+0600");
+    const std::string padded = rig.reply(":GUT#", 19);
+    EXPECT_EQ(padded.substr(0, 5), "+0600");
+    decoded = decodeTimeZone(body(padded));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->utcOffset, "+060");
+    EXPECT_FALSE(decoded->daylightSaving);
 }
 
+// One mount, each setting over the last.
 TEST(ReplyDecoding, LimitsAndMeridianReadBack) {
     SimRig rig;
-    ASSERT_EQ(rig.reply(":SAL-05#", 1), "1");
-    EXPECT_EQ(rig.reply(":GAL#", 4), "-05#");
-    ASSERT_EQ(rig.reply(":SAL+30#", 1), "1");
-    EXPECT_EQ(rig.reply(":GAL#", 4), "+30#");
-    ASSERT_EQ(rig.reply(":SMT114#", 1), "1");
-    EXPECT_EQ(rig.reply(":GMT#", 4), "114#");
-    ASSERT_EQ(rig.reply(":SMT000#", 1), "1");
-    EXPECT_EQ(rig.reply(":GMT#", 4), "000#");
+    const struct {
+        const char* command;
+        const char* reply;
+        int limit;
+    } limits[] = {{":SAL-05#", "-05#", -5}, {":SAL+30#", "+30#", 30}};
+    for (const auto& limit : limits) {
+        ASSERT_EQ(rig.reply(limit.command, 1), "1");
+        const std::string reply = rig.reply(":GAL#", 4);
+        EXPECT_EQ(reply, limit.reply);
+        EXPECT_EQ(decodeAltitudeLimit(body(reply)), limit.limit) << reply;
+    }
+    const struct {
+        const char* command;
+        const char* reply;
+        int treatment;
+        int degrees;
+    } meridians[] = {{":SMT114#", "114#", 1, 14}, {":SMT000#", "000#", 0, 0}};
+    for (const auto& meridian : meridians) {
+        ASSERT_EQ(rig.reply(meridian.command, 1), "1");
+        const std::string reply = rig.reply(":GMT#", 4);
+        EXPECT_EQ(reply, meridian.reply);
+        const auto decoded = decodeMeridianTreatment(body(reply));
+        ASSERT_TRUE(decoded) << reply;
+        EXPECT_EQ(decoded->treatment, meridian.treatment);
+        EXPECT_EQ(decoded->degreesPastMeridian, meridian.degrees);
+    }
 }
 
 TEST(ReplyDecoding, ModelAndFirmwareComeFromTheConfiguration) {
@@ -121,7 +175,10 @@ TEST(ReplyDecoding, ModelAndFirmwareComeFromTheConfiguration) {
     options.mount.modelCode = "0061";
     options.mount.mainboardFirmware = "ABCDEFGHIJKL";
     SimRig rig(options);
-    EXPECT_EQ(rig.reply(":MountInfo#", 4), "0061");
+    // The model's reply has no closing '#'.
+    const std::string model = rig.reply(":MountInfo#", 4);
+    EXPECT_EQ(model, "0061");
+    EXPECT_EQ(decodeModelCode(model), "0061");
     EXPECT_EQ(rig.reply(":FW1#", 13), "ABCDEFGHIJKL#");
 }
 

@@ -1,0 +1,27 @@
+// The mount's fixed positions: its zero position, found or gone to, and the flats
+// position straight up.
+#include "protocol/mount_controller.h"
+#include "protocol/one_character_reply.h"
+#include "tolvane/x2/result_codes.h"
+
+namespace tolvane {
+namespace {
+
+// Straight up: altitude +90 degrees, azimuth 0, slew there, then stop tracking.
+constexpr const char* FlatsSequence[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"};
+
+}  // namespace
+
+int MountController::gotoZeroPosition() { return sendForOneCharacter(*this, ":MH#"); }
+
+int MountController::searchMechanicalZero() { return sendForOneCharacter(*this, ":MSH#"); }
+
+int MountController::gotoFlatsPosition() {
+    for (const char* command : FlatsSequence) {
+        const int exchange = sendForOneCharacter(*this, command);
+        if (exchange != result::Ok) return exchange;
+    }
+    return result::Ok;
+}
+
+}  // namespace tolvane
