@@ -50,6 +50,26 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
     }
 }
 
+// In the shell, Ctrl-C stops one line's motion and the shell goes on; SIGTERM ends it.
+TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
+    startSim({"--slew-speed", "2"});
+    auto shell = startTolvane({"shell"}, "goto 02h00m00s +60d00m00s\ngoto 04h00m00s +60d00m00s\ninfo\n");
+    ASSERT_TRUE(shell->awaitError("left after", 10s));
+    shell->signal(SIGINT);
+    ASSERT_TRUE(shell->awaitError("the goto was interrupted; the mount acknowledged the stop", 10s));
+    const std::string secondGoto = ":SRA021600000#:Sd+21600000#:MS1#";
+    ASSERT_TRUE(awaitSent(secondGoto, 10s)) << hostBytes();
+    shell->signal(SIGTERM);
+    const auto ended = shell->finish(10s);
+    ASSERT_TRUE(ended.exited);
+    EXPECT_EQ(ended.exitCode, 143);
+    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop");
+    EXPECT_EQ(ended.output.find("model:"), std::string::npos) << "the shell went on after SIGTERM";
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
+    EXPECT_NE(sent.find(":Q#", sent.find(secondGoto)), std::string::npos) << sent;
+}
+
 // The handling is in place before the slew command goes out, not once the follow-up begins.
 TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
     startSim({"--slew-speed", "2", "--fault", "late@:MS1#/1", "--late-ms", "800"});
