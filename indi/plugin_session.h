@@ -39,6 +39,7 @@ public:
     MountFeaturesInterface& features() const { return *features_; }
     GuideMoveInterface& guiding() const { return *guiding_; }
 
+    const std::string& pluginPath() const { return library_->path(); }
     // The last refusal in words.
     std::string lastRefusal() const;
     // The serial port's last failure, one sentence naming the device ("" when none).

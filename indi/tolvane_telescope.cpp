@@ -58,6 +58,7 @@ bool TolvaneTelescope::initProperties() {
     // The seven speeds as the plug-in names them.
     std::string problem;
     if (auto names = PluginSession::create(getDeviceName(), settings_, problem)) {
+        LOGF_INFO("Using the plug-in %s", names->pluginPath().c_str());
         for (int index = 0; index < JogRateCount && index < SlewRateSP.nsp; ++index) {
             char name[MAXINDINAME] = {};
             int size = static_cast<int>(sizeof name) - 1;
