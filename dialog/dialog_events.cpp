@@ -27,7 +27,7 @@ int dispatchDialogEvent(DialogContext& driver, GuiExchangeInterface* exchange,
     if (event == nullptr) return result::Ok;
     if (exchange == nullptr) return result::DialogFailed;
 
-    const char* question = questionFor(*event, driver.controller.gpsState);
+    const char* question = questionFor(*event, driver.controller.state().gpsState);
     if (question != nullptr) {
         bool confirmed = false;
         askConfirmation(driver, question, confirmed);

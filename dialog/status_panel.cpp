@@ -20,27 +20,25 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) 
     if (exchangeIn == nullptr) return result::Ok;
     GuiExchangeInterface& exchange = *exchangeIn;
     MountController& controller = driver.controller;
+    const MountState& mount = controller.state();
 
     // A failed refresh shows the last cached state.
     controller.getStatus();
 
-    exchange.setText(widget::GpsState,
-                     statusPanelText(&StatusPanelRow::gpsState, controller.gpsState));
+    exchange.setText(widget::GpsState, statusPanelText(&StatusPanelRow::gpsState, mount.gpsState));
     // The slew's own site rule; the box is never unchecked here.
     bool siteValid = false;
     controller.isLocationValid(siteValid);
     if (siteValid) setChecked(exchange, widget::GpsGood, true);
 
     exchange.setText(widget::TimeSource,
-                     statusPanelText(&StatusPanelRow::timeSource, controller.timeSource));
-    setChecked(exchange, widget::AtZero,
-                       controller.systemState == system_state::StoppedAtZero);
-    setChecked(exchange, widget::Parked,
-                       controller.systemState == system_state::Parked);
+                     statusPanelText(&StatusPanelRow::timeSource, mount.timeSource));
+    setChecked(exchange, widget::AtZero, mount.systemState == system_state::StoppedAtZero);
+    setChecked(exchange, widget::Parked, mount.systemState == system_state::Parked);
     exchange.setText(widget::SystemState,
-                     statusPanelText(&StatusPanelRow::systemState, controller.systemState));
+                     statusPanelText(&StatusPanelRow::systemState, mount.systemState));
     exchange.setText(widget::TrackingRate,
-                     statusPanelText(&StatusPanelRow::trackingRate, controller.trackingRateCode));
+                     statusPanelText(&StatusPanelRow::trackingRate, mount.trackingRateCode));
 
     setChecked(exchange, widget::ZeroGood, driver.zeroPositionDone);
     if (exchange.isChecked(widget::ZeroGood) != 0) {
@@ -48,16 +46,15 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) 
     }
 
     const SlewVerdict& verdict =
-        allChecked(exchange,
-                           {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
+        allChecked(exchange, {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
             ? GoodToSlew
             : DoNotSlew;
     exchange.setText(widget::Verdict, verdict.text);
     exchange.setTextProperty(widget::Verdict, StyleSheetProperty, verdict.styleSheet);
 
     char latLong[LatLongTextSize];
-    std::snprintf(latLong, sizeof latLong, "%f/%f", static_cast<double>(controller.latitude),
-                  static_cast<double>(controller.longitude));
+    std::snprintf(latLong, sizeof latLong, "%f/%f", static_cast<double>(mount.latitude),
+                  static_cast<double>(mount.longitude));
     exchange.setText(widget::LatLong, latLong);
     return result::Ok;
 }

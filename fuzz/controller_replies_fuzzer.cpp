@@ -16,6 +16,7 @@
 #include "tests/support/scripted_serial_peer.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/settings_keys.h"
+#include "tests/support/preset_state.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MountController controller(counter);
     controller.setSerial(&peer);
     expectCode(controller.connect(tolvane::DefaultPortName), serialErrors, "connect");
-    controller.connected = true;  // the queries below run whatever the handshake said
+    // The queries below run whatever the handshake said.
+    tolvane::testing::presetState(controller).connected = true;
 
     expectCode(controller.getStatus(), serialErrors, "getStatus");
     double ra = 0.0, dec = 0.0;
@@ -95,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(model, 'x', sizeof model);
     model[sizeof model - 1] = '\0';
     if (controller.getModel(model) == 0) expectTerminated(model, sizeof model, "getModel");
-    expectTerminated(controller.modelCode, sizeof controller.modelCode, "modelCode");
+    const auto& modelCode = controller.state().modelCode;
+    expectTerminated(modelCode, sizeof modelCode, "modelCode");
     char firmware[tolvane::ReplyBufferSize] = {};
     expectCode(controller.getFirmware(firmware), serialErrors, "getFirmware");
     expectTerminated(firmware, sizeof firmware, "getFirmware");

@@ -16,7 +16,7 @@ constexpr int UtcOffsetBufferSize = 16;
 
 void X2Mount::noteRefusal(int code) noexcept {
     lastRefusal = code;
-    lastRefusalWhileParked = controller.systemState == system_state::Parked;
+    lastRefusalWhileParked = controller.state().systemState == system_state::Parked;
 }
 
 int X2Mount::pushClockNow() {
@@ -111,8 +111,8 @@ int X2Mount::startGuideMove(int direction) {
     return passedThrough([&] {
         const int status = controller.getStatus();
         if (status != result::Ok) return status;
-        if (system_state::isSlewing(controller.systemState)) return result::MountSlewing;
-        if (controller.systemState == system_state::Parked) return result::MountParked;
+        if (system_state::isSlewing(controller.state().systemState)) return result::MountSlewing;
+        if (controller.state().systemState == system_state::Parked) return result::MountParked;
         if (direction < jog::North || direction > jog::West) return result::Refused;
         return controller.startJog(direction, GuideRateIndex);
     });

@@ -67,7 +67,7 @@ int X2Mount::closeLink() {
     return result::Ok;
 }
 
-bool X2Mount::queryLinked() const { return controller.connected; }
+bool X2Mount::queryLinked() const { return controller.state().connected; }
 
 void X2Mount::reportMountText(TextOutInterface& sink, const char* unlinkedText,
                               int (MountController::*query)(char*)) {
@@ -101,8 +101,9 @@ double X2Mount::reportDriverVersion() { return DriverVersion; }
 
 bool X2Mount::queryNeedsRefraction() {
     return guardedAnswer([&] {
+        const auto& modelCode = controller.state().modelCode;
         for (const char* model : SelfRefractingModels)
-            if (std::strncmp(controller.modelCode, model, sizeof controller.modelCode) == 0)
+            if (std::strncmp(modelCode, model, sizeof modelCode) == 0)
                 return false;
         return true;
     });

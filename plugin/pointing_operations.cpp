@@ -52,11 +52,13 @@ bool X2Mount::querySynced() {
 bool X2Mount::knowsPierSide() { return true; }
 
 int X2Mount::queryBeyondPole(bool& beyondPole) {
-    beyondPole = controller.pierSide == BeyondThePole;
+    beyondPole = controller.state().pierSide == BeyondThePole;
     return result::Ok;
 }
 
-double X2Mount::reportFlipHourAngle() { return controller.meridianDegrees / DegreesPerHour; }
+double X2Mount::reportFlipHourAngle() {
+    return controller.state().meridianDegrees / DegreesPerHour;
+}
 
 int X2Mount::reportHourAngleLimits(double& eastLimit, double& westLimit) {
     return guarded(nullptr, [&] {

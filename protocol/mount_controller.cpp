@@ -3,6 +3,6 @@
 namespace tolvane {
 
 MountController::MountController(const MonotonicCounter& counter)
-    : slewWatch(counter), positionWatch(counter), trackingWatch(counter), parkWatch(counter) {}
+    : MountState(counter) {}
 
 }  // namespace tolvane

@@ -2,12 +2,10 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
-#include <atomic>
-
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
-#include "protocol/stopwatch.h"
+#include "protocol/mount_state.h"
 
 namespace tolvane {
 
@@ -17,21 +15,15 @@ inline constexpr int JogRateCount = 7;
 inline constexpr int JogRateNameSize = 5;
 inline constexpr double SIDEREAL_RATE = SiderealRate;  // arcseconds per second
 
-// Direction of a manual move.
-namespace jog {
-inline constexpr int North = 0;
-inline constexpr int South = 1;
-inline constexpr int East = 2;
-inline constexpr int West = 3;
-// Before the first move: stopJog sends nothing.
-inline constexpr int None = -1;
-}  // namespace jog
-
-class MountController {
+// The cache is the controller's own: the driver and the dialogs read it through state().
+class MountController : private MountState {
 public:
     explicit MountController(const MonotonicCounter& counter = systemCounter());
     MountController(const MountController&) = delete;
     MountController& operator=(const MountController&) = delete;
+
+    // What the mount last reported, and when each part was last read.
+    const MountState& state() const { return *this; }
 
     void setSerial(SerialIoInterface* serial) { serial_ = serial; }
 
@@ -98,31 +90,9 @@ public:
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
-    // ---- cached mount state ----
-    float latitude = 0.0f;
-    float longitude = 0.0f;  // the mount's sign: east positive
-    int systemState = 0;
-    int trackingRateCode = 0;
-    float customRateRatio = 1.0f;
-    // These two and connected are read by host calls that take no mutex.
-    std::atomic<int> pierSide{0};
-    std::atomic<int> meridianDegrees{0};
-    int gpsState = 0;
-    int timeSource = 0;
-    char modelCode[5] = {};
-    bool parkedFlag = false;
-    std::atomic<bool> connected{false};
-    int jogDirection = jog::None;
+    // The manual-move speeds, by rate index.
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
                                                               "64x", "128x", "256x"};
-    Stopwatch slewWatch;
-    Stopwatch positionWatch;
-    Stopwatch trackingWatch;
-    Stopwatch parkWatch;
-    float cachedRa = 0.0f;
-    float cachedDec = 0.0f;
-    // The cached position came from the mount on this link; until then every read asks.
-    bool positionCached = false;
 
 private:
     // The three calls that close the port, whatever connected says.

@@ -45,7 +45,8 @@ bool formatCustomRatio(CommandText& command, double ratio) {
 // status decides whether ":ST1#" must follow. A status that cannot be read does
 // not show it tracking.
 int keepTracking(MountController& controller) {
-    if (controller.getStatus() == result::Ok && system_state::isTracking(controller.systemState))
+    if (controller.getStatus() == result::Ok &&
+        system_state::isTracking(controller.state().systemState))
         return result::Ok;
     return sendForOneCharacter(controller, ":ST1#");
 }

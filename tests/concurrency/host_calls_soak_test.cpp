@@ -197,7 +197,7 @@ TEST(HostCallsSoak, EightThreadsMakeAHundredThousandCallsWithoutInterleavingAnEx
     mount.queryBeyondPole(beyond);
     EXPECT_EQ(beyond, truth.pierSide == 1);
     EXPECT_TRUE(mount.querySynced());  // refreshes the status
-    EXPECT_EQ(mount.controller.systemState, static_cast<int>(truth.systemState));
+    EXPECT_EQ(mount.controller.state().systemState, static_cast<int>(truth.systemState));
     EXPECT_TRUE(mount.queryLinked());
     EXPECT_TRUE(mount.linked);
     EXPECT_EQ(mount.closeLink(), 0);

@@ -10,6 +10,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -255,7 +256,7 @@ TEST(DialogEvents, SiteQuestionFollowsTheGpsState) {
         SCOPED_TRACE(gpsCase.gpsState);
         DialogRig r;
         r.link();
-        r.mount().controller.gpsState = gpsCase.gpsState;
+        tolvane::testing::presetState(r.mount().controller).gpsState = gpsCase.gpsState;
         r.answerConfirmation(false);
         HeadlessExchange settings;
         r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked");
@@ -403,7 +404,7 @@ TEST(DialogEvents, MeridianTreatmentFollowsTheCheckedChoice) {
         r.link();
         r.serial().answer(":SMT010#", "1");
         r.serial().answer(":SMT110#", "1");
-        r.mount().controller.meridianDegrees = 14;
+        tolvane::testing::presetState(r.mount().controller).meridianDegrees = 14;
         r.answerConfirmation(true);
         HeadlessExchange settings;
         settings.widget("meridianStop").checked = choice.stop ? 1 : 0;
@@ -412,7 +413,7 @@ TEST(DialogEvents, MeridianTreatmentFollowsTheCheckedChoice) {
         EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_9_clicked"), result::Ok);
         EXPECT_THAT(r.serial().writes(), ElementsAreArray(choice.wire));
         EXPECT_THAT(settings.messageBoxes(), IsEmpty());
-        EXPECT_EQ(r.mount().controller.meridianDegrees, choice.wire.empty() ? 14 : 10);
+        EXPECT_EQ(r.mount().controller.state().meridianDegrees, choice.wire.empty() ? 14 : 10);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tolvane/x2/result_codes.h"
 #include "tests/support/driver_rig.h"
 #include "tests/support/mount_replies.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -132,7 +133,7 @@ const std::vector<GuardedCall>& guardedCalls() {
          "215", "0", "206", "206"},
         {"endOpenLoopMove",
          [](X2Mount& m) {
-             m.controller.jogDirection = jog::East;
+             tolvane::testing::presetState(m.controller).jogDirection = jog::East;
              return std::to_string(m.endOpenLoopMove());
          },
          "215", "0", "206", "206"},

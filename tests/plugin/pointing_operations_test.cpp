@@ -7,6 +7,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(Pointing, AFailedSlewPollStillAnswersFromTheCachedState) {
     rig.counter.advanceSeconds(2.5);
     EXPECT_FALSE(slewDone(result::CommandFailed));
 
-    rig.mount->controller.systemState = 1;
+    tolvane::testing::presetState(rig.mount->controller).systemState = 1;
     rig.counter.advanceSeconds(2.5);
     EXPECT_TRUE(slewDone(result::CommandFailed));
 }
@@ -237,9 +238,9 @@ TEST_F(Pointing, BeyondThePoleFollowsThePierSideDigitWithoutTheLock) {
 
 TEST_F(Pointing, FlipHourAngleIsTheDegreesPastTheMeridianInHours) {
     EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 14.0 / 15.0);  // ":GMT#" 114# at link
-    rig.mount->controller.meridianDegrees = 15;
+    tolvane::testing::presetState(rig.mount->controller).meridianDegrees = 15;
     EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 1.0);
-    rig.mount->controller.meridianDegrees = 0;
+    tolvane::testing::presetState(rig.mount->controller).meridianDegrees = 0;
     EXPECT_DOUBLE_EQ(mount().reportFlipHourAngle(), 0.0);
     EXPECT_EQ(rig.mutex->locks, 0);
 }

@@ -8,6 +8,7 @@
 #include "tolvane/x2/result_codes.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -142,8 +143,8 @@ TEST_F(CommandExchange, ALateStatusReplyIsNotTakenForAPosition) {
     EXPECT_EQ(controller.getRaDec(ra, dec, true), result::ReplyGarbled);
     EXPECT_EQ(ra, -1.0);
     EXPECT_EQ(dec, -1.0);
-    EXPECT_EQ(controller.cachedRa, 0.0f);
-    EXPECT_FALSE(controller.positionCached);
+    EXPECT_EQ(controller.state().cachedRa, 0.0f);
+    EXPECT_FALSE(controller.state().positionCached);
 }
 
 TEST_F(CommandExchange, WrittenOnlyReadsNoReply) {
@@ -162,9 +163,9 @@ TEST(Disconnect, ClosesAnOpenPortWithItsThreeCalls) {
     ScriptedSerialPeer serial;
     MountController controller(counter);
     controller.setSerial(&serial);
-    controller.connected = true;
+    tolvane::testing::presetState(controller).connected = true;
     controller.disconnect();
-    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(controller.state().connected);
     EXPECT_EQ(serial.sequence(), (std::vector<std::string>{"postwrite", "prewrite", "close"}));
 }
 
@@ -174,7 +175,7 @@ TEST(Disconnect, MakesNoCallWhileNotConnected) {
     MountController controller(counter);
     controller.setSerial(&serial);
     controller.disconnect();
-    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(controller.state().connected);
     EXPECT_TRUE(serial.sequence().empty());
 }
 

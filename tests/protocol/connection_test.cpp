@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -43,15 +44,15 @@ TEST_F(Connection, MountAnsweringAt115200StaysThere) {
     scriptMount("0120");
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
     EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries);
-    EXPECT_TRUE(controller.connected);
+    EXPECT_TRUE(controller.state().connected);
     EXPECT_TRUE(serial.isOpen());
     EXPECT_EQ(serial.openBaud(), 115200);
     EXPECT_EQ(serial.lastOpenParity(), 0);
     EXPECT_EQ(serial.lastOpenOptions(), "-DTR_CONTROL 1");
-    EXPECT_STREQ(controller.modelCode, "0120");
-    EXPECT_EQ(controller.meridianDegrees, 14);
-    EXPECT_FLOAT_EQ(controller.latitude, -54.0f);
-    EXPECT_EQ(controller.gpsState, 2);
+    EXPECT_STREQ(controller.state().modelCode, "0120");
+    EXPECT_EQ(controller.state().meridianDegrees, 14);
+    EXPECT_FLOAT_EQ(controller.state().latitude, -54.0f);
+    EXPECT_EQ(controller.state().gpsState, 2);
     EXPECT_EQ(elapsedMs(), 0);
 }
 
@@ -61,7 +62,7 @@ TEST_F(Connection, SilentAt115200FallsBackTo9600WithCloseAndReopen) {
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
     EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + ClosingCalls +
                                      openAt(9600) + exchangeOf(":MountInfo#", 4) + SetupQueries);
-    EXPECT_TRUE(controller.connected);
+    EXPECT_TRUE(controller.state().connected);
     EXPECT_EQ(serial.openBaud(), 9600);
     EXPECT_EQ(serial.lastOpenParity(), 0);
     EXPECT_EQ(serial.lastOpenOptions(), "-DTR_CONTROL 1");
@@ -76,14 +77,14 @@ TEST_F(Connection, ShortModelReplyAt115200AlsoFallsBack) {
     serial.answerNext(":MountInfo#", "006");
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
     EXPECT_EQ(serial.openBaud(), 9600);
-    EXPECT_STREQ(controller.modelCode, "0061");
+    EXPECT_STREQ(controller.state().modelCode, "0061");
 }
 
 TEST_F(Connection, SilentAtBothSpeedsIsMountNotResponding) {
     const Lines oneTry = exchangeOf(":MountInfo#", 4) + ClosingCalls;
     EXPECT_EQ(controller.connect("COM1"), result::MountNotResponding);
     EXPECT_EQ(serial.sequence(), openAt(115200) + oneTry + openAt(9600) + oneTry);
-    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(controller.state().connected);
     EXPECT_FALSE(serial.isOpen());
     EXPECT_EQ(elapsedMs(), 2000) << "two handshake time-outs";
 }
@@ -93,7 +94,7 @@ TEST_F(Connection, OpenFailureAt115200IsReportedWithoutTrying9600) {
     serial.failOpenAt(115200, 4242);
     EXPECT_EQ(controller.connect("COM1"), 4242);
     EXPECT_EQ(serial.sequence(), openAt(115200) + ClosingCalls);
-    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(controller.state().connected);
 }
 
 TEST_F(Connection, OpenFailureAt9600AfterSilenceIsReported) {
@@ -103,7 +104,7 @@ TEST_F(Connection, OpenFailureAt9600AfterSilenceIsReported) {
     EXPECT_EQ(controller.connect("COM1"), 4343);
     EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + ClosingCalls +
                                      openAt(9600) + ClosingCalls);
-    EXPECT_FALSE(controller.connected);
+    EXPECT_FALSE(controller.state().connected);
     EXPECT_FALSE(serial.isOpen());
 }
 
@@ -130,7 +131,7 @@ TEST_F(Connection, FailingSetupQueryClosesThePortAndReportsItsCode) {
         EXPECT_EQ(serial.sequence(),
                   openAt(115200) + exchangeOf(":MountInfo#", 4) + c.exchanged + ClosingCalls)
             << c.command;
-        EXPECT_FALSE(controller.connected) << c.command;
+        EXPECT_FALSE(controller.state().connected) << c.command;
         EXPECT_FALSE(serial.isOpen()) << c.command;
     }
 }
@@ -138,18 +139,18 @@ TEST_F(Connection, FailingSetupQueryClosesThePortAndReportsItsCode) {
 TEST_F(Connection, FailedStatusQueryDoesNotFailTheLink) {
     scriptMount("0120");
     serial.silence(":GLS#");
-    controller.latitude = 12.5f;
+    tolvane::testing::presetState(controller).latitude = 12.5f;
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
     EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries);
-    EXPECT_TRUE(controller.connected);
+    EXPECT_TRUE(controller.state().connected);
     EXPECT_TRUE(serial.isOpen());
-    EXPECT_FLOAT_EQ(controller.latitude, 12.5f);
+    EXPECT_FLOAT_EQ(controller.state().latitude, 12.5f);
 }
 
 TEST_F(Connection, UnknownModelLinksAsUnsupportedMount) {
     scriptMount("1234");
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
-    EXPECT_STREQ(controller.modelCode, "9999");
+    EXPECT_STREQ(controller.state().modelCode, "9999");
     char name[ReplyBufferSize] = {};
     ASSERT_EQ(controller.getModel(name), result::Ok);
     EXPECT_STREQ(name, "Unsupported Mount");
@@ -180,7 +181,7 @@ TEST_F(Connection, ModelTableGivesEveryDisplayName) {
         ASSERT_EQ(controller.getModel(name), result::Ok) << c.reply;
         EXPECT_EQ(serial.sequence(), exchangeOf(":MountInfo#", 4));
         EXPECT_STREQ(name, c.name) << c.reply;
-        EXPECT_STREQ(controller.modelCode, c.code) << c.reply;
+        EXPECT_STREQ(controller.state().modelCode, c.code) << c.reply;
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(Connection, FailedModelQueryWritesNothing) {
         char name[ReplyBufferSize] = "before";
         EXPECT_EQ(controller.getModel(name), c.expected) << c.reply.bytes;
         EXPECT_STREQ(name, "before");
-        EXPECT_STREQ(controller.modelCode, "0120");
+        EXPECT_STREQ(controller.state().modelCode, "0120");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(JogCommands, SetsTheSpeedThenWritesTheMoveWithoutReadingAReply) {
         EXPECT_EQ(serial.sequence(),
                   joined({exchangeOf(":GLS#", 24), exchangeOf(c.speed, 1), writtenOnlyOf(c.move)}))
             << c.move;
-        EXPECT_EQ(controller.jogDirection, c.direction);
+        EXPECT_EQ(controller.state().jogDirection, c.direction);
     }
 }
 
@@ -63,7 +64,7 @@ TEST_F(JogCommands, AFailedStatusEndsTheStartAndKeepsTheRunningMovesDirection) {
     serial.clearRecord();
     EXPECT_EQ(controller.startJog(jog::West, 2), result::ReplyTooShort);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
-    EXPECT_EQ(controller.jogDirection, jog::North);
+    EXPECT_EQ(controller.state().jogDirection, jog::North);
 }
 
 TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
@@ -90,11 +91,12 @@ TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
         serial.answer(":Q#", c.stop);
         serial.answer(":SR5#", c.speed);
         serial.answer(":ms#", c.move);
-        controller.jogDirection = jog::East;
+        tolvane::testing::presetState(controller).jogDirection = jog::East;
         serial.clearRecord();
         EXPECT_EQ(controller.startJog(jog::South, 4), c.expected) << c.name;
         EXPECT_EQ(serial.writes(), c.writes) << c.name;
-        EXPECT_EQ(controller.jogDirection, c.writes == all ? jog::South : jog::East) << c.name;
+        EXPECT_EQ(controller.state().jogDirection, c.writes == all ? jog::South : jog::East)
+            << c.name;
     }
 }
 
@@ -104,7 +106,7 @@ TEST_F(JogCommands, ADirectionWithoutAMoveIsRefusedBeforeAnything) {
         serial.clearRecord();
         EXPECT_EQ(controller.startJog(direction, 2), result::Refused) << direction;
         EXPECT_TRUE(serial.calls().empty()) << direction;
-        EXPECT_EQ(controller.jogDirection, jog::East) << direction;
+        EXPECT_EQ(controller.state().jogDirection, jog::East) << direction;
     }
     EXPECT_EQ(controller.stopJog(), result::Ok);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":qR#"}) << "the east move still stops";
@@ -115,7 +117,7 @@ TEST_F(JogCommands, RefusesASpeedTheMountHasNot) {
         EXPECT_EQ(controller.startJog(jog::North, rateIndex), result::Refused) << rateIndex;
     }
     EXPECT_TRUE(serial.calls().empty());
-    EXPECT_EQ(controller.jogDirection, jog::None);
+    EXPECT_EQ(controller.state().jogDirection, jog::None);
 }
 
 TEST_F(JogCommands, StopsTheAxisOfTheLastDirection) {

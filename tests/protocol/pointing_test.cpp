@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -72,9 +73,9 @@ TEST_F(Pointing, TargetOutsideTheSkyIsRefusedWithoutTraffic) {
     const Operation operations[] = {{"setTarget", &MountController::setTarget},
                                     {"startSlew", &MountController::startSlew},
                                     {"syncTo", &MountController::syncTo}};
-    controller.connected = true;
-    controller.systemState = 1;
-    controller.latitude = -54.0f;
+    tolvane::testing::presetState(controller).connected = true;
+    tolvane::testing::presetState(controller).systemState = 1;
+    tolvane::testing::presetState(controller).latitude = -54.0f;
     counter.advanceSeconds(5.0);
     for (const Operation& operation : operations) {
         for (const auto& c : cases) {
@@ -83,9 +84,10 @@ TEST_F(Pointing, TargetOutsideTheSkyIsRefusedWithoutTraffic) {
         }
     }
     EXPECT_TRUE(serial.sequence().empty());
-    EXPECT_EQ(controller.systemState, 1);
-    EXPECT_FLOAT_EQ(controller.latitude, -54.0f);
-    EXPECT_FLOAT_EQ(controller.slewWatch.elapsedSeconds(), 5.0f) << "slew watch not restarted";
+    EXPECT_EQ(controller.state().systemState, 1);
+    EXPECT_FLOAT_EQ(controller.state().latitude, -54.0f);
+    EXPECT_FLOAT_EQ(controller.state().slewWatch.elapsedSeconds(), 5.0f)
+        << "slew watch not restarted";
 }
 
 TEST_F(Pointing, FailedRaStopsBeforeTheDecAndDecFailureIsReported) {
@@ -109,8 +111,8 @@ TEST_F(Pointing, AcceptedSlewMarksTheMountSlewingAndRestartsTheSlewWatch) {
     ASSERT_EQ(controller.startSlew(12.0, -45.5), result::Ok);
     EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24) + TargetExchanges +
                                      exchangeOf(":MS1#", 1));
-    EXPECT_EQ(controller.systemState, 2);
-    EXPECT_EQ(controller.slewWatch.elapsedSeconds(), 0.0f);
+    EXPECT_EQ(controller.state().systemState, 2);
+    EXPECT_EQ(controller.state().slewWatch.elapsedSeconds(), 0.0f);
 }
 
 TEST_F(Pointing, OnlyAOneAcceptsTheSlewAndAZeroRejectsIt) {
@@ -124,8 +126,8 @@ TEST_F(Pointing, OnlyAOneAcceptsTheSlewAndAZeroRejectsIt) {
         counter.advanceSeconds(5.0);
         EXPECT_EQ(controller.startSlew(12.0, -45.5), c.code) << c.reply;
         const bool accepted = c.code == result::Ok;
-        EXPECT_EQ(controller.systemState, accepted ? 2 : 1) << c.reply;
-        EXPECT_EQ(controller.slewWatch.elapsedSeconds() == 0.0f, accepted) << c.reply;
+        EXPECT_EQ(controller.state().systemState, accepted ? 2 : 1) << c.reply;
+        EXPECT_EQ(controller.state().slewWatch.elapsedSeconds() == 0.0f, accepted) << c.reply;
     }
 }
 
@@ -151,8 +153,8 @@ TEST_F(Pointing, FailedStatusRefreshLeavesTheCachedSiteToDecide) {
     EXPECT_EQ(controller.startSlew(12.0, -45.5), result::LocationNotSet) << "start values: no site";
     EXPECT_EQ(serial.writes(), (Lines{":GLS#"}));
 
-    controller.latitude = -54.0f;
-    controller.longitude = 20.0f;
+    tolvane::testing::presetState(controller).latitude = -54.0f;
+    tolvane::testing::presetState(controller).longitude = 20.0f;
     serial.clearRecord();
     EXPECT_EQ(controller.startSlew(12.0, -45.5), result::Ok);
     EXPECT_EQ(serial.writes(), (Lines{":GLS#", ":SRA064800000#", ":Sd-16380000#", ":MS1#"}));
@@ -176,25 +178,25 @@ TEST_F(Pointing, SlewExchangeFailuresStopTheSlewAndLeaveTheState) {
         counter.advanceSeconds(5.0);
         EXPECT_EQ(controller.startSlew(12.0, -45.5), c.code) << c.command;
         EXPECT_EQ(serial.writes(), c.sent) << c.command;
-        EXPECT_EQ(controller.systemState, 1) << c.command;
-        EXPECT_GE(controller.slewWatch.elapsedSeconds(), 5.0f) << c.command;
+        EXPECT_EQ(controller.state().systemState, 1) << c.command;
+        EXPECT_GE(controller.state().slewWatch.elapsedSeconds(), 5.0f) << c.command;
     }
 }
 
 TEST_F(Pointing, SyncSendsTheTargetThenSyncAndNothingElse) {
-    controller.connected = true;
-    controller.systemState = 4;
+    tolvane::testing::presetState(controller).connected = true;
+    tolvane::testing::presetState(controller).systemState = 4;
     ASSERT_EQ(controller.syncTo(12.0, -45.5), result::Ok);
     EXPECT_EQ(serial.sequence(), TargetExchanges + exchangeOf(":CM#", 1));
-    EXPECT_EQ(controller.systemState, 4);
-    EXPECT_FLOAT_EQ(controller.latitude, 0.0f) << "no status refresh";
+    EXPECT_EQ(controller.state().systemState, 4);
+    EXPECT_FLOAT_EQ(controller.state().latitude, 0.0f) << "no status refresh";
 }
 
 TEST_F(Pointing, SyncFailuresAndTheUnconnectedPort) {
     EXPECT_EQ(controller.syncTo(12.0, -45.5), result::Refused);
     EXPECT_TRUE(serial.sequence().empty());
 
-    controller.connected = true;
+    tolvane::testing::presetState(controller).connected = true;
     serial.answerNext(":Sd-16380000#", "");
     EXPECT_EQ(controller.syncTo(12.0, -45.5), result::ReplyTooShort);
     EXPECT_EQ(serial.writes(), (Lines{":SRA064800000#", ":Sd-16380000#"}));
@@ -206,10 +208,10 @@ TEST_F(Pointing, SyncFailuresAndTheUnconnectedPort) {
 }
 
 TEST_F(Pointing, AbortStopsMotionThenTracking) {
-    controller.systemState = 2;
+    tolvane::testing::presetState(controller).systemState = 2;
     ASSERT_EQ(controller.abortSlew(), result::Ok);
     EXPECT_EQ(serial.sequence(), exchangesOf({{":Q#", 1}, {":ST0#", 1}}));
-    EXPECT_EQ(controller.systemState, 2) << "until the next status refresh";
+    EXPECT_EQ(controller.state().systemState, 2) << "until the next status refresh";
 
     const struct {
         const char* command;

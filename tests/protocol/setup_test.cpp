@@ -7,6 +7,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -157,12 +158,12 @@ TEST_F(SetupCommands, RefusesValuesThatDoNotFitTheirFieldBeforeSendingAnything) 
         {"degrees 100", [](MountController& c) { return c.setMeridianTreatment(1, 100); }},
         {"degrees -1", [](MountController& c) { return c.setMeridianTreatment(1, -1); }},
     };
-    controller.meridianDegrees = 7;
+    tolvane::testing::presetState(controller).meridianDegrees = 7;
     for (const auto& c : cases) {
         serial.clearRecord();
         EXPECT_EQ(c.operation(controller), result::Refused) << c.name;
         EXPECT_TRUE(serial.calls().empty()) << c.name;
-        EXPECT_EQ(controller.meridianDegrees, 7) << c.name;
+        EXPECT_EQ(controller.state().meridianDegrees, 7) << c.name;
     }
 }
 
@@ -264,14 +265,14 @@ TEST_F(SetupCommands, ExchangeFailuresPassUpUnchanged) {
 }
 
 TEST_F(SetupCommands, MeridianDegreesChangeOnlyAfterTheMountAnswered) {
-    controller.meridianDegrees = 7;
+    tolvane::testing::presetState(controller).meridianDegrees = 7;
     serial.silence(":SMT114#");
     EXPECT_EQ(controller.setMeridianTreatment(1, 14), result::ReplyTooShort);
-    EXPECT_EQ(controller.meridianDegrees, 7);
+    EXPECT_EQ(controller.state().meridianDegrees, 7);
 
     serial.answer(":SMT114#", "1");
     EXPECT_EQ(controller.setMeridianTreatment(1, 14), result::Ok);
-    EXPECT_EQ(controller.meridianDegrees, 14);
+    EXPECT_EQ(controller.state().meridianDegrees, 14);
 }
 
 TEST_F(SetupCommands, ReadsTheParkPosition) {
@@ -345,8 +346,8 @@ TEST_F(SetupCommands, SendsTheSiteThenRefreshesTheStatus) {
                   exchangesOf({{c.latitudeCommand, 1}, {c.longitudeCommand, 1}, {":GLS#", 24}}))
             << c.latitudeCommand;
     }
-    EXPECT_FLOAT_EQ(controller.latitude, -54.0f);
-    EXPECT_FLOAT_EQ(controller.longitude, 20.0f);
+    EXPECT_FLOAT_EQ(controller.state().latitude, -54.0f);
+    EXPECT_FLOAT_EQ(controller.state().longitude, 20.0f);
 }
 
 TEST_F(SetupCommands, SiteStopsWhenTheMountRejectsTheLatitude) {
@@ -402,15 +403,15 @@ TEST_F(SetupCommands, RefusesASiteThatIsNotFiniteOrOutOfRange) {
         {nan, 10.0f},     {10.0f, nan},     {infinity, 10.0f}, {10.0f, -infinity}, {90.01f, 10.0f},
         {-90.01f, 10.0f}, {10.0f, 180.01f}, {10.0f, -180.01f}, {1e30f, 10.0f},     {10.0f, -1e30f},
     };
-    controller.latitude = 12.0f;
-    controller.longitude = 34.0f;
+    tolvane::testing::presetState(controller).latitude = 12.0f;
+    tolvane::testing::presetState(controller).longitude = 34.0f;
     for (const auto& c : cases) {
         EXPECT_EQ(controller.setLocation(c.latitude, c.longitude), result::Refused)
             << c.latitude << " " << c.longitude;
     }
     EXPECT_TRUE(serial.calls().empty());
-    EXPECT_EQ(controller.latitude, 12.0f);
-    EXPECT_EQ(controller.longitude, 34.0f);
+    EXPECT_EQ(controller.state().latitude, 12.0f);
+    EXPECT_EQ(controller.state().longitude, 34.0f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -36,13 +37,13 @@ TEST_F(StatusQueries, StatusDecodesEveryFieldByPosition) {
         serial.clearRecord();
         ASSERT_EQ(controller.getStatus(), result::Ok) << c.reply;
         EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24));
-        EXPECT_FLOAT_EQ(controller.longitude, c.longitude) << c.reply;
-        EXPECT_FLOAT_EQ(controller.latitude, c.latitude) << c.reply;
-        EXPECT_EQ(controller.gpsState, c.gps) << c.reply;
-        EXPECT_EQ(controller.systemState, c.system) << c.reply;
-        EXPECT_EQ(controller.trackingRateCode, c.rate) << c.reply;
-        EXPECT_EQ(controller.timeSource, c.timeSource) << c.reply;
-        EXPECT_EQ(controller.parkedFlag, c.parked) << c.reply;
+        EXPECT_FLOAT_EQ(controller.state().longitude, c.longitude) << c.reply;
+        EXPECT_FLOAT_EQ(controller.state().latitude, c.latitude) << c.reply;
+        EXPECT_EQ(controller.state().gpsState, c.gps) << c.reply;
+        EXPECT_EQ(controller.state().systemState, c.system) << c.reply;
+        EXPECT_EQ(controller.state().trackingRateCode, c.rate) << c.reply;
+        EXPECT_EQ(controller.state().timeSource, c.timeSource) << c.reply;
+        EXPECT_EQ(controller.state().parkedFlag, c.parked) << c.reply;
     }
 }
 
@@ -50,9 +51,9 @@ TEST_F(StatusQueries, ParkedStateSetsAndAnyOtherStateClearsTheFlag) {
     serial.answerNext(":GLS#", "+0720000012960000260511#");
     serial.answerNext(":GLS#", "+0720000012960000250511#");
     ASSERT_EQ(controller.getStatus(), result::Ok);
-    EXPECT_TRUE(controller.parkedFlag);
+    EXPECT_TRUE(controller.state().parkedFlag);
     ASSERT_EQ(controller.getStatus(), result::Ok);
-    EXPECT_FALSE(controller.parkedFlag);
+    EXPECT_FALSE(controller.state().parkedFlag);
 }
 
 TEST_F(StatusQueries, FailedStatusQueryStoresNothing) {
@@ -70,13 +71,13 @@ TEST_F(StatusQueries, FailedStatusQueryStoresNothing) {
     for (const auto& f : failures) {
         serial.answerNext(":GLS#", f.reply);
         EXPECT_EQ(controller.getStatus(), f.code);
-        EXPECT_FLOAT_EQ(controller.longitude, 20.0f);
-        EXPECT_FLOAT_EQ(controller.latitude, -54.0f);
-        EXPECT_EQ(controller.gpsState, 2);
-        EXPECT_EQ(controller.systemState, 1);
-        EXPECT_EQ(controller.trackingRateCode, 0);
-        EXPECT_EQ(controller.timeSource, 1);
-        EXPECT_FALSE(controller.parkedFlag);
+        EXPECT_FLOAT_EQ(controller.state().longitude, 20.0f);
+        EXPECT_FLOAT_EQ(controller.state().latitude, -54.0f);
+        EXPECT_EQ(controller.state().gpsState, 2);
+        EXPECT_EQ(controller.state().systemState, 1);
+        EXPECT_EQ(controller.state().trackingRateCode, 0);
+        EXPECT_EQ(controller.state().timeSource, 1);
+        EXPECT_FALSE(controller.state().parkedFlag);
     }
 }
 
@@ -105,9 +106,9 @@ TEST_F(StatusQueries, SiteValidityFollowsTheCachedSiteAndGps) {
         {nan, nan, 2, true},
     };
     for (const auto& c : cases) {
-        controller.latitude = c.latitude;
-        controller.longitude = c.longitude;
-        controller.gpsState = c.gps;
+        tolvane::testing::presetState(controller).latitude = c.latitude;
+        tolvane::testing::presetState(controller).longitude = c.longitude;
+        tolvane::testing::presetState(controller).gpsState = c.gps;
         bool valid = !c.valid;
         EXPECT_EQ(controller.isLocationValid(valid), result::Ok);
         EXPECT_EQ(valid, c.valid) << c.latitude << " " << c.longitude << " gps " << c.gps;
@@ -135,9 +136,9 @@ TEST_F(StatusQueries, PositionDecodesDecRaAndPierSide) {
         EXPECT_EQ(serial.sequence(), exchangeOf(":GEP#", 21));
         EXPECT_NEAR(dec, c.dec, 1e-9) << c.reply;
         EXPECT_NEAR(ra, c.ra, 1e-9) << c.reply;
-        EXPECT_EQ(controller.pierSide, c.pierSide) << c.reply;
-        EXPECT_EQ(controller.cachedRa, static_cast<float>(ra));
-        EXPECT_EQ(controller.cachedDec, static_cast<float>(dec));
+        EXPECT_EQ(controller.state().pierSide, c.pierSide) << c.reply;
+        EXPECT_EQ(controller.state().cachedRa, static_cast<float>(ra));
+        EXPECT_EQ(controller.state().cachedDec, static_cast<float>(dec));
     }
 }
 
@@ -229,9 +230,9 @@ TEST_F(StatusQueries, FailedPositionQueryLeavesCacheAndOutputsAlone) {
         EXPECT_EQ(controller.getRaDec(ra, dec, true), codes[i]);
         EXPECT_EQ(ra, -1.0);
         EXPECT_EQ(dec, -1.0);
-        EXPECT_FLOAT_EQ(controller.cachedRa, 12.0f);
-        EXPECT_FLOAT_EQ(controller.cachedDec, 90.0f);
-        EXPECT_EQ(controller.pierSide, 1);
+        EXPECT_FLOAT_EQ(controller.state().cachedRa, 12.0f);
+        EXPECT_FLOAT_EQ(controller.state().cachedDec, 90.0f);
+        EXPECT_EQ(controller.state().pierSide, 1);
     }
 }
 
@@ -302,7 +303,7 @@ TEST_F(StatusQueries, FailedMeridianOrAltitudeQueryWritesNoOutput) {
     EXPECT_EQ(treatment, -1);
     EXPECT_EQ(degrees, -1);
     EXPECT_EQ(limit, -99);
-    EXPECT_EQ(controller.meridianDegrees, 0);
+    EXPECT_EQ(controller.state().meridianDegrees, 0);
 }
 
 TEST_F(StatusQueries, ParkedQueryRefreshesOnlyAfterMoreThanTwoSeconds) {
@@ -342,7 +343,7 @@ TEST_F(StatusQueries, FailedParkedRefreshIsNotRetriedForTwoSeconds) {
     parked = true;
     EXPECT_EQ(controller.isParked(parked), 4711);
     EXPECT_FALSE(parked);
-    EXPECT_TRUE(controller.parkedFlag);
+    EXPECT_TRUE(controller.state().parkedFlag);
 
     serial.clearRecord();
     counter.advanceSeconds(1.9);

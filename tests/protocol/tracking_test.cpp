@@ -8,6 +8,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/protocol/controller_on_scripted_line.h"
+#include "tests/support/preset_state.h"
 
 namespace tolvane {
 namespace {
@@ -27,8 +28,8 @@ class TrackingCommands : public ControllerOnScriptedLine {
 protected:
     TrackingCommands() {
         answerOne({":RT0#", ":RT1#", ":RT2#", ":RT3#", ":RT4#", ":ST0#", ":ST1#", ":MP0#"});
-        controller.trackingRateCode = UntouchedRateCode;
-        controller.customRateRatio = UntouchedRatio;
+        tolvane::testing::presetState(controller).trackingRateCode = UntouchedRateCode;
+        tolvane::testing::presetState(controller).customRateRatio = UntouchedRatio;
     }
 
     struct Report {
@@ -122,16 +123,16 @@ TEST_F(TrackingCommands, ChoosesTheRateFromTheHostsRates) {
         std::string status = TrackingSidereal;
         status[19] = static_cast<char>('0' + c.rateCode);
         serial.answer(":GLS#", status);
-        controller.trackingRateCode = UntouchedRateCode;
-        controller.customRateRatio = UntouchedRatio;
+        tolvane::testing::presetState(controller).trackingRateCode = UntouchedRateCode;
+        tolvane::testing::presetState(controller).customRateRatio = UntouchedRatio;
         serial.clearRecord();
         EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, c.decRate), result::Ok)
             << c.name;
         EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf(c.commands) +
                                          (trackingOff ? Lines{} : exchangeOf(":GLS#", 24)))
             << c.name;
-        EXPECT_EQ(controller.trackingRateCode, c.rateCode) << c.name;
-        EXPECT_EQ(controller.customRateRatio, c.ratio) << c.name;
+        EXPECT_EQ(controller.state().trackingRateCode, c.rateCode) << c.name;
+        EXPECT_EQ(controller.state().customRateRatio, c.ratio) << c.name;
     }
 }
 
@@ -142,8 +143,8 @@ TEST_F(TrackingCommands, IgnoredRatesAndTrackingOffChangeNoField) {
     EXPECT_EQ(controller.selectTrackingRate(false, true, 1.0, 0.0), result::Ok);
     EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT3#"}) + exchangeOf(":GLS#", 24) +
                                      oneCharacterExchangesOf({":ST1#", ":ST0#", ":ST0#"}));
-    EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode);
-    EXPECT_EQ(controller.customRateRatio, UntouchedRatio);
+    EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode);
+    EXPECT_EQ(controller.state().customRateRatio, UntouchedRatio);
 }
 
 TEST_F(TrackingCommands, TrackingOffReportsTheStopFailure) {
@@ -174,23 +175,23 @@ TEST_F(TrackingCommands, RefusesRatesThatCannotBeSent) {
         EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, c.decRate), result::Refused)
             << c.name;
         EXPECT_TRUE(serial.calls().empty()) << c.name;
-        EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode) << c.name;
-        EXPECT_EQ(controller.customRateRatio, UntouchedRatio) << c.name;
+        EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode) << c.name;
+        EXPECT_EQ(controller.state().customRateRatio, UntouchedRatio) << c.name;
     }
 }
 
 TEST_F(TrackingCommands, RateFieldsAreWrittenBeforeTheCommandGoesOut) {
     serial.silence(":RT1#");
     EXPECT_EQ(controller.selectTrackingRate(true, false, 0.5490149, 0.0), result::ReplyTooShort);
-    EXPECT_EQ(controller.trackingRateCode, 1);
-    EXPECT_EQ(controller.customRateRatio, 1.0f);
+    EXPECT_EQ(controller.state().trackingRateCode, 1);
+    EXPECT_EQ(controller.state().customRateRatio, 1.0f);
 
     serial.answer(":RR09335#", ScriptedReply{"", 42});
     serial.clearRecord();
     EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), 42);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":RR09335#"}) << "no :RT4# after a failure";
-    EXPECT_EQ(controller.trackingRateCode, 4);
-    EXPECT_EQ(controller.customRateRatio,
+    EXPECT_EQ(controller.state().trackingRateCode, 4);
+    EXPECT_EQ(controller.state().customRateRatio,
               static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE));
 
     serial.answer(":RR09335#", "1");
@@ -220,9 +221,9 @@ TEST_F(TrackingCommands, ReportsTheRateOfTheCachedState) {
         {5, -1, 1.0f, false, SIDEREAL_RATE},
     };
     for (const auto& c : cases) {
-        controller.systemState = c.systemState;
-        controller.trackingRateCode = c.rateCode;
-        controller.customRateRatio = c.ratio;
+        tolvane::testing::presetState(controller).systemState = c.systemState;
+        tolvane::testing::presetState(controller).trackingRateCode = c.rateCode;
+        tolvane::testing::presetState(controller).customRateRatio = c.ratio;
         const Report r = report();
         EXPECT_EQ(r.trackingOn, c.trackingOn) << c.systemState << "/" << c.rateCode;
         EXPECT_DOUBLE_EQ(r.raRate, c.raRate) << c.systemState << "/" << c.rateCode;
@@ -267,11 +268,11 @@ TEST_F(TrackingCommands, ACustomRateIsSentWhateverTheHostsDecimalPoint) {
     EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
     EXPECT_EQ(serial.sequence(),
               oneCharacterExchangesOf({":RR09335#", ":RT4#"}) + exchangeOf(":GLS#", 24));
-    EXPECT_EQ(controller.trackingRateCode, 4);
+    EXPECT_EQ(controller.state().trackingRateCode, 4);
 }
 
 TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
-    controller.systemState = 1;
+    tolvane::testing::presetState(controller).systemState = 1;
     serial.answer(":RR09335#", "1");
     ASSERT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
     Report r = report();
@@ -288,7 +289,7 @@ TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
 
 TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
     serial.answer(":GLS#", TrackingCustom);
-    controller.systemState = 6;
+    tolvane::testing::presetState(controller).systemState = 6;
 
     counter.advanceSeconds(1.0);
     EXPECT_FALSE(report().trackingOn);
@@ -298,7 +299,7 @@ TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
     const Report r = report();
     EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24));
     EXPECT_TRUE(r.trackingOn);
-    EXPECT_EQ(controller.trackingRateCode, 4);
+    EXPECT_EQ(controller.state().trackingRateCode, 4);
     EXPECT_DOUBLE_EQ(r.raRate, SIDEREAL_RATE - static_cast<double>(UntouchedRatio) * SIDEREAL_RATE);
 
     serial.clearRecord();
@@ -346,7 +347,7 @@ TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {
     serial.answer(":RT0#", "1");
     serial.answer(":ST1#", ScriptedReply{"", 42});
     EXPECT_EQ(controller.startSiderealTracking(), 42);
-    EXPECT_EQ(controller.trackingRateCode, UntouchedRateCode);
+    EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode);
 }
 
 TEST_F(TrackingCommands, StopTrackingSendsTrackingOff) {
@@ -374,16 +375,16 @@ TEST_F(TrackingCommands, ParkNeedsTheMountToAnswerOne) {
         serial.clearRecord();
         EXPECT_EQ(controller.parkMount(), c.expected) << c.name;
         EXPECT_EQ(serial.writes(), std::vector<std::string>{":MP1#"}) << c.name;
-        EXPECT_FALSE(controller.parkedFlag) << "the mount's next status says";
+        EXPECT_FALSE(controller.state().parkedFlag) << "the mount's next status says";
     }
 }
 
 TEST_F(TrackingCommands, UnparkNeedsTheMountsOne) {
-    controller.parkedFlag = true;
+    tolvane::testing::presetState(controller).parkedFlag = true;
     serial.answer(":MP0#", "0");
     EXPECT_EQ(controller.unparkMount(), result::Refused);
     EXPECT_EQ(serial.sequence(), exchangeOf(":MP0#", 1));
-    EXPECT_TRUE(controller.parkedFlag);
+    EXPECT_TRUE(controller.state().parkedFlag);
     serial.silence(":MP0#");
     EXPECT_EQ(controller.unparkMount(), result::ReplyTooShort);
 }

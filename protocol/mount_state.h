@@ -1,0 +1,51 @@
+#pragma once
+// What the controller caches of the mount between host calls, and the
+// stopwatches of the windows in which a cached answer stands.
+#include <atomic>
+
+#include "protocol/monotonic_counter.h"
+#include "protocol/stopwatch.h"
+
+namespace tolvane {
+
+// Direction of a manual move.
+namespace jog {
+inline constexpr int North = 0;
+inline constexpr int South = 1;
+inline constexpr int East = 2;
+inline constexpr int West = 3;
+// Before the first move: stopJog sends nothing.
+inline constexpr int None = -1;
+}  // namespace jog
+
+struct MountState {
+    explicit MountState(const MonotonicCounter& counter)
+        : slewWatch(counter), positionWatch(counter), trackingWatch(counter), parkWatch(counter) {}
+    MountState(const MountState&) = delete;
+    MountState& operator=(const MountState&) = delete;
+
+    float latitude = 0.0f;
+    float longitude = 0.0f;  // the mount's sign: east positive
+    int systemState = 0;
+    int trackingRateCode = 0;
+    float customRateRatio = 1.0f;
+    // These two and connected are read by host calls that take no mutex.
+    std::atomic<int> pierSide{0};
+    std::atomic<int> meridianDegrees{0};
+    int gpsState = 0;
+    int timeSource = 0;
+    char modelCode[5] = {};
+    bool parkedFlag = false;
+    std::atomic<bool> connected{false};
+    int jogDirection = jog::None;
+    Stopwatch slewWatch;
+    Stopwatch positionWatch;
+    Stopwatch trackingWatch;
+    Stopwatch parkWatch;
+    float cachedRa = 0.0f;
+    float cachedDec = 0.0f;
+    // The cached position came from the mount on this link; until then every read asks.
+    bool positionCached = false;
+};
+
+}  // namespace tolvane
