@@ -6,7 +6,7 @@
 #include "tools/exit_codes.h"
 #include "tools/tolvane/argument_checks.h"
 #include "sim/wire_log.h"
-#include "tools/tolvane/stored_settings.h"
+#include "tolvane/x2/settings_keys.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -33,7 +33,7 @@ std::string saved(Store& store, int result) {
 
 std::string storedPort(Store& store) {
     char name[PortNameSize] = {};
-    store.readText(DriverSection, PortNameKey, "", name, PortNameSize);
+    store.readText(SettingsSection, PortNameKey, "", name, PortNameSize);
     return name;
 }
 
@@ -43,10 +43,10 @@ std::string setPort(Store& store, const std::vector<std::string>& values, bool& 
         refused = true;
         return "port " + sim::printableBytes(port) + " is not a device path, such as /dev/ttyUSB0";
     }
-    return saved(store, store.writeText(DriverSection, PortNameKey, port.c_str()));
+    return saved(store, store.writeText(SettingsSection, PortNameKey, port.c_str()));
 }
 
-int unsetPort(Store& store) { return store.writeText(DriverSection, PortNameKey, ""); }
+int unsetPort(Store& store) { return store.writeText(SettingsSection, PortNameKey, ""); }
 
 void showPort(Store& store, Report& report) {
     const std::string port = storedPort(store);
@@ -93,14 +93,14 @@ std::string setPush(Store& store, const std::vector<std::string>& values, bool& 
         return "push-time-site " + on.problem;
     }
     int value = on.value ? 1 : 0;
-    return saved(store, store.writeInt(DriverSection, SetDateTimeKey, value));
+    return saved(store, store.writeInt(SettingsSection, SetDateTimeKey, value));
 }
 
-int unsetPush(Store& store) { return store.writeText(DriverSection, SetDateTimeKey, ""); }
+int unsetPush(Store& store) { return store.writeText(SettingsSection, SetDateTimeKey, ""); }
 
 void showPush(Store& store, Report& report) {
     int off = 0;
-    const bool on = store.readInt(DriverSection, SetDateTimeKey, off) != 0;
+    const bool on = store.readInt(SettingsSection, SetDateTimeKey, off) != 0;
     report.add("push time site", on ? "on (time and site pushed at every link)" : "off", on);
 }
 

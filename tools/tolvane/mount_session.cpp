@@ -14,7 +14,6 @@
 #include "tools/exit_codes.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/mount_choice.h"
-#include "tools/tolvane/stored_settings.h"
 #include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/settings_keys.h"
 
