@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "indi/property_checks.h"
@@ -37,6 +38,8 @@ TolvaneTelescope::TolvaneTelescope() {
 
 TolvaneTelescope::~TolvaneTelescope() {
     if (session_ != nullptr) session_->driver().closeLink();
+    // INDI allocates a text's value with realloc and leaves it to the driver.
+    for (IText* text : {&PortT[0], &MountInfoT[0], &MountInfoT[1]}) std::free(text->text);
 }
 
 const char* TolvaneTelescope::getDefaultName() { return DeviceName; }

@@ -143,9 +143,11 @@ bool IndiRig::sendXml(const std::string& xml) {
     return sent;
 }
 
-std::vector<WireCommand> IndiRig::wire() const {
+std::vector<WireCommand> IndiRig::wire() const { return readWireCommands(folder_ + "/wire.log"); }
+
+std::vector<WireCommand> readWireCommands(const std::string& path) {
     std::vector<WireCommand> commands;
-    std::ifstream log(folder_ + "/wire.log");
+    std::ifstream log(path);
     std::string line;
     while (std::getline(log, line)) {
         std::istringstream fields(line);

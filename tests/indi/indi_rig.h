@@ -68,4 +68,7 @@ private:
 // Every command is a poll.
 bool isPoll(const std::string& command);
 
+// The driver's commands in tolvane-sim's wire log at path.
+std::vector<WireCommand> readWireCommands(const std::string& path);
+
 }  // namespace tolvane::indi_e2e

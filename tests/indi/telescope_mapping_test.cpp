@@ -1,0 +1,161 @@
+// The INDI driver's property mapping in one process: the driver object called
+// as INDI's dispatch calls it, the plug-in it loads, and the simulator on a
+// pseudo-terminal of this process. INDI's replies to clients go to a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "indi/tolvane_telescope.h"
+#include "sim/mount_simulator.h"
+#include "sim/pty_server.h"
+#include "tests/indi/indi_rig.h"
+
+namespace tolvane::indi {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+// The base class's properties, as the driver's own code sees them.
+class ProbedTelescope : public TolvaneTelescope {
+public:
+    using INDI::Telescope::EqNP;
+    using INDI::Telescope::ParkSP;
+    using INDI::Telescope::TrackRateNP;
+    using INDI::Telescope::TrackStateSP;
+    bool poll() { return ReadScopeStatus(); }
+};
+
+// Standard output (INDI's XML to the server) goes to a file while it lives.
+class QuietStdout {
+public:
+    explicit QuietStdout(const std::string& path) : saved_(::dup(1)) {
+        std::fflush(stdout);
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(file, 1);
+        ::close(file);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+class TelescopeMapping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvane-indi-map-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        ::setenv("HOME", folder_.c_str(), 1);  // INDI's configuration goes under ~/.indi
+        sim::SimOptions options;
+        options.wireLogPath = folder_ + "/wire.log";
+        server_ = std::make_unique<sim::PtyServer>(std::make_shared<sim::MountSimulator>(options));
+        std::string error;
+        ASSERT_TRUE(server_->start(error)) << error;
+
+        QuietStdout quiet(folder_ + "/indi.xml");
+        telescope_ = std::make_unique<ProbedTelescope>();
+        telescope_->ISGetProperties(nullptr);
+        std::string port = server_->devicePath();
+        char* portText[] = {port.data()};
+        char portName[] = "PORT";
+        char* portNames[] = {portName};
+        telescope_->ISNewText(device(), "DEVICE_PORT", portText, portNames, 1);
+        ISState connect[] = {ISS_ON, ISS_OFF};
+        char on[] = "CONNECT";
+        char off[] = "DISCONNECT";
+        char* connection[] = {on, off};
+        telescope_->ISNewSwitch(device(), "CONNECTION", connect, connection, 2);
+        ASSERT_TRUE(telescope_->isConnected());
+    }
+    void TearDown() override {
+        {
+            QuietStdout quiet(folder_ + "/indi.xml");
+            telescope_.reset();
+        }
+        server_->stop();
+        std::system(("rm -rf '" + folder_ + "'").c_str());
+    }
+
+    const char* device() { return telescope_->getDeviceName(); }
+    std::size_t mark() const { return indi_e2e::readWireCommands(folder_ + "/wire.log").size(); }
+    Commands commandsSince(std::size_t mark) const {
+        const auto wire = indi_e2e::readWireCommands(folder_ + "/wire.log");
+        Commands commands;
+        for (std::size_t i = mark; i < wire.size(); ++i)
+            if (!indi_e2e::isPoll(wire[i].text)) commands.push_back(wire[i].text);
+        return commands;
+    }
+    // One switch of property on, as a client asks.
+    void switchOn(const char* property, const char* element) {
+        QuietStdout quiet(folder_ + "/indi.xml");
+        ISState state[] = {ISS_ON};
+        std::string name = element;
+        char* names[] = {name.data()};
+        telescope_->ISNewSwitch(device(), property, state, names, 1);
+    }
+    void numbers(const char* property, std::vector<std::string> names, std::vector<double> values) {
+        QuietStdout quiet(folder_ + "/indi.xml");
+        std::vector<char*> namePointers;
+        for (std::string& name : names) namePointers.push_back(name.data());
+        telescope_->ISNewNumber(device(), property, values.data(), namePointers.data(),
+                                static_cast<int>(values.size()));
+    }
+
+    std::string folder_;
+    std::unique_ptr<sim::PtyServer> server_;
+    std::unique_ptr<ProbedTelescope> telescope_;
+};
+
+TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndTrackingStartsItFirst) {
+    const struct {
+        const char* property;
+        const char* element;
+        Commands expected;
+        IPState trackState;
+    } steps[] = {
+        {"TELESCOPE_TRACK_MODE", "TRACK_LUNAR", {}, IPS_IDLE},
+        {"TELESCOPE_TRACK_STATE", "TRACK_ON", {":RT0#", ":ST1#", ":RT1#"}, IPS_BUSY},
+        {"TELESCOPE_TRACK_MODE", "TRACK_SOLAR", {":RT2#"}, IPS_BUSY},
+        {"TELESCOPE_TRACK_MODE", "TRACK_KING", {":RT3#"}, IPS_BUSY},
+        {"TELESCOPE_TRACK_MODE", "TRACK_SIDEREAL", {":RT0#", ":ST1#"}, IPS_BUSY},
+        {"TELESCOPE_TRACK_STATE", "TRACK_OFF", {":ST0#"}, IPS_IDLE},
+    };
+    for (const auto& step : steps) {
+        const std::size_t before = mark();
+        switchOn(step.property, step.element);
+        EXPECT_EQ(commandsSince(before), step.expected) << step.element;
+        EXPECT_EQ(telescope_->TrackStateSP.s, step.trackState) << step.element;
+    }
+}
+
+TEST_F(TelescopeMapping, RefusalsAreAlertAndReachNothing) {
+    const std::size_t before = mark();
+    numbers("EQUATORIAL_EOD_COORD", {"RA", "DEC"}, {24.5, 10.0});
+    EXPECT_EQ(telescope_->EqNP.s, IPS_ALERT);
+    numbers("TELESCOPE_TRACK_RATE", {"TRACK_RATE_RA", "TRACK_RATE_DE"}, {15.0, 0.5});
+    EXPECT_EQ(telescope_->TrackRateNP.s, IPS_ALERT);
+    switchOn("TELESCOPE_PARK", "BOGUS");
+    EXPECT_EQ(telescope_->ParkSP.s, IPS_ALERT);
+    EXPECT_EQ(commandsSince(before), Commands{});
+
+    // A poll reads the position and leaves the refusal standing.
+    {
+        QuietStdout quiet(folder_ + "/indi.xml");
+        EXPECT_TRUE(telescope_->poll());
+    }
+    EXPECT_EQ(telescope_->ParkSP.s, IPS_ALERT);
+}
+
+}  // namespace
+}  // namespace tolvane::indi
