@@ -5,13 +5,12 @@
 
 #include "tolvane/x2/capability_ids.h"
 #include "plugin/guarded_call.h"
+#include "protocol/serial_line.h"
 
 namespace tolvane {
 namespace {
 
 constexpr int MountDeviceKind = 1;
-constexpr int FixedBaudRate = 115200;
-constexpr int NoParity = 0;
 
 template <typename Service>
 void destroy(std::unique_ptr<Service>& service) noexcept {
@@ -128,10 +127,10 @@ void X2Mount::storePortName(const char* portName) {
     shielded(0, [&] { return settings_->writeText(SettingsSection, PortNameKey, portName); });
 }
 
-int X2Mount::baudRate() const { return FixedBaudRate; }
+int X2Mount::baudRate() const { return serial_line::FixedBaudRate; }
 void X2Mount::setBaudRate(int) {}
 bool X2Mount::baudRateFixed() const { return true; }
-int X2Mount::parity() const { return NoParity; }
+int X2Mount::parity() const { return serial_line::NoParity; }
 void X2Mount::setParity(int) {}
 bool X2Mount::parityFixed() const { return true; }
 

@@ -8,14 +8,12 @@
 #include "protocol/mount_models.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/reply_decoding.h"
+#include "protocol/serial_line.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {
 
-// The mount is tried at these speeds, in this order.
-constexpr int BaudRates[] = {115200, 9600};
-constexpr int NoParity = 0;
 constexpr char PortOptions[] = "-DTR_CONTROL 1";
 
 const MountModel& modelForCode(const char* code) {
@@ -37,7 +35,7 @@ int MountController::openPort(const char* portName, int baudRate) {
     connected = false;
     if (serial_ == nullptr) return result::Refused;
     int baud = baudRate;
-    int parity = NoParity;
+    int parity = serial_line::NoParity;
     const int opened = serial_->open(portName, baud, parity, PortOptions);
     if (opened != result::Ok) closePort();
     return opened;
@@ -76,7 +74,7 @@ int MountController::connect(const char* portName) {
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
-    for (const int baudRate : BaudRates) {
+    for (const int baudRate : serial_line::BaudRates) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;
         if (handshake()) {
