@@ -92,8 +92,8 @@ bool TolvaneTelescope::ReadScopeStatus() {
 
     bool beyondPole = false;
     session_->pierSide().queryBeyondPole(beyondPole);
-    // Beyond the pole the tube is east of the pier, pointing west.
-    setPierSide(beyondPole ? PIER_EAST : PIER_WEST);
+    // Beyond the pole the tube is west of the pier, looking east.
+    setPierSide(beyondPole ? PIER_WEST : PIER_EAST);
 
     if (++pollsSinceReadiness_ >= PollsBetweenReadinessChecks) refreshSlewReadiness();
 

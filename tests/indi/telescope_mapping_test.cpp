@@ -6,14 +6,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "indi/tolvane_telescope.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
+#include "sim/sky_geometry.h"
 #include "tests/indi/indi_rig.h"
 
 namespace tolvane::indi {
@@ -59,7 +63,8 @@ protected:
         ::setenv("HOME", folder_.c_str(), 1);  // INDI's configuration goes under ~/.indi
         sim::SimOptions options;
         options.wireLogPath = folder_ + "/wire.log";
-        server_ = std::make_unique<sim::PtyServer>(std::make_shared<sim::MountSimulator>(options));
+        simulator_ = std::make_shared<sim::MountSimulator>(options);
+        server_ = std::make_unique<sim::PtyServer>(simulator_);
         std::string error;
         ASSERT_TRUE(server_->start(error)) << error;
 
@@ -113,6 +118,7 @@ protected:
     }
 
     std::string folder_;
+    std::shared_ptr<sim::MountSimulator> simulator_;
     std::unique_ptr<sim::PtyServer> server_;
     std::unique_ptr<ProbedTelescope> telescope_;
 };
@@ -155,6 +161,37 @@ TEST_F(TelescopeMapping, RefusalsAreAlertAndReachNothing) {
         EXPECT_TRUE(telescope_->poll());
     }
     EXPECT_EQ(telescope_->ParkSP.s, IPS_ALERT);
+}
+
+// INDI names the pier side by where the tube is: west of the pier it looks east,
+// which is the mount's "beyond the pole".
+TEST_F(TelescopeMapping, PierSideIsWhereTheTubeIsAsTheMountReportsIt) {
+    const sim::MountState mount = simulator_->state();
+    const double siderealHours =
+        sim::localSiderealDegrees(mount.millisSinceJ2000, mount.longitudeUnits / sim::UnitsPerDegree) / 15.0;
+    const struct {
+        double hourAngle;
+        int mountsDigit;
+        INDI::Telescope::TelescopePierSide side;
+    } cases[] = {
+        {+4.0, 0, INDI::Telescope::PIER_EAST},  // target west of the meridian
+        {-4.0, 1, INDI::Telescope::PIER_WEST},  // target east of it, beyond the pole
+    };
+    for (const auto& c : cases) {
+        switchOn("ON_COORD_SET", "SYNC");
+        numbers("EQUATORIAL_EOD_COORD", {"RA", "DEC"},
+                {std::fmod(siderealHours - c.hourAngle + 24.0, 24.0), 30.0});
+        ASSERT_EQ(telescope_->EqNP.s, IPS_OK) << c.hourAngle;
+        ASSERT_EQ(simulator_->state().pierSide, c.mountsDigit) << c.hourAngle;
+        // The position cache lives 0.1 s; poll until the driver has read the new side.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (telescope_->getPierSide() != c.side && std::chrono::steady_clock::now() < deadline) {
+            QuietStdout quiet(folder_ + "/indi.xml");
+            telescope_->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(telescope_->getPierSide(), c.side) << c.hourAngle;
+    }
 }
 
 }  // namespace
