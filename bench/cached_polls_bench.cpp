@@ -181,4 +181,3 @@ void registerBenchmarks() {
 }
 
 }  // namespace tolvane::bench
-

@@ -32,7 +32,8 @@ constexpr double SlewWindowSeconds = 2.0;
 constexpr double GiveUpSeconds = 60.0;
 constexpr int GotoCount = 25;
 constexpr double TargetRaHours = 6.0;
-constexpr double BaseDecDegrees = 50.0;  // circumpolar from the simulator's site, as all targets are
+constexpr double BaseDecDegrees =
+    50.0;  // circumpolar from the simulator's site, as all targets are
 constexpr double SlewDegreesPerSecond = 8.0;
 constexpr sim::SimTime StateStep = std::chrono::milliseconds(1);
 
@@ -58,8 +59,9 @@ public:
         clock_ = std::make_shared<sim::ManualSimClock>();
         simulator_ = std::make_shared<sim::MountSimulator>(options, clock_);
         counter_ = std::make_unique<SimClockCounter>(*clock_);
-        mount_ = std::make_unique<X2Mount>(0, new sim::InProcessSerial(simulator_), nullptr, nullptr,
-                                           nullptr, nullptr, new host::StdIoMutex, nullptr, *counter_);
+        mount_ =
+            std::make_unique<X2Mount>(0, new sim::InProcessSerial(simulator_), nullptr, nullptr,
+                                      nullptr, nullptr, new host::StdIoMutex, nullptr, *counter_);
     }
 
     // Runs every goto; false with a reason when one did not happen.
@@ -78,13 +80,15 @@ public:
 
     nlohmann::json report() const {
         const double total = std::accumulate(delays_.begin(), delays_.end(), 0.0);
-        const double worst = delays_.empty() ? 0.0 : *std::max_element(delays_.begin(), delays_.end());
-        return {{"gotos", delays_.size()},
-                {"host_poll_s", HostPollSeconds},
-                {"slew_window_s", SlewWindowSeconds},
-                {"mean_delay_s", delays_.empty() ? 0.0 : total / static_cast<double>(delays_.size())},
-                {"worst_delay_s", worst},
-                {"delays_s", delays_}};
+        const double worst =
+            delays_.empty() ? 0.0 : *std::max_element(delays_.begin(), delays_.end());
+        return {
+            {"gotos", delays_.size()},
+            {"host_poll_s", HostPollSeconds},
+            {"slew_window_s", SlewWindowSeconds},
+            {"mean_delay_s", delays_.empty() ? 0.0 : total / static_cast<double>(delays_.size())},
+            {"worst_delay_s", worst},
+            {"delays_s", delays_}};
     }
 
 private:
@@ -110,7 +114,8 @@ private:
         }
         const double started = nowSeconds();
         std::optional<double> arrival;
-        for (double next = started + HostPollSeconds; next < started + GiveUpSeconds; next += HostPollSeconds) {
+        for (double next = started + HostPollSeconds; next < started + GiveUpSeconds;
+             next += HostPollSeconds) {
             stepTo(next, arrival);
             bool complete = false;
             if (mount_->querySlewDone(complete) != 0) {
@@ -150,10 +155,11 @@ int main(int argc, char** argv) {
     nlohmann::json report = gotos.report();
     report["run_ok"] = ran;
     report["failure"] = failure;
-    std::printf("%zu gotos, querySlewDone polled every %.1f s: completion heard %.3f s after arrival on "
-                "average, %.3f s at worst\n",
-                report["gotos"].get<std::size_t>(), report["host_poll_s"].get<double>(),
-                report["mean_delay_s"].get<double>(), report["worst_delay_s"].get<double>());
+    std::printf(
+        "%zu gotos, querySlewDone polled every %.1f s: completion heard %.3f s after arrival on "
+        "average, %.3f s at worst\n",
+        report["gotos"].get<std::size_t>(), report["host_poll_s"].get<double>(),
+        report["mean_delay_s"].get<double>(), report["worst_delay_s"].get<double>());
     if (jsonPath != nullptr) std::ofstream(jsonPath) << report.dump(2) << '\n';
     if (!ran) std::fprintf(stderr, "goto completion: %s\n", failure.c_str());
     return ran ? 0 : 1;

@@ -79,4 +79,3 @@ void registerBenchmarks() {
 }
 
 }  // namespace tolvane::bench
-

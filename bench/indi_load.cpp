@@ -54,7 +54,8 @@ struct WireLine {
 pid_t spawn(const std::vector<std::string>& argv, const std::string& outputPath = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -137,7 +138,8 @@ void pollingClient(int port, const std::atomic<bool>& running) {
             fd_set readable;
             FD_ZERO(&readable);
             FD_SET(fd, &readable);
-            if (::select(fd + 1, &readable, nullptr, nullptr, &wait) > 0 && ::read(fd, sink, sizeof sink) <= 0)
+            if (::select(fd + 1, &readable, nullptr, nullptr, &wait) > 0 &&
+                ::read(fd, sink, sizeof sink) <= 0)
                 break;
         }
     }
@@ -157,9 +159,9 @@ int busiestSecond(const std::vector<double>& times) {
 
 struct GotoFigures {
     bool ok = false;
-    double latencyMs = 0.0;        // indi_setprop spawned until ":MS1#" is in the wire log
-    double exchangeMs = 0.0;       // median wire time of one exchange in the goto's burst
-    double seconds = 0.0;          // the window: ":MS1#" to the end of the slew
+    double latencyMs = 0.0;   // indi_setprop spawned until ":MS1#" is in the wire log
+    double exchangeMs = 0.0;  // median wire time of one exchange in the goto's burst
+    double seconds = 0.0;     // the window: ":MS1#" to the end of the slew
     std::map<std::string, int> counts;
     int busiestPosition = 0;  // most ":GEP#" in any one second
     int busiestStatus = 0;    // most ":GLS#" in any one second
@@ -187,11 +189,13 @@ public:
     }
 
     int setprop(const std::string& assignment) {
-        return waitFor(spawn({TOLVANE_INDI_SETPROP, "-p", port_, "-t", "2", "Tolvane." + assignment}));
+        return waitFor(
+            spawn({TOLVANE_INDI_SETPROP, "-p", port_, "-t", "2", "Tolvane." + assignment}));
     }
     bool awaitState(const std::string& property, int state, int seconds) {
         return waitFor(spawn({TOLVANE_INDI_EVAL, "-p", port_, "-t", std::to_string(seconds), "-w",
-                              "\"Tolvane." + property + "._STATE\"==" + std::to_string(state)})) == 0;
+                              "\"Tolvane." + property + "._STATE\"==" + std::to_string(state)})) ==
+               0;
     }
     bool connect() {
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -206,27 +210,32 @@ public:
         GotoFigures figures;
         std::atomic<bool> running{true};
         std::vector<std::thread> pollers;
-        for (int i = 0; i < clients; ++i) pollers.emplace_back(pollingClient, std::stoi(port_), std::cref(running));
+        for (int i = 0; i < clients; ++i)
+            pollers.emplace_back(pollingClient, std::stoi(port_), std::cref(running));
         std::this_thread::sleep_for(300ms);  // the clients are polling before the goto
 
         const std::size_t before = hostCommands(wire_);
         const auto sent = Clock::now();
         char target[64];
         std::snprintf(target, sizeof target, "EQUATORIAL_EOD_COORD.RA;DEC=%.4f;%.4f", ra, dec);
-        const pid_t setter = spawn({TOLVANE_INDI_SETPROP, "-p", port_, "-t", "2", std::string("Tolvane.") + target});
+        const pid_t setter =
+            spawn({TOLVANE_INDI_SETPROP, "-p", port_, "-t", "2", std::string("Tolvane.") + target});
         double latency = -1.0;
         while (Clock::now() - sent < 5s) {
             const std::vector<WireLine> wire = readWire(wire_);
             std::size_t host = 0;
             for (const WireLine& line : wire) {
                 if (!line.fromHost) continue;
-                if (++host > before && line.text == ":MS1#") latency = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+                if (++host > before && line.text == ":MS1#")
+                    latency =
+                        std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
             }
             if (latency >= 0.0) break;
             std::this_thread::sleep_for(1ms);
         }
         waitFor(setter);
-        const bool ended = awaitState("EQUATORIAL_EOD_COORD", 2, 5) && awaitState("EQUATORIAL_EOD_COORD", 1, 60);
+        const bool ended =
+            awaitState("EQUATORIAL_EOD_COORD", 2, 5) && awaitState("EQUATORIAL_EOD_COORD", 1, 60);
         running = false;
         for (std::thread& poller : pollers) poller.join();
         if (latency < 0.0 || !ended) return figures;
@@ -275,7 +284,9 @@ private:
 
 double perSecond(const GotoFigures& figures, const char* command) {
     const auto found = figures.counts.find(command);
-    return found == figures.counts.end() || figures.seconds <= 0.0 ? 0.0 : found->second / figures.seconds;
+    return found == figures.counts.end() || figures.seconds <= 0.0
+               ? 0.0
+               : found->second / figures.seconds;
 }
 
 const char* verdict(bool met) { return met ? "met" : "missed"; }
@@ -306,7 +317,8 @@ int main(int argc, char** argv) {
     std::ostringstream table;
     table << "# INDI driver under load\n\nWritten by `bench/indi_load` (" << rounds
           << " gotos with and without clients, paced at 115200 baud).\n\n"
-          << "| Figure | Measured | Goal or floor | Ratio | Verdict |\n| --- | --- | --- | --- | --- |\n";
+          << "| Figure | Measured | Goal or floor | Ratio | Verdict |\n| --- | --- | --- | --- | "
+             "--- |\n";
     bool complete = true;
     for (int round = 0; round < rounds; ++round) {
         const GotoFigures& none = floors[round];
@@ -318,20 +330,23 @@ int main(int argc, char** argv) {
         const double traffic = (perSecond(four, ":GEP#") + perSecond(four, ":GLS#")) /
                                std::max(1e-9, perSecond(none, ":GEP#") + perSecond(none, ":GLS#"));
         char line[1024];
-        std::snprintf(line, sizeof line,
-                      "| goto %d: `:GEP#` + `:GLS#` per second, four clients at 10 Hz / no client | %.2f / %.2f | ≤ 1.10 × no client | %.2f | %s |\n"
-                      "| goto %d: most `:GEP#` in any one second, four clients | %d | ≤ %d | %.2f | %s |\n"
-                      "| goto %d: most `:GLS#` in any one second, four clients | %d | ≤ %d | %.2f | %s |\n"
-                      "| goto %d: `indi_setprop` of the target to `:MS1#` on the wire, four clients / no client | %.1f ms / %.1f ms | one exchange: %.2f ms | %.1f exchanges | (for information) |\n",
-                      round + 1, perSecond(four, ":GEP#") + perSecond(four, ":GLS#"),
-                      perSecond(none, ":GEP#") + perSecond(none, ":GLS#"), traffic, verdict(traffic <= 1.10),
-                      round + 1, four.busiestPosition, PositionCeiling,
-                      static_cast<double>(four.busiestPosition) / PositionCeiling,
-                      verdict(four.busiestPosition <= PositionCeiling), round + 1, four.busiestStatus,
-                      StatusCeiling, static_cast<double>(four.busiestStatus) / StatusCeiling,
-                      verdict(four.busiestStatus <= StatusCeiling),
-                      round + 1, four.latencyMs, none.latencyMs, four.exchangeMs,
-                      four.latencyMs / std::max(1e-9, four.exchangeMs));
+        std::snprintf(
+            line, sizeof line,
+            "| goto %d: `:GEP#` + `:GLS#` per second, four clients at 10 Hz / no client | %.2f / "
+            "%.2f | ≤ 1.10 × no client | %.2f | %s |\n"
+            "| goto %d: most `:GEP#` in any one second, four clients | %d | ≤ %d | %.2f | %s |\n"
+            "| goto %d: most `:GLS#` in any one second, four clients | %d | ≤ %d | %.2f | %s |\n"
+            "| goto %d: `indi_setprop` of the target to `:MS1#` on the wire, four clients / no "
+            "client | %.1f ms / %.1f ms | one exchange: %.2f ms | %.1f exchanges | (for "
+            "information) |\n",
+            round + 1, perSecond(four, ":GEP#") + perSecond(four, ":GLS#"),
+            perSecond(none, ":GEP#") + perSecond(none, ":GLS#"), traffic, verdict(traffic <= 1.10),
+            round + 1, four.busiestPosition, PositionCeiling,
+            static_cast<double>(four.busiestPosition) / PositionCeiling,
+            verdict(four.busiestPosition <= PositionCeiling), round + 1, four.busiestStatus,
+            StatusCeiling, static_cast<double>(four.busiestStatus) / StatusCeiling,
+            verdict(four.busiestStatus <= StatusCeiling), round + 1, four.latencyMs, none.latencyMs,
+            four.exchangeMs, four.latencyMs / std::max(1e-9, four.exchangeMs));
         table << line;
     }
     std::printf("%s", table.str().c_str());

@@ -71,7 +71,8 @@ void measureOpenLink(benchmark::State& state) {
     }
     state.counters["paced_floor_ms"] =
         benchmark::Counter(pacedFloorSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["reply_bytes"] = benchmark::Counter(replyBytes, benchmark::Counter::kAvgIterations);
+    state.counters["reply_bytes"] =
+        benchmark::Counter(replyBytes, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ enum class Phase { Slewing, Tracking, Parking, Parked };
 
 struct PollKind {
     const char* name;
-    int everyTicks;  // 0: at the session's position poll rate
+    int everyTicks;           // 0: at the session's position poll rate
     double ceilingPerSecond;  // what the driver may put on the line for this poll
     const char* query;        // what a driver without a cache would send per poll
     int replyLength;
@@ -175,18 +175,12 @@ public:
             if (!isPoll(exchange.cause)) others[exchange.cause].add(exchange);
             byCommand[exchange.command].add(exchange);
         }
-        return {{"position_poll_hz", positionPollHz_},
-                {"session_s", SessionSeconds},
-                {"slew_end_s", slewEndSeconds_},
-                {"park_start_s", parkStartSeconds_},
-                {"parked_s", parkedSeconds_},
-                {"polls", polls},
-                {"other_causes", asJson(others)},
-                {"by_command", asJson(byCommand)},
-                {"poll_exchanges", pollExchanges},
-                {"poll_bytes", pollBytes},
-                {"naive_exchanges", naiveExchanges},
-                {"naive_bytes", naiveBytes},
+        return {{"position_poll_hz", positionPollHz_}, {"session_s", SessionSeconds},
+                {"slew_end_s", slewEndSeconds_},       {"park_start_s", parkStartSeconds_},
+                {"parked_s", parkedSeconds_},          {"polls", polls},
+                {"other_causes", asJson(others)},      {"by_command", asJson(byCommand)},
+                {"poll_exchanges", pollExchanges},     {"poll_bytes", pollBytes},
+                {"naive_exchanges", naiveExchanges},   {"naive_bytes", naiveBytes},
                 {"ceilings_kept", ceilingsKept}};
     }
 
@@ -221,7 +215,8 @@ private:
         const auto& exchanges = wire_->exchanges();
         if (exchanges.size() == before) return;
         tally.refreshTimes.push_back(started);
-        tally.mostInOneCall = std::max(tally.mostInOneCall, static_cast<long>(exchanges.size() - before));
+        tally.mostInOneCall =
+            std::max(tally.mostInOneCall, static_cast<long>(exchanges.size() - before));
         for (std::size_t i = before; i < exchanges.size(); ++i) {
             ++tally.exchanges;
             tally.bytes += bytesOf(exchanges[i]);
@@ -229,7 +224,8 @@ private:
     }
 
     bool due(PollIndex index, long tick) const {
-        const int every = PollKinds[index].everyTicks == 0 ? positionEveryTicks_ : PollKinds[index].everyTicks;
+        const int every =
+            PollKinds[index].everyTicks == 0 ? positionEveryTicks_ : PollKinds[index].everyTicks;
         return tick % every == 0;
     }
 
@@ -250,7 +246,8 @@ private:
         if (due(TrackingRates, tick)) {
             bool on = false;
             double raRate = 0.0, decRate = 0.0;
-            poll(TrackingRates, [&] { return mount_->reportTrackingRates(on, raRate, decRate) == 0; });
+            poll(TrackingRates,
+                 [&] { return mount_->reportTrackingRates(on, raRate, decRate) == 0; });
         }
         if (due(Parked, tick)) {
             bool parked = false;
@@ -294,14 +291,16 @@ void printReport(const nlohmann::json& report) {
                     poll["poll"].get<std::string>().c_str(), poll["calls"].get<long>(),
                     poll["exchanges"].get<long>(), poll["bytes"].get<long>(),
                     poll["naive_bytes"].get<long>(), poll["shortest_interval_s"].get<double>(),
-                    poll["ceiling_per_s"].get<double>(), poll["ceiling_kept"].get<bool>() ? "kept" : "BROKEN");
+                    poll["ceiling_per_s"].get<double>(),
+                    poll["ceiling_kept"].get<bool>() ? "kept" : "BROKEN");
     }
     std::printf("slew ended at %.1f s, park began at %.1f s, parked at %.1f s\n",
                 report["slew_end_s"].get<double>(), report["park_start_s"].get<double>(),
                 report["parked_s"].get<double>());
-    std::printf("poll traffic: %ld exchanges, %ld bytes; one exchange per poll: %ld exchanges, %ld bytes\n",
-                report["poll_exchanges"].get<long>(), report["poll_bytes"].get<long>(),
-                report["naive_exchanges"].get<long>(), report["naive_bytes"].get<long>());
+    std::printf(
+        "poll traffic: %ld exchanges, %ld bytes; one exchange per poll: %ld exchanges, %ld bytes\n",
+        report["poll_exchanges"].get<long>(), report["poll_bytes"].get<long>(),
+        report["naive_exchanges"].get<long>(), report["naive_bytes"].get<long>());
 }
 
 }  // namespace
@@ -320,12 +319,14 @@ int main(int argc, char** argv) {
         report["session_ok"] = ran;
         report["failure"] = failure;
         tolvane::bench::printReport(report);
-        if (!ran) std::fprintf(stderr, "polling load at %d Hz: %s\n", positionPollHz, failure.c_str());
+        if (!ran)
+            std::fprintf(stderr, "polling load at %d Hz: %s\n", positionPollHz, failure.c_str());
         if (!report["ceilings_kept"].get<bool>())
             std::fprintf(stderr, "polling load at %d Hz: a ceiling was broken\n", positionPollHz);
         allKept = allKept && ran && report["ceilings_kept"].get<bool>();
         sessions.push_back(std::move(report));
     }
-    if (jsonPath != nullptr) std::ofstream(jsonPath) << nlohmann::json{{"sessions", sessions}}.dump(2) << '\n';
+    if (jsonPath != nullptr)
+        std::ofstream(jsonPath) << nlohmann::json{{"sessions", sessions}}.dump(2) << '\n';
     return allKept ? 0 : 1;
 }

@@ -69,12 +69,14 @@ public:
 
     // Writes the command and reads exactly replyLength bytes; false on an error or time-out.
     bool roundTrip(const char* command, int commandLength, char* reply, int replyLength) {
-        if (::write(fd_, command, static_cast<size_t>(commandLength)) != commandLength) return false;
+        if (::write(fd_, command, static_cast<size_t>(commandLength)) != commandLength)
+            return false;
         int received = 0;
         while (received < replyLength) {
             pollfd watch{fd_, POLLIN, 0};
             if (::poll(&watch, 1, ReadTimeoutMs) <= 0) return false;
-            const ssize_t got = ::read(fd_, reply + received, static_cast<size_t>(replyLength - received));
+            const ssize_t got =
+                ::read(fd_, reply + received, static_cast<size_t>(replyLength - received));
             if (got < 0 && errno == EAGAIN) continue;
             if (got <= 0) return false;
             received += static_cast<int>(got);
@@ -127,7 +129,8 @@ void measureExchangePair(benchmark::State& state) {
     RawTerminal terminal(mount->devicePath());
     DriverLine driver(mount->devicePath());
     if (!terminal.isOpen() || !driver.isOpen()) {
-        state.SkipWithError(driver.isOpen() ? "the pseudo-terminal did not open" : driver.lastError().c_str());
+        state.SkipWithError(driver.isOpen() ? "the pseudo-terminal did not open"
+                                            : driver.lastError().c_str());
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -202,18 +205,20 @@ void measureFlushAndDrain(benchmark::State& state) {
 void registerBenchmarks() {
     for (const int pacedBaud : {0, 115200}) {
         const std::string pacing = pacedBaud == 0 ? "unpaced" : "paced_115200";
-        auto* registered = benchmark::RegisterBenchmark(("exchange/" + pacing).c_str(), measureExchangePair)
-                               ->Arg(pacedBaud)
-                               ->Unit(benchmark::kMicrosecond)
-                               ->UseRealTime()
-                               ->Repetitions(repetitions(15))
-                               ->ReportAggregatesOnly(!shortRun());
+        auto* registered =
+            benchmark::RegisterBenchmark(("exchange/" + pacing).c_str(), measureExchangePair)
+                ->Arg(pacedBaud)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->Repetitions(repetitions(15))
+                ->ReportAggregatesOnly(!shortRun());
         if (shortRun()) registered->Iterations(4);
     }
-    auto* registered = benchmark::RegisterBenchmark("exchange/flush_and_drain", measureFlushAndDrain)
-                           ->Unit(benchmark::kMicrosecond)
-                           ->Repetitions(repetitions(15))
-                           ->ReportAggregatesOnly(!shortRun());
+    auto* registered =
+        benchmark::RegisterBenchmark("exchange/flush_and_drain", measureFlushAndDrain)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(repetitions(15))
+            ->ReportAggregatesOnly(!shortRun());
     if (shortRun()) registered->Iterations(4);
 }
 

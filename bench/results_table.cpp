@@ -60,7 +60,8 @@ public:
     }
 
     // The median of a benchmark's repetitions, or its one run in a short run.
-    const json* run(const std::string& name, const std::string& prefix, const char* statistic = "median") {
+    const json* run(const std::string& name, const std::string& prefix,
+                    const char* statistic = "median") {
         const json& report = file(name);
         if (!report.contains("benchmarks")) return nullptr;
         const json* single = nullptr;
@@ -118,8 +119,11 @@ public:
     }
     // A figure beside the floor it cannot go below; a figure under it means the floor is wrong.
     void floor(std::string figure, std::string measured, std::string floor, double ratio) {
-        const std::string held = shortRun_ ? "(short run)" : ratio >= 1.0 ? "floor holds" : "**below its floor**";
-        rows_.push_back({std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), held});
+        const std::string held = shortRun_      ? "(short run)"
+                                 : ratio >= 1.0 ? "floor holds"
+                                                : "**below its floor**";
+        rows_.push_back(
+            {std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), held});
     }
     void fact(std::string figure, std::string measured, std::string context) {
         rows_.push_back({std::move(figure), std::move(measured), std::move(context), "—", "—"});
@@ -155,10 +159,11 @@ void cachedPolls(Reports& reports, Table& table) {
     const json* floor = reports.run("cached_polls.json", "cached/floor_mutex_and_counter/");
     if (floor == nullptr) return;
     const double floorCpuNs = cpuSecondsOf(*floor) * 1e9;
-    table.fact("least any guarded poll costs: stand-in mutex lock + unlock and one counter read, CPU time "
-               "per call (median)",
-               number(floorCpuNs, 1) + " ns (wall " + number(secondsOf(*floor) * 1e9, 1) + " ns)",
-               "(baseline, same run)");
+    table.fact(
+        "least any guarded poll costs: stand-in mutex lock + unlock and one counter read, CPU time "
+        "per call (median)",
+        number(floorCpuNs, 1) + " ns (wall " + number(secondsOf(*floor) * 1e9, 1) + " ns)",
+        "(baseline, same run)");
     const char* polls[][2] = {
         {"reportRaDec", "0.1 s"},
         {"reportTrackingRates", "1 s"},
@@ -178,7 +183,8 @@ void cachedPolls(Reports& reports, Table& table) {
         const double exchanges = (most != nullptr ? *most : *median).value("exchanges", -1.0);
         std::string figure = std::string("`") + poll + "` from its " + window +
                              " cache, CPU time per call (median) against the baseline's";
-        if (exchanges != 0.0) figure += " (a window expired: " + number(exchanges, 0) + " exchanges)";
+        if (exchanges != 0.0)
+            figure += " (a window expired: " + number(exchanges, 0) + " exchanges)";
         table.goal(figure,
                    number(cpuNs, 1) + " ns (wall " + number(secondsOf(*median) * 1e9, 1) + " ns)",
                    "≤ " + number(GoalRatio, 1) + " × baseline", ratio,
@@ -191,11 +197,14 @@ void cachedPolls(Reports& reports, Table& table) {
 void ptyExchange(Reports& reports, Table& table) {
     constexpr double GoalRatio = 1.10;
     constexpr double GoalShareUs = 20.0;
-    for (const auto& [pacing, label] : {std::pair{"unpaced", "simulator answering at once"},
-                                        std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
-        const json* pair = reports.run("pty_exchange.json", std::string("exchange/") + pacing + "/");
+    for (const auto& [pacing, label] :
+         {std::pair{"unpaced", "simulator answering at once"},
+          std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
+        const json* pair =
+            reports.run("pty_exchange.json", std::string("exchange/") + pacing + "/");
         if (pair == nullptr) continue;
-        const std::string exchange = std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label;
+        const std::string exchange =
+            std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label;
         const double ratio = pair->value("driver_over_raw", 0.0);
         table.goal(exchange + ": driver / raw round trip, median per exchange (p90 in parentheses)",
                    number(pair->value("driver_median_us", 0.0), 1) + " µs / " +
@@ -204,16 +213,19 @@ void ptyExchange(Reports& reports, Table& table) {
                        number(pair->value("raw_p90_us", 0.0), 1) + " µs)",
                    "≤ " + number(GoalRatio, 2), ratio, ratio <= GoalRatio);
         const double shareUs = pair->value("driver_share_us", NAN);
-        const std::string share = exchange + ": the driver's time above the raw round trip, median over pairs";
+        const std::string share =
+            exchange + ": the driver's time above the raw round trip, median over pairs";
         if (std::strcmp(pacing, "paced_115200") == 0)
             table.goal(share, number(shareUs, 1) + " µs", "≤ " + number(GoalShareUs, 0) + " µs",
                        shareUs / GoalShareUs, shareUs <= GoalShareUs);
-        else
-            table.fact(share, number(shareUs, 1) + " µs", "(for information)");
+        else table.fact(share, number(shareUs, 1) + " µs", "(for information)");
     }
     if (const json* extras = reports.run("pty_exchange.json", "exchange/flush_and_drain/")) {
-        table.fact("the port's input flush before and drain after a write (`preWrite` + `postWrite`), per exchange",
-                   number(secondsOf(*extras) * 1e6, 2) + " µs", "(the driver's extra calls, same terminal)");
+        table.fact(
+            "the port's input flush before and drain after a write (`preWrite` + `postWrite`), per "
+            "exchange",
+            number(secondsOf(*extras) * 1e6, 2) + " µs",
+            "(the driver's extra calls, same terminal)");
     }
 }
 
@@ -221,7 +233,8 @@ void pollingSession(const json& report, Reports& reports, Table& table) {
     const int positionHz = report.value("position_poll_hz", 0);
     const std::string session = "(`reportRaDec` at " + std::to_string(positionHz) + " Hz)";
     if (!report.value("session_ok", false))
-        reports.problems.push_back("polling load " + session + ": " + report.value("failure", std::string("failed")));
+        reports.problems.push_back("polling load " + session + ": " +
+                                   report.value("failure", std::string("failed")));
     const double seconds = report.value("session_s", 0.0);
     for (const json& poll : report.value("polls", json::array())) {
         const double shortest = poll.value("shortest_interval_s", -1.0);
@@ -239,11 +252,14 @@ void pollingSession(const json& report, Reports& reports, Table& table) {
     const json byCommand = report.value("by_command", json::object());
     for (const auto& [command, traffic] : byCommand.items()) {
         if (!perCommand.empty()) perCommand += ", ";
-        perCommand += "`" + command + "` " + number(static_cast<double>(traffic.value("exchanges", 0L)), 0);
+        perCommand +=
+            "`" + command + "` " + number(static_cast<double>(traffic.value("exchanges", 0L)), 0);
     }
-    table.fact(session + " exchanges per command over the session, every cause", perCommand, "(count)");
+    table.fact(session + " exchanges per command over the session, every cause", perCommand,
+               "(count)");
     const auto ratioOf = [&](const char* actual, const char* naive) {
-        return static_cast<double>(report.value(actual, 0L)) / static_cast<double>(report.value(naive, 1L));
+        return static_cast<double>(report.value(actual, 0L)) /
+               static_cast<double>(report.value(naive, 1L));
     };
     table.fact(session + " polling traffic, exchanges: driver / one exchange per poll",
                number(static_cast<double>(report.value("poll_exchanges", 0L)), 0) + " / " +
@@ -268,11 +284,12 @@ void linkTime(Reports& reports, Table& table) {
         if (run == nullptr) continue;
         const double ms = secondsOf(*run) * 1e3;
         const double floorMs = run->value("paced_floor_ms", 0.0);
-        const std::string floorText = "floor " + number(floorMs, 2) + " ms: wire time of the " +
-                                      number(run->value("reply_bytes", 0.0), 0) + " reply bytes" +
-                                      (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
-        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms", floorText,
-                    ms / floorMs);
+        const std::string floorText =
+            "floor " + number(floorMs, 2) + " ms: wire time of the " +
+            number(run->value("reply_bytes", 0.0), 0) + " reply bytes" +
+            (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
+        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms",
+                    floorText, ms / floorMs);
     }
 }
 
@@ -280,9 +297,11 @@ void idleWait(Reports& reports, Table& table) {
     const json* run = reports.run("idle_wait.json", "idle/sendCommand_timeout/");
     if (run == nullptr) return;
     const double cpuMs = run->value("process_cpu_ms", -1.0);
-    table.goal("process CPU time while `sendCommand` waits out its 1000 ms time-out (median; the wait took " +
-                   number(secondsOf(*run) * 1e3, 1) + " ms)",
-               number(cpuMs, 3) + " ms", "< 5 ms", cpuMs / 5.0, cpuMs >= 0 && cpuMs < 5.0);
+    table.goal(
+        "process CPU time while `sendCommand` waits out its 1000 ms time-out (median; the wait "
+        "took " +
+            number(secondsOf(*run) * 1e3, 1) + " ms)",
+        number(cpuMs, 3) + " ms", "< 5 ms", cpuMs / 5.0, cpuMs >= 0 && cpuMs < 5.0);
 }
 
 void settingsLoad(Reports& reports, Table& table) {
@@ -292,8 +311,8 @@ void settingsLoad(Reports& reports, Table& table) {
     const double smallMs = secondsOf(*small) * 1e3;
     const double largeMs = secondsOf(*large) * 1e3;
     const double ratio = (largeMs / 40000.0) / (smallMs / 4000.0);
-    table.goal("settings file loaded, time per key: 40,000 keys / 4,000 keys (medians " + number(largeMs, 2) +
-                   " ms / " + number(smallMs, 2) + " ms)",
+    table.goal("settings file loaded, time per key: 40,000 keys / 4,000 keys (medians " +
+                   number(largeMs, 2) + " ms / " + number(smallMs, 2) + " ms)",
                number(ratio, 2), "≤ 2 (linear)", ratio / 2.0, ratio <= 2.0);
 }
 
@@ -315,8 +334,9 @@ void wholeProcess(Reports& reports, Table& table) {
         const char* name;
         const char* shown;
     };
-    for (const Command& command : {Command{"help", "tolvane --help"}, Command{"info", "tolvane info"},
-                                   Command{"status", "tolvane status"}}) {
+    for (const Command& command :
+         {Command{"help", "tolvane --help"}, Command{"info", "tolvane info"},
+          Command{"status", "tolvane status"}}) {
         const std::string prefix = std::string("process/") + command.name + "/";
         const json* run = reports.run("whole_process.json", prefix);
         if (run == nullptr) continue;
@@ -334,10 +354,10 @@ void wholeProcess(Reports& reports, Table& table) {
     if (const json* run = reports.run("whole_process.json", "process/goto/")) {
         const json* most = reports.run("whole_process.json", "process/goto/", "max");
         const double slewSeconds = run->value("slew_s", 0.0);
-        table.fact("`tolvane goto` as a whole process against a simulated slew of " + number(slewSeconds, 1) +
-                       " s, spawn to exit: median and worst",
-                   number(secondsOf(*run), 2) + " s / " + number(secondsOf(most != nullptr ? *most : *run), 2) +
-                       " s",
+        table.fact("`tolvane goto` as a whole process against a simulated slew of " +
+                       number(slewSeconds, 1) + " s, spawn to exit: median and worst",
+                   number(secondsOf(*run), 2) + " s / " +
+                       number(secondsOf(most != nullptr ? *most : *run), 2) + " s",
                    "(for information: the slew, the driver's slew poll, the link and the process)");
     }
 }
@@ -346,14 +366,16 @@ void gotoCompletion(Reports& reports, Table& table) {
     const json& report = reports.file("goto_completion.json");
     if (!report.contains("gotos")) return;
     if (!report.value("run_ok", false))
-        reports.problems.push_back("goto completion: " + report.value("failure", std::string("failed")));
+        reports.problems.push_back("goto completion: " +
+                                   report.value("failure", std::string("failed")));
     table.fact("delay from the simulator's arrival to `querySlewDone` answering complete, " +
-                   number(static_cast<double>(report.value("gotos", 0L)), 0) + " simulated gotos polled every " +
-                   number(report.value("host_poll_s", 0.0), 1) + " s: mean and worst",
-               number(report.value("mean_delay_s", 0.0), 3) + " s / " + number(report.value("worst_delay_s", 0.0), 3) +
-                   " s",
-               "(for information: the slew poll's window is " + number(report.value("slew_window_s", 0.0), 0) +
-                   " s, by design)");
+                   number(static_cast<double>(report.value("gotos", 0L)), 0) +
+                   " simulated gotos polled every " + number(report.value("host_poll_s", 0.0), 1) +
+                   " s: mean and worst",
+               number(report.value("mean_delay_s", 0.0), 3) + " s / " +
+                   number(report.value("worst_delay_s", 0.0), 3) + " s",
+               "(for information: the slew poll's window is " +
+                   number(report.value("slew_window_s", 0.0), 0) + " s, by design)");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -395,18 +417,24 @@ int main(int argc, char** argv) {
 
     std::ofstream out(options.outputPath);
     out << "# Benchmark results\n\n";
-    if (options.shortRun) out << "A short run: every benchmark ran once to prove that it runs; the figures mean nothing.\n\n";
+    if (options.shortRun)
+        out << "A short run: every benchmark ran once to prove that it runs; the figures mean "
+               "nothing.\n\n";
     out << "Written by `bench/run` on " << options.date << ", on a machine with " << options.cores
         << " cores (nproc), from the release build.\n\n";
     const json& context = reports.file("cached_polls.json");
     if (context.contains("context") && context["context"].contains("load_avg")) {
         out << "Load average when the benchmarks began (1, 5, 15 min):";
-        for (const json& load : context["context"]["load_avg"]) out << " " << number(load.get<double>(), 2);
+        for (const json& load : context["context"]["load_avg"])
+            out << " " << number(load.get<double>(), 2);
         out << ".\n\n";
         const json& loads = context["context"]["load_avg"];
-        if (!loads.empty() && !options.cores.empty() && loads[0].get<double>() > std::strtod(options.cores.c_str(), nullptr))
-            out << "The machine was loaded (more runnable work than cores, other builds and tests among it): "
-                   "absolute times are slower than on a quiet machine, and each timing verdict compares figures "
+        if (!loads.empty() && !options.cores.empty() &&
+            loads[0].get<double>() > std::strtod(options.cores.c_str(), nullptr))
+            out << "The machine was loaded (more runnable work than cores, other builds and tests "
+                   "among it): "
+                   "absolute times are slower than on a quiet machine, and each timing verdict "
+                   "compares figures "
                    "measured side by side in this run.\n\n";
     }
     out << table.markdown();
@@ -418,6 +446,7 @@ int main(int argc, char** argv) {
         std::ifstream notes(options.notesPath);
         if (notes) out << "\n" << notes.rdbuf();
     }
-    for (const std::string& problem : reports.problems) std::fprintf(stderr, "results: %s\n", problem.c_str());
+    for (const std::string& problem : reports.problems)
+        std::fprintf(stderr, "results: %s\n", problem.c_str());
     return reports.problems.empty() ? 0 : 1;
 }

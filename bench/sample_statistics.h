@@ -13,7 +13,9 @@ inline double quantile(std::vector<double> samples, double share) {
     return samples[static_cast<std::size_t>(share * static_cast<double>(samples.size() - 1) + 0.5)];
 }
 
-inline double ninetiethPercentile(const std::vector<double>& samples) { return quantile(samples, 0.9); }
+inline double ninetiethPercentile(const std::vector<double>& samples) {
+    return quantile(samples, 0.9);
+}
 
 inline double largest(const std::vector<double>& samples) {
     return samples.empty() ? 0.0 : *std::max_element(samples.begin(), samples.end());

@@ -45,7 +45,8 @@ struct ProcessRun {
 // Runs the program with its output thrown away and waits for it to exit.
 ProcessRun runProcess(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -61,7 +62,8 @@ ProcessRun runProcess(const std::vector<std::string>& arguments) {
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return run;
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    run.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     const auto seconds = [](const timeval& time) {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
     };
@@ -107,13 +109,20 @@ private:
 // A settings file that does not exist: every run starts from the defaults and saves nothing.
 const std::string& emptySettingsPath() {
     static const ScratchFolder folder;
-    static const std::string path = (folder.path().empty() ? "/tmp" : folder.path()) + "/absent-settings.ini";
+    static const std::string path =
+        (folder.path().empty() ? "/tmp" : folder.path()) + "/absent-settings.ini";
     return path;
 }
 
-std::vector<std::string> tolvaneArguments(const std::string& device, std::vector<std::string> subcommand) {
-    std::vector<std::string> arguments = {TOLVANE_COMMAND_FILE, "--plugin", TOLVANE_PLUGIN_FILE,
-                                          "--settings", emptySettingsPath(), "--port", device};
+std::vector<std::string> tolvaneArguments(const std::string& device,
+                                          std::vector<std::string> subcommand) {
+    std::vector<std::string> arguments = {TOLVANE_COMMAND_FILE,
+                                          "--plugin",
+                                          TOLVANE_PLUGIN_FILE,
+                                          "--settings",
+                                          emptySettingsPath(),
+                                          "--port",
+                                          device};
     arguments.insert(arguments.end(), subcommand.begin(), subcommand.end());
     return arguments;
 }
@@ -139,9 +148,11 @@ void timeProcesses(benchmark::State& state, PtyMount* mount,
             wireSeconds += bytes * BitsPerByte / LineBaud;
         }
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
     if (mount != nullptr)
-        state.counters["wire_ms"] = benchmark::Counter(wireSeconds * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["wire_ms"] =
+            benchmark::Counter(wireSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void measureFloor(benchmark::State& state) {
@@ -173,19 +184,22 @@ void measureGoto(benchmark::State& state) {
     }
     static int next = -1;
     if (next < 0) {
-        const ProcessRun first = runProcess(tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[0]}));
+        const ProcessRun first =
+            runProcess(tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[0]}));
         if (!WIFEXITED(first.status) || WEXITSTATUS(first.status) != 0) {
             state.SkipWithError("the first goto failed");
             return;
         }
         next = 1;
     }
-    timeProcesses(state, mount, tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[next]}));
+    timeProcesses(state, mount,
+                  tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[next]}));
     next = 1 - next;
     state.counters["slew_s"] = GotoSlewDegrees / SlewDegreesPerSecond;
 }
 
-benchmark::internal::Benchmark* asProcessRuns(benchmark::internal::Benchmark* registered, int full) {
+benchmark::internal::Benchmark* asProcessRuns(benchmark::internal::Benchmark* registered,
+                                              int full) {
     return registered->Iterations(1)
         ->Repetitions(repetitions(full))
         ->UseManualTime()

@@ -13,9 +13,7 @@ namespace {
 constexpr int MeridianStop = 0;
 constexpr int MeridianFlip = 1;
 
-MountController& controllerOf(DialogActionContext& context) {
-    return context.driver.controller;
-}
+MountController& controllerOf(DialogActionContext& context) { return context.driver.controller; }
 
 }  // namespace
 

@@ -148,8 +148,7 @@ int readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& cont
     using DaylightSaving = ReportedTime::DaylightSaving;
     const int choice = exchange.comboIndex(widget::DaylightSaving);
     bool on = false;
-    if (choice == DstOn && reported.daylightSaving != DaylightSaving::On)
-        on = true;
+    if (choice == DstOn && reported.daylightSaving != DaylightSaving::On) on = true;
     else if (!(choice == DstOff && reported.daylightSaving != DaylightSaving::Off))
         return result::Ok;
     return reportFailure(exchange, DaylightSavingFailed, controller.setDaylightSaving(on));
@@ -201,7 +200,8 @@ int dialog::runSettingsDialog(DialogContext& driver) {
         int readBack = result::Ok;
         if (driver.linked) {
             readBack = readBackUtcOffset(exchange, driver.controller, reported);
-            const int daylightSaving = readBackDaylightSaving(exchange, driver.controller, reported);
+            const int daylightSaving =
+                readBackDaylightSaving(exchange, driver.controller, reported);
             if (readBack == result::Ok) readBack = daylightSaving;
             if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
         }

@@ -26,22 +26,51 @@ using tolvane::testing::ScriptedSerialPeer;
 
 // Every command the operations below send with their fixed arguments.
 constexpr const char* CommandsAnswered[] = {
-    ":MountInfo#", ":RT3#", ":GMT#", ":GAL#", ":GLS#", ":GEP#", ":FW1#", ":FW2#",
-    ":GPC#", ":GUT#", ":SRA064800000#", ":Sd-16380000#", ":MS1#", ":CM#", ":Q#", ":ST0#",
-    ":MP1#", ":MP0#", ":SR7#", ":qR#", ":RT1#", ":RR09335#", ":RT4#", ":SLA+16380000#",
-    ":SLO-25650000#", ":SUT0730555200000#", ":SPA064800000#", ":SPH10800000#",
+    ":MountInfo#",
+    ":RT3#",
+    ":GMT#",
+    ":GAL#",
+    ":GLS#",
+    ":GEP#",
+    ":FW1#",
+    ":FW2#",
+    ":GPC#",
+    ":GUT#",
+    ":SRA064800000#",
+    ":Sd-16380000#",
+    ":MS1#",
+    ":CM#",
+    ":Q#",
+    ":ST0#",
+    ":MP1#",
+    ":MP0#",
+    ":SR7#",
+    ":qR#",
+    ":RT1#",
+    ":RR09335#",
+    ":RT4#",
+    ":SLA+16380000#",
+    ":SLO-25650000#",
+    ":SUT0730555200000#",
+    ":SPA064800000#",
+    ":SPH10800000#",
 };
 
 // The driver's own codes; anything else must be an error the peer handed out.
 namespace result = tolvane::result;
-const std::set<int> DriverCodes = {result::Ok,           result::Refused,
-                                    result::ReplyTooShort, result::ReplyGarbled,
-                                    result::MountNotResponding, result::CommandFailed,
-                                    result::LocationNotSet, result::SlewRejected};
+const std::set<int> DriverCodes = {result::Ok,
+                                   result::Refused,
+                                   result::ReplyTooShort,
+                                   result::ReplyGarbled,
+                                   result::MountNotResponding,
+                                   result::CommandFailed,
+                                   result::LocationNotSet,
+                                   result::SlewRejected};
 
 void expectCode(int code, const std::set<int>& serialErrors, const char* operation) {
     if (DriverCodes.count(code) || serialErrors.count(code)) return;
-    std::fprintf(stderr, "%s returned %d, neither a driver code nor a serial error\n", operation, code);
+    std::fprintf(stderr, "%s returned %d, neither a driver code nor a serial error\n", operation,
+                 code);
     std::abort();
 }
 
@@ -90,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double ra = 0.0, dec = 0.0;
     expectCode(controller.getRaDec(ra, dec, true), serialErrors, "getRaDec");
     int treatment = 0, degrees = 0, limit = 0;
-    expectCode(controller.getMeridianTreatment(treatment, degrees), serialErrors, "getMeridianTreatment");
+    expectCode(controller.getMeridianTreatment(treatment, degrees), serialErrors,
+               "getMeridianTreatment");
     expectCode(controller.getAltitudeLimit(limit), serialErrors, "getAltitudeLimit");
 
     char model[tolvane::ReplyBufferSize];
@@ -107,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectCode(controller.getParkPosition(azimuth, altitude), serialErrors, "getParkPosition");
     char offset[5] = {};
     bool daylightSaving = false;
-    expectCode(controller.getUtcOffsetAndDst(offset, daylightSaving), serialErrors, "getUtcOffsetAndDst");
+    expectCode(controller.getUtcOffsetAndDst(offset, daylightSaving), serialErrors,
+               "getUtcOffsetAndDst");
     expectTerminated(offset, sizeof offset, "getUtcOffsetAndDst");
 
     bool parked = false, valid = false, tracking = false;
@@ -116,12 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     controller.isLocationValid(valid);
     double raRate = 0.0, decRate = 0.0;
     counter.advanceSeconds(3.0);
-    expectCode(controller.currentTrackingRate(tracking, raRate, decRate), serialErrors, "currentTrackingRate");
+    expectCode(controller.currentTrackingRate(tracking, raRate, decRate), serialErrors,
+               "currentTrackingRate");
 
     expectCode(controller.startSlew(12.0, -45.5), serialErrors, "startSlew");
     expectCode(controller.syncTo(12.0, -45.5), serialErrors, "syncTo");
     expectCode(controller.abortSlew(), serialErrors, "abortSlew");
-    expectCode(controller.selectTrackingRate(true, false, 1.0, 0.0), serialErrors, "selectTrackingRate");
+    expectCode(controller.selectTrackingRate(true, false, 1.0, 0.0), serialErrors,
+               "selectTrackingRate");
     expectCode(controller.startJog(tolvane::jog::East, 6), serialErrors, "startJog");
     expectCode(controller.stopJog(), serialErrors, "stopJog");
     expectCode(controller.parkMount(), serialErrors, "parkMount");

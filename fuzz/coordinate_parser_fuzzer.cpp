@@ -10,14 +10,14 @@
 
 namespace {
 
-void expectSound(const tolvane::cli::AngleArgument& angle, double lowest, double highest, bool highestIncluded,
-                 std::string_view text, const char* axis) {
+void expectSound(const tolvane::cli::AngleArgument& angle, double lowest, double highest,
+                 bool highestIncluded, std::string_view text, const char* axis) {
     if (!angle.ok()) return;
     const bool inside = std::isfinite(angle.value) && angle.value >= lowest &&
                         (highestIncluded ? angle.value <= highest : angle.value < highest);
     if (inside) return;
-    std::fprintf(stderr, "%s \"%.*s\" was read as %.17g\n", axis, static_cast<int>(text.size()), text.data(),
-                 angle.value);
+    std::fprintf(stderr, "%s \"%.*s\" was read as %.17g\n", axis, static_cast<int>(text.size()),
+                 text.data(), angle.value);
     std::abort();
 }
 

@@ -18,9 +18,9 @@
 
 namespace {
 
+using tolvane::dialog::ValueProperty;
 using tolvane::fuzz::fuzzedDouble;
 using tolvane::fuzz::fuzzedInt;
-using tolvane::dialog::ValueProperty;
 namespace widget = tolvane::dialog::widget;
 
 void fuzzFacade(FuzzedDataProvider& input, tolvane::testing::FakeFacade& facade) {
@@ -41,7 +41,8 @@ void pressNumberButtons(FuzzedDataProvider& input, tolvane::X2Mount& mount,
     exchange.widget(widget::MeridianDegrees).intProperties[ValueProperty] = fuzzedInt(input);
     exchange.widget(widget::MeridianStop).checked = input.ConsumeBool();
     exchange.widget(widget::MeridianFlip).checked = input.ConsumeBool();
-    for (const char* button : {"on_pushButton_2_clicked", "on_pushButton_8_clicked", "on_pushButton_9_clicked"})
+    for (const char* button :
+         {"on_pushButton_2_clicked", "on_pushButton_8_clicked", "on_pushButton_9_clicked"})
         mount.dispatchDialogEvent(&exchange, button);
     fuzzFacade(input, facade);
     for (const char* button : {"on_pushButton_7_clicked", "on_pushButton_6_clicked"})

@@ -19,7 +19,8 @@ int PatternCheckedLine::write(const char* buffer, int& count, int& countWritten)
 }
 
 int PatternCheckedLine::read(char* buffer, int countWanted, int& countReceived, int&) {
-    countReceived = static_cast<int>(std::min<std::size_t>(pending_.size(), static_cast<std::size_t>(countWanted)));
+    countReceived = static_cast<int>(
+        std::min<std::size_t>(pending_.size(), static_cast<std::size_t>(countWanted)));
     std::memcpy(buffer, pending_.data(), static_cast<std::size_t>(countReceived));
     pending_.erase(0, static_cast<std::size_t>(countReceived));
     return 0;

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(again.document.render() == written, "a second read writes something else");
 
     parsed.document.set("Tolvane", "PortName", "/dev/ttyUSB0");
-    tolvane::host::SettingsDocument::Parsed saved = tolvane::host::SettingsDocument::parse(parsed.document.render());
+    tolvane::host::SettingsDocument::Parsed saved =
+        tolvane::host::SettingsDocument::parse(parsed.document.render());
     expect(saved.damagedLine == 0, "a saved key made the file damaged");
     const std::string* port = saved.document.find("Tolvane", "PortName");
     expect(port != nullptr && *port == "/dev/ttyUSB0", "the saved key reads back otherwise");

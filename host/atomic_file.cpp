@@ -36,8 +36,7 @@ public:
     }
     ~FileSizeSignalHeld() {
         const timespec now{0, 0};
-        while (::sigtimedwait(&signal_, nullptr, &now) > 0) {
-        }
+        while (::sigtimedwait(&signal_, nullptr, &now) > 0) {}
         ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
@@ -117,7 +116,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& text,
         ::unlink(tempName.data());
         return false;
     }
-    if (!setAsidePath.empty() && ::rename(path.c_str(), setAsidePath.c_str()) != 0 && errno != ENOENT) {
+    if (!setAsidePath.empty() && ::rename(path.c_str(), setAsidePath.c_str()) != 0 &&
+        errno != ENOENT) {
         error = "cannot move " + path + " aside to " + setAsidePath + ": " + systemReason(errno);
         ::unlink(tempName.data());
         return false;

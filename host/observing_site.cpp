@@ -58,9 +58,11 @@ StoredSite readStoredSite(SettingsStoreInterface& settings, ObservingSite& site,
 
     ObservingSite stored;
     if (!parseDegrees(latitudeText, stored.latitude)) {
-        problem = std::string("the stored latitude \"") + latitudeText + "\" is not a number of degrees";
+        problem =
+            std::string("the stored latitude \"") + latitudeText + "\" is not a number of degrees";
     } else if (!parseDegrees(longitudeText, stored.eastLongitude)) {
-        problem = std::string("the stored longitude \"") + longitudeText + "\" is not a number of degrees";
+        problem = std::string("the stored longitude \"") + longitudeText +
+                  "\" is not a number of degrees";
     } else {
         problem = siteProblem(stored);
     }
@@ -70,7 +72,8 @@ StoredSite readStoredSite(SettingsStoreInterface& settings, ObservingSite& site,
 }
 
 int storeSite(SettingsStoreInterface& settings, const ObservingSite& site) {
-    const int latitude = settings.writeText(SiteSection, LatitudeKey, decimalText(site.latitude).c_str());
+    const int latitude =
+        settings.writeText(SiteSection, LatitudeKey, decimalText(site.latitude).c_str());
     if (latitude != 0) return latitude;
     return settings.writeText(SiteSection, LongitudeKey, decimalText(site.eastLongitude).c_str());
 }

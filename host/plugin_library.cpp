@@ -67,10 +67,12 @@ std::unique_ptr<PluginLibrary> PluginLibrary::open(const std::string& path, std:
     }
     const auto factory = entryPoint<PlugInFactoryFunction>(handle, "sbPlugInFactory2");
     if (factory == nullptr) {
-        error = "the plug-in " + path + " has no entry point sbPlugInFactory2: " + lastLoaderError();
+        error =
+            "the plug-in " + path + " has no entry point sbPlugInFactory2: " + lastLoaderError();
         return nullptr;
     }
-    return std::unique_ptr<PluginLibrary>(new PluginLibrary(path, std::move(library), name, factory));
+    return std::unique_ptr<PluginLibrary>(
+        new PluginLibrary(path, std::move(library), name, factory));
 }
 
 std::string PluginLibrary::pluginName() const {
@@ -82,10 +84,10 @@ std::string PluginLibrary::pluginName() const {
 std::unique_ptr<LoadedDriver> PluginLibrary::createDriver(HostServices services, int instanceIndex,
                                                           std::string& error) const {
     MountDriverInterface* driver = nullptr;
-    const int result = factory_(HostVersion, instanceIndex, services.serial.get(),
-                                services.facade.get(), services.sleep.get(),
-                                services.settings.get(), services.logger.get(),
-                                services.ioMutex.get(), services.ticks.get(), &driver);
+    const int result =
+        factory_(HostVersion, instanceIndex, services.serial.get(), services.facade.get(),
+                 services.sleep.get(), services.settings.get(), services.logger.get(),
+                 services.ioMutex.get(), services.ticks.get(), &driver);
     if (driver == nullptr) {
         // No driver took the services: they are still ours, and go with `services`.
         error = "the plug-in " + path_ + " made no driver (result " + std::to_string(result) + ")";
@@ -110,7 +112,8 @@ std::unique_ptr<LoadedDriver> PluginLibrary::createDriver(HostServices services,
 std::string installedBesideProgram(const std::string& fileName) {
     const std::string programFolder = runningProgramFolder();
     if (programFolder.empty()) return "";
-    for (const char* libraryFolder : {"/../" TOLVANE_INSTALL_LIBDIR "/tolvane/", "/../lib/tolvane/"}) {
+    for (const char* libraryFolder :
+         {"/../" TOLVANE_INSTALL_LIBDIR "/tolvane/", "/../lib/tolvane/"}) {
         const std::string candidate = programFolder + libraryFolder + fileName;
         if (isFile(candidate)) return candidate;
     }
@@ -124,7 +127,8 @@ std::string defaultPluginPath() {
     const std::string installed = installedBesideProgram(TOLVANE_PLUGIN_FILE_NAME);
     if (!installed.empty()) return installed;
     if (isFile(TOLVANE_BUILD_PLUGIN_PATH)) return TOLVANE_BUILD_PLUGIN_PATH;
-    return runningProgramFolder() + "/../" TOLVANE_INSTALL_LIBDIR "/tolvane/" TOLVANE_PLUGIN_FILE_NAME;
+    return runningProgramFolder() + "/../" TOLVANE_INSTALL_LIBDIR
+                                    "/tolvane/" TOLVANE_PLUGIN_FILE_NAME;
 }
 
 }  // namespace tolvane::host

@@ -29,7 +29,7 @@ struct BaudSetting {
 };
 
 constexpr BaudSetting baudSettings[] = {
-    {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {9600, B9600},   {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
@@ -50,7 +50,7 @@ constexpr ErrnoCode openErrors[] = {
 
 // Once open, these mean the device is gone: a pulled adapter, a closed peer.
 constexpr ErrnoCode ioErrors[] = {
-    {EIO, serial_error::PortVanished},   {ENXIO, serial_error::PortVanished},
+    {EIO, serial_error::PortVanished},    {ENXIO, serial_error::PortVanished},
     {ENODEV, serial_error::PortVanished}, {EPIPE, serial_error::PortVanished},
     {EBADF, serial_error::NotOpen},
 };
@@ -260,7 +260,8 @@ int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int
     if (countWanted < 0 || (countWanted > 0 && buffer == nullptr)) {
         return fail(serial_error::BadArgument, "read from", 0);
     }
-    const std::int64_t waitNs = static_cast<std::int64_t>(timeoutMs > 0 ? timeoutMs : 0) * 1'000'000;
+    const std::int64_t waitNs =
+        static_cast<std::int64_t>(timeoutMs > 0 ? timeoutMs : 0) * 1'000'000;
     const std::int64_t deadlineNs = monotonicNs() + waitNs;
     while (countReceived < countWanted) {
         const ssize_t got = ::read(fd_, buffer + countReceived,
@@ -290,8 +291,8 @@ int PosixSerialPort::write(const char* buffer, int& count, int& countWritten) {
     const std::int64_t lineMs = static_cast<std::int64_t>(count) * 10 * 1000 / baudRate_;
     const std::int64_t deadlineNs = monotonicNs() + (lineMs + WriteMarginMs) * 1'000'000;
     while (countWritten < count) {
-        const ssize_t put = ::write(fd_, buffer + countWritten,
-                                    static_cast<std::size_t>(count - countWritten));
+        const ssize_t put =
+            ::write(fd_, buffer + countWritten, static_cast<std::size_t>(count - countWritten));
         if (put > 0) {
             countWritten += static_cast<int>(put);
             continue;

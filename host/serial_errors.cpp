@@ -23,7 +23,8 @@ constexpr SerialErrorText serialErrorTexts[] = {
     {serial_error::ModemControlFailed, "the DTR line of the serial device could not be set"},
     {serial_error::BadArgument, "a serial port call was given a bad buffer or count"},
     {serial_error::IoError, "an input/output error occurred on the serial device"},
-    {serial_error::PortVanished, "the serial device went away (unplugged or closed by the other end)"},
+    {serial_error::PortVanished,
+     "the serial device went away (unplugged or closed by the other end)"},
     {serial_error::WriteStalled, "the serial device stopped accepting bytes"},
 };
 

@@ -13,11 +13,11 @@ inline constexpr int NotATerminal = 10006;       // the path is not a serial dev
 inline constexpr int UnsupportedBaud = 10007;    // not one of 9600 … 230400
 inline constexpr int UnsupportedParity = 10008;  // only 0 (none) is supported
 inline constexpr int UnsupportedOption = 10009;  // option text other than "-DTR_CONTROL 0|1"
-inline constexpr int ModemControlFailed = 10010; // DTR could not be set on a real line
-inline constexpr int BadArgument = 10011;        // null buffer, negative count
-inline constexpr int IoError = 10012;            // any other failure of the device
-inline constexpr int PortVanished = 10013;       // hang-up: the adapter was pulled or the peer closed
-inline constexpr int WriteStalled = 10014;       // the line took no bytes before the write deadline
+inline constexpr int ModemControlFailed = 10010;  // DTR could not be set on a real line
+inline constexpr int BadArgument = 10011;         // null buffer, negative count
+inline constexpr int IoError = 10012;             // any other failure of the device
+inline constexpr int PortVanished = 10013;  // hang-up: the adapter was pulled or the peer closed
+inline constexpr int WriteStalled = 10014;  // the line took no bytes before the write deadline
 
 }  // namespace tolvane::host::serial_error
 

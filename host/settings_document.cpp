@@ -22,7 +22,9 @@ bool holdsControlBytes(const std::string& line) {
     return false;
 }
 
-std::string settingKey(const std::string& section, const std::string& key) { return section + '\n' + key; }
+std::string settingKey(const std::string& section, const std::string& key) {
+    return section + '\n' + key;
+}
 
 }  // namespace
 
@@ -102,12 +104,14 @@ void SettingsDocument::index(std::size_t from) {
     }
 }
 
-const std::string* SettingsDocument::find(const std::string& section, const std::string& key) const {
+const std::string* SettingsDocument::find(const std::string& section,
+                                          const std::string& key) const {
     const auto found = settings_.find(settingKey(section, key));
     return found == settings_.end() ? nullptr : &lines_[found->second].value;
 }
 
-void SettingsDocument::set(const std::string& section, const std::string& key, const std::string& value) {
+void SettingsDocument::set(const std::string& section, const std::string& key,
+                           const std::string& value) {
     Line line{key + "=" + value, section, key, value, false};
     const auto existing = settings_.find(settingKey(section, key));
     if (existing != settings_.end()) {

@@ -11,7 +11,8 @@ struct SettingsErrorText {
 constexpr SettingsErrorText settingsErrorTexts[] = {
     {settings_error::RefusedName, "the setting's section or key name cannot be stored"},
     {settings_error::RefusedValue, "the setting's text cannot be stored exactly"},
-    {settings_error::WriteFailed, "the settings file could not be saved; the previous file is kept"},
+    {settings_error::WriteFailed,
+     "the settings file could not be saved; the previous file is kept"},
     {settings_error::BadArgument, "a settings call was given a null name or buffer"},
     {settings_error::Truncated, "the stored text was too long for the buffer and was cut"},
 };

@@ -44,8 +44,8 @@ struct FileKind {
 };
 
 constexpr FileKind FileKinds[] = {
-    {S_IFDIR, "a directory"},        {S_IFIFO, "a FIFO"},   {S_IFCHR, "a character device"},
-    {S_IFBLK, "a block device"},     {S_IFSOCK, "a socket"},
+    {S_IFDIR, "a directory"},    {S_IFIFO, "a FIFO"},    {S_IFCHR, "a character device"},
+    {S_IFBLK, "a block device"}, {S_IFSOCK, "a socket"},
 };
 
 const char* kindOf(mode_t mode) {
@@ -150,7 +150,8 @@ LoadOutcome load(const std::string& file) {
     SettingsDocument::Parsed parsed = SettingsDocument::parse(text);
     if (parsed.damagedLine != 0) {
         outcome.state = LoadState::Damaged;
-        outcome.problem = "is damaged: line " + std::to_string(parsed.damagedLine) + " " + parsed.damage;
+        outcome.problem =
+            "is damaged: line " + std::to_string(parsed.damagedLine) + " " + parsed.damage;
         return outcome;
     }
     outcome.state = LoadState::Loaded;
@@ -162,7 +163,8 @@ LoadOutcome load(const std::string& file) {
 std::string setAsidePath(const std::string& file) {
     struct stat status {};
     for (int copy = 1; copy <= MostDamagedCopies; ++copy) {
-        const std::string candidate = file + ".damaged" + (copy == 1 ? "" : "." + std::to_string(copy));
+        const std::string candidate =
+            file + ".damaged" + (copy == 1 ? "" : "." + std::to_string(copy));
         if (::lstat(candidate.c_str(), &status) != 0 && errno == ENOENT) return candidate;
     }
     return file + ".damaged";
@@ -240,7 +242,8 @@ int SettingsFile::readText(const char* section, const char* key, const char* def
     const std::string* stored =
         section != nullptr && key != nullptr ? document_.find(section, key) : nullptr;
     // The caller may pass one buffer as both default and output: copy before writing.
-    const std::string text = stored != nullptr ? *stored : (defaultText != nullptr ? defaultText : "");
+    const std::string text =
+        stored != nullptr ? *stored : (defaultText != nullptr ? defaultText : "");
     const std::size_t room = static_cast<std::size_t>(bufferSize) - 1;
     const std::size_t length = text.size() < room ? text.size() : room;
     std::memcpy(buffer, text.data(), length);

@@ -58,7 +58,8 @@ double SkyFacade::timeZoneAt(std::time_t when) const {
     // In summer time: the standard offset is the one half a year away.
     for (const std::time_t other : {when - HalfYearSeconds, when + HalfYearSeconds}) {
         const CivilTime standard = localFields(other);
-        if (standard.valid && standard.fields.tm_isdst == 0) return standard.fields.tm_gmtoff / 3600.0;
+        if (standard.valid && standard.fields.tm_isdst == 0)
+            return standard.fields.tm_gmtoff / 3600.0;
     }
     return (civil.fields.tm_gmtoff - 3600) / 3600.0;
 }
@@ -85,7 +86,8 @@ int SkyFacade::localDateTime(int& year, int& month, int& day, int& hour, int& mi
     } else {
         // Overridden: wall time is UTC plus the standard offset plus an hour of summer time.
         const double offsetHours = timeZoneAt(when) + (inSummerTime ? 1.0 : 0.0);
-        const std::time_t shifted = when + static_cast<std::time_t>(std::lround(offsetHours * 3600.0));
+        const std::time_t shifted =
+            when + static_cast<std::time_t>(std::lround(offsetHours * 3600.0));
         civil.valid = ::gmtime_r(&shifted, &civil.fields) != nullptr;
     }
     if (!civil.valid) return facade_error::ClockFailed;

@@ -69,7 +69,8 @@ void TolvaneTelescope::endGuidePulse() {
     GuideComplete(axisOf(ended.direction));
     while (!guidePulses_.empty()) {
         if (startGuidePulse()) return;
-        INumberVectorProperty& axis = axisOf(guidePulses_.front().direction) == AXIS_DE ? GuideNSNP : GuideWENP;
+        INumberVectorProperty& axis =
+            axisOf(guidePulses_.front().direction) == AXIS_DE ? GuideNSNP : GuideWENP;
         guidePulses_.pop_front();
         axis.s = IPS_ALERT;
         IDSetNumber(&axis, nullptr);

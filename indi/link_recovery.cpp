@@ -29,9 +29,10 @@ void TolvaneTelescope::loseLink() {
     movingDirection_ = -1;
     EqNP.s = IPS_ALERT;
     IDSetNumber(&EqNP, nullptr);
-    LOGF_ERROR("Lost the mount on %s after %d failed polls; linking again as soon as it answers "
-               "(no need to reconnect)",
-               PortT[0].text, failedPolls_);
+    LOGF_ERROR(
+        "Lost the mount on %s after %d failed polls; linking again as soon as it answers "
+        "(no need to reconnect)",
+        PortT[0].text, failedPolls_);
     relinkAttempt_ = 0;
     scheduleRelink();
 }

@@ -4,4 +4,5 @@
 
 #include "indi/tolvane_telescope.h"
 
-static std::unique_ptr<tolvane::indi::TolvaneTelescope> telescope(new tolvane::indi::TolvaneTelescope());
+static std::unique_ptr<tolvane::indi::TolvaneTelescope> telescope(
+    new tolvane::indi::TolvaneTelescope());

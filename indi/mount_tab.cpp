@@ -45,8 +45,8 @@ void TolvaneTelescope::initMountTab() {
     IUFillSwitch(&ZeroS[ZeroSearch], "SEARCH", "Search mechanical zero", ISS_OFF);
     IUFillSwitch(&ZeroS[ZeroGoto], "GOTO", "Go to zero", ISS_OFF);
     IUFillSwitch(&ZeroS[ZeroConfirm], "CONFIRM", "Mount is at zero", ISS_OFF);
-    IUFillSwitchVector(&ZeroSP, ZeroS, 3, device, "TOLVANE_ZERO_POSITION", "Zero position", MountTab,
-                       IP_RW, ISR_ATMOST1, 0, IPS_IDLE);
+    IUFillSwitchVector(&ZeroSP, ZeroS, 3, device, "TOLVANE_ZERO_POSITION", "Zero position",
+                       MountTab, IP_RW, ISR_ATMOST1, 0, IPS_IDLE);
     IUFillSwitch(&FlatsS[0], "GOTO", "Point straight up", ISS_OFF);
     IUFillSwitchVector(&FlatsSP, FlatsS, 1, device, "TOLVANE_FLATS_POSITION", "Flats position",
                        MountTab, IP_RW, ISR_ATMOST1, 0, IPS_IDLE);
@@ -161,8 +161,8 @@ bool TolvaneTelescope::handleMountTabSwitch(const char* name, ISState* states, c
     } else if (property == &FlatsSP) {
         outcome = features.gotoFlatsPosition();
     } else {
-        outcome = features.storeMeridianTreatment(choice.on,
-                                                  static_cast<int>(MeridianLimitN[0].value));
+        outcome =
+            features.storeMeridianTreatment(choice.on, static_cast<int>(MeridianLimitN[0].value));
     }
     if (outcome != result::Ok) return refuse(*property, refusalOf(outcome));
     IUResetSwitch(property);
@@ -185,9 +185,12 @@ bool TolvaneTelescope::handleMountTabNumber(const char* name, double values[], c
         }
         if (!std::isfinite(azimuth) || azimuth < 0 || azimuth > 360 || !std::isfinite(altitude) ||
             altitude < 0 || altitude > 90)
-            return refuse(MountParkNP, "the park position takes azimuth 0 to 360 and altitude 0 to 90 degrees");
-        if (!linkUsable("set the park position")) return refuse(MountParkNP, "no link to the mount");
-        const int stored = session_->features().storeParkPosition(azimuth / DegreesPerHour, altitude);
+            return refuse(MountParkNP,
+                          "the park position takes azimuth 0 to 360 and altitude 0 to 90 degrees");
+        if (!linkUsable("set the park position"))
+            return refuse(MountParkNP, "no link to the mount");
+        const int stored =
+            session_->features().storeParkPosition(azimuth / DegreesPerHour, altitude);
         if (stored != result::Ok) return refuse(MountParkNP, refusalOf(stored));
         MountParkN[0].value = azimuth;
         MountParkN[1].value = altitude;
@@ -196,7 +199,8 @@ bool TolvaneTelescope::handleMountTabNumber(const char* name, double values[], c
         return true;
     }
     if (named(name, AltitudeLimitNP) || named(name, MeridianLimitNP)) {
-        INumberVectorProperty& property = named(name, AltitudeLimitNP) ? AltitudeLimitNP : MeridianLimitNP;
+        INumberVectorProperty& property =
+            named(name, AltitudeLimitNP) ? AltitudeLimitNP : MeridianLimitNP;
         const double value = onlyValue(property, values, names, n);
         if (!wholeNumber(value) || value < property.np[0].min || value > property.np[0].max)
             return refuse(property, "takes whole degrees within the property's range");
@@ -207,7 +211,8 @@ bool TolvaneTelescope::handleMountTabNumber(const char* name, double values[], c
         } else {
             const int treatment = IUFindOnSwitchIndex(&MeridianSP);
             if (treatment < 0) return refuse(property, "choose stop or flip first");
-            outcome = session_->features().storeMeridianTreatment(treatment, static_cast<int>(value));
+            outcome =
+                session_->features().storeMeridianTreatment(treatment, static_cast<int>(value));
         }
         if (outcome != result::Ok) return refuse(property, refusalOf(outcome));
         property.np[0].value = value;

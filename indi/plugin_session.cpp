@@ -42,19 +42,18 @@ std::unique_ptr<PluginSession> PluginSession::create(const std::string& deviceNa
     if (session->loaded_ == nullptr) return nullptr;
 
     host::LoadedDriver& loaded = *session->loaded_;
-    const bool complete =
-        find(loaded, capability::SyncMount, session->sync_) &&
-        find(loaded, capability::SlewTo, session->slew_) &&
-        find(loaded, capability::AsymmetricalEquatorial, session->pierSide_) &&
-        find(loaded, capability::OpenLoopMove, session->moves_) &&
-        find(loaded, capability::TrackingRates, session->tracking_) &&
-        find(loaded, capability::Park, session->park_) &&
-        find(loaded, capability::Unpark, session->unpark_) &&
-        find(loaded, capability::HardwareInfo, session->hardware_) &&
-        find(loaded, capability::ClockAndSitePush, session->push_) &&
-        find(loaded, capability::RefusalReason, session->refusals_) &&
-        find(loaded, capability::MountFeatures, session->features_) &&
-        find(loaded, capability::GuideMove, session->guiding_);
+    const bool complete = find(loaded, capability::SyncMount, session->sync_) &&
+                          find(loaded, capability::SlewTo, session->slew_) &&
+                          find(loaded, capability::AsymmetricalEquatorial, session->pierSide_) &&
+                          find(loaded, capability::OpenLoopMove, session->moves_) &&
+                          find(loaded, capability::TrackingRates, session->tracking_) &&
+                          find(loaded, capability::Park, session->park_) &&
+                          find(loaded, capability::Unpark, session->unpark_) &&
+                          find(loaded, capability::HardwareInfo, session->hardware_) &&
+                          find(loaded, capability::ClockAndSitePush, session->push_) &&
+                          find(loaded, capability::RefusalReason, session->refusals_) &&
+                          find(loaded, capability::MountFeatures, session->features_) &&
+                          find(loaded, capability::GuideMove, session->guiding_);
     if (!complete) {
         problem = "the plug-in at " + session->library_->path() +
                   " lacks an interface this driver needs; is it an older build?";

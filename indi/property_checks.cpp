@@ -35,12 +35,14 @@ std::string equatorialProblem(double raHours, double decDegrees) {
 std::string customRateProblem(double raRate, double decRate) {
     if (!std::isfinite(raRate) || !std::isfinite(decRate)) return "tracking rates must be numbers";
     if (decRate != 0.0)
-        return sentence("the mount has no Dec tracking rate: TRACK_RATE_DE must be 0, not %g", decRate);
+        return sentence("the mount has no Dec tracking rate: TRACK_RATE_DE must be 0, not %g",
+                        decRate);
     const double ratio = raRate / SiderealRate;
     if (ratio < SlowestRatio || ratio > FastestRatio)
-        return sentence("an RA rate of %g arcseconds per second is beyond the mount's custom rates "
-                        "(0.0015 to 150); switch tracking off with TELESCOPE_TRACK_STATE",
-                        raRate);
+        return sentence(
+            "an RA rate of %g arcseconds per second is beyond the mount's custom rates "
+            "(0.0015 to 150); switch tracking off with TELESCOPE_TRACK_STATE",
+            raRate);
     return "";
 }
 

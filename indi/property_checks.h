@@ -15,10 +15,11 @@ std::string customRateProblem(double raRate, double decRate);
 enum class TrackingKind { Sidereal, Preset, Custom };
 
 struct TrackingModeEntry {
-    const char* name;   // TELESCOPE_TRACK_MODE element
+    const char* name;  // TELESCOPE_TRACK_MODE element
     const char* label;
     TrackingKind kind;
-    double raShortfall;  // the plug-in's RA rate for a preset: arcseconds per second short of sidereal
+    double
+        raShortfall;  // the plug-in's RA rate for a preset: arcseconds per second short of sidereal
 };
 
 // In the order the property lists them.
@@ -29,7 +30,8 @@ inline constexpr TrackingModeEntry TrackingModes[] = {
     {"TRACK_KING", "King", TrackingKind::Preset, 0.0},
     {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0},
 };
-inline constexpr int TrackingModeCount = static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);
+inline constexpr int TrackingModeCount =
+    static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);
 
 // Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
 int relinkDelayMs(int attempt);

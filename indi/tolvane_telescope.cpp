@@ -47,10 +47,9 @@ const char* TolvaneTelescope::getDefaultName() { return DeviceName; }
 bool TolvaneTelescope::initProperties() {
     INDI::Telescope::initProperties();
     SetTelescopeCapability(TELESCOPE_CAN_GOTO | TELESCOPE_CAN_SYNC | TELESCOPE_CAN_PARK |
-                               TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME |
-                               TELESCOPE_HAS_LOCATION | TELESCOPE_HAS_PIER_SIDE |
-                               TELESCOPE_HAS_TRACK_MODE | TELESCOPE_CAN_CONTROL_TRACK |
-                               TELESCOPE_HAS_TRACK_RATE,
+                               TELESCOPE_CAN_ABORT | TELESCOPE_HAS_TIME | TELESCOPE_HAS_LOCATION |
+                               TELESCOPE_HAS_PIER_SIDE | TELESCOPE_HAS_TRACK_MODE |
+                               TELESCOPE_CAN_CONTROL_TRACK | TELESCOPE_HAS_TRACK_RATE,
                            JogRateCount);
     // The mount keeps its park position itself (the Mount tab sets it).
     SetParkDataType(PARK_NONE);
@@ -162,10 +161,13 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     if (named(name, ParkSP.name)) return handlePark(states, names, n);
     if (named(name, TrackStateSP.name)) return handleTrackState(states, names, n);
     if (named(name, TrackModeSP.name)) return handleTrackMode(states, names, n);
-    if (named(name, MovementNSSP.name)) return handleMotion(MovementNSSP, NorthSouth, states, names, n);
-    if (named(name, MovementWESP.name)) return handleMotion(MovementWESP, WestEast, states, names, n);
+    if (named(name, MovementNSSP.name))
+        return handleMotion(MovementNSSP, NorthSouth, states, names, n);
+    if (named(name, MovementWESP.name))
+        return handleMotion(MovementWESP, WestEast, states, names, n);
     if (named(name, AutoPushSP.name)) {
-        if (IUUpdateSwitch(&AutoPushSP, states, names, n) != 0) return refuse(AutoPushSP, "unknown choice");
+        if (IUUpdateSwitch(&AutoPushSP, states, names, n) != 0)
+            return refuse(AutoPushSP, "unknown choice");
         AutoPushSP.s = IPS_OK;
         std::lock_guard<std::mutex> lock(settings_->mutex);
         settings_->pushClockAndSiteAtLink = AutoPushS[0].s == ISS_ON;
@@ -196,7 +198,8 @@ bool TolvaneTelescope::Connect() {
         return false;
     }
     pushClientSiteAndClock();
-    LOGF_INFO("Connecting on %s (about 2 s when the mount answers only at 9600 baud)", PortT[0].text);
+    LOGF_INFO("Connecting on %s (about 2 s when the mount answers only at 9600 baud)",
+              PortT[0].text);
     const int opened = session_->driver().openLink();
     if (opened != result::Ok) {
         const std::string port = session_->portProblem();

@@ -30,8 +30,7 @@ public:
                      int n) override;
     bool ISNewSwitch(const char* dev, const char* name, ISState* states, char* names[],
                      int n) override;
-    bool ISNewText(const char* dev, const char* name, char* texts[], char* names[],
-                   int n) override;
+    bool ISNewText(const char* dev, const char* name, char* texts[], char* names[], int n) override;
 
     IPState GuideNorth(uint32_t ms) override;
     IPState GuideSouth(uint32_t ms) override;

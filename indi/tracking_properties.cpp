@@ -24,8 +24,8 @@ int TolvaneTelescope::applyTrackingMode(int mode, bool startTracking) {
     }
     bool on = true;
     bool ignoreRates = false;
-    double raRate = entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate_
-                                                       : entry.raShortfall;
+    double raRate =
+        entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate_ : entry.raShortfall;
     double decRate = 0.0;
     return rates.applyTrackingRates(on, ignoreRates, raRate, decRate);
 }
@@ -36,10 +36,11 @@ bool TolvaneTelescope::handleTrackState(ISState* states, char* names[], int n) {
     if (choice.on < 0) return refuse(TrackStateSP, "switch TRACK_ON or TRACK_OFF on");
     if (!linkUsable("change tracking")) return refuse(TrackStateSP, "no link to the mount");
     const bool enable = choice.on == TrackOn;
-    if (enable && (parked_ || parking_)) return refuse(TrackStateSP, "the mount is parked: unpark first");
+    if (enable && (parked_ || parking_))
+        return refuse(TrackStateSP, "the mount is parked: unpark first");
     const int mode = IUFindOnSwitchIndex(&TrackModeSP);
-    const int outcome = enable ? applyTrackingMode(mode < 0 ? 0 : mode, true)
-                               : session_->tracking().haltTracking();
+    const int outcome =
+        enable ? applyTrackingMode(mode < 0 ? 0 : mode, true) : session_->tracking().haltTracking();
     if (outcome != result::Ok) return refuse(TrackStateSP, refusalOf(outcome));
     tracking_ = enable;
     IUResetSwitch(&TrackStateSP);
@@ -52,10 +53,12 @@ bool TolvaneTelescope::handleTrackState(ISState* states, char* names[], int n) {
 bool TolvaneTelescope::handleTrackMode(ISState* states, char* names[], int n) {
     const SwitchChoice choice = switchChoice(TrackModeSP, states, names, n);
     if (!choice.problem.empty()) return refuse(TrackModeSP, choice.problem);
-    if (choice.on < 0 || choice.on >= TrackingModeCount) return refuse(TrackModeSP, "choose one mode");
+    if (choice.on < 0 || choice.on >= TrackingModeCount)
+        return refuse(TrackModeSP, "choose one mode");
     // Not tracking: the mode waits for TRACK_ON.
     if (tracking_) {
-        if (!linkUsable("change the tracking rate")) return refuse(TrackModeSP, "no link to the mount");
+        if (!linkUsable("change the tracking rate"))
+            return refuse(TrackModeSP, "no link to the mount");
         const int outcome = applyTrackingMode(choice.on, false);
         if (outcome != result::Ok) return refuse(TrackModeSP, refusalOf(outcome));
     }

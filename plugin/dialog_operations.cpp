@@ -5,17 +5,8 @@
 namespace tolvane {
 
 dialog::DialogContext X2Mount::dialogContext() {
-    return {controller,
-            linked,
-            confirmationOpen,
-            autoDateTime,
-            zeroPositionDone,
-            *this,
-            deviceKind(),
-            instanceIndex,
-            facade_.get(),
-            settings_.get(),
-            ioMutex_.get()};
+    return {controller,   linked,        confirmationOpen, autoDateTime,    zeroPositionDone, *this,
+            deviceKind(), instanceIndex, facade_.get(),    settings_.get(), ioMutex_.get()};
 }
 
 int X2Mount::runSettingsDialog() {

@@ -103,8 +103,7 @@ bool X2Mount::queryNeedsRefraction() {
     return guardedAnswer([&] {
         const auto& modelCode = controller.state().modelCode;
         for (const char* model : SelfRefractingModels)
-            if (std::strncmp(modelCode, model, sizeof modelCode) == 0)
-                return false;
+            if (std::strncmp(modelCode, model, sizeof modelCode) == 0) return false;
         return true;
     });
 }

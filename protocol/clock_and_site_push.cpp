@@ -15,8 +15,7 @@ constexpr int OffsetNoteSize = 512;
 
 }  // namespace
 
-int pushClock(MountController& controller, SkyFacadeInterface* facade,
-              ClockPushStep* failedStep,
+int pushClock(MountController& controller, SkyFacadeInterface* facade, ClockPushStep* failedStep,
               const std::function<void(const char*)>& noteSkippedOffset) {
     ClockPushStep step = ClockPushStep::HostClock;
     const int outcome = [&] {

@@ -2,7 +2,6 @@
 
 namespace tolvane {
 
-MountController::MountController(const MonotonicCounter& counter)
-    : MountState(counter) {}
+MountController::MountController(const MonotonicCounter& counter) : MountState(counter) {}
 
 }  // namespace tolvane

@@ -107,8 +107,7 @@ std::optional<ParkPositionReply> decodeParkPosition(std::string_view reply) {
 
 std::optional<TimeZoneReply> decodeTimeZone(std::string_view reply) {
     if (reply.size() != 18) return std::nullopt;
-    const auto minutes =
-        within(signedField(reply, 0, 4), UtcOffsetMinMinutes, UtcOffsetMaxMinutes);
+    const auto minutes = within(signedField(reply, 0, 4), UtcOffsetMinMinutes, UtcOffsetMaxMinutes);
     const auto daylightSaving = digitAt(reply, 4);
     if (!minutes || !daylightSaving) return std::nullopt;
     return TimeZoneReply{std::string(reply.substr(0, 4)), *daylightSaving == 1};

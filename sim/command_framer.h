@@ -15,7 +15,10 @@ public:
 
     // Appends every command completed by these bytes, ":" and "#" included.
     void feed(std::string_view bytes, std::vector<std::string>& commands);
-    void reset() { partial_.clear(); inCommand_ = false; }
+    void reset() {
+        partial_.clear();
+        inCommand_ = false;
+    }
     bool midCommand() const { return inCommand_; }
 
 private:

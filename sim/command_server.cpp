@@ -33,7 +33,8 @@ std::optional<long long> unsignedField(std::string_view text, std::size_t digits
 }
 
 // A sign, then `minDigits` to `maxDigits` digits.
-std::optional<long long> signedField(std::string_view text, std::size_t minDigits, std::size_t maxDigits) {
+std::optional<long long> signedField(std::string_view text, std::size_t minDigits,
+                                     std::size_t maxDigits) {
     if (text.size() < 1 + minDigits || text.size() > 1 + maxDigits) return std::nullopt;
     if (text[0] != '+' && text[0] != '-') return std::nullopt;
     const auto magnitude = parseDigits(text.substr(1));
@@ -55,7 +56,8 @@ Reply setSigned(std::string_view value, std::size_t digits, Setter set) {
 
 int wholeUnits(double units) { return static_cast<int>(std::trunc(units)); }
 
-std::string format(const char* pattern, long long first, long long second = 0, long long third = 0) {
+std::string format(const char* pattern, long long first, long long second = 0,
+                   long long third = 0) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, first, second, third);
     return text;
@@ -73,7 +75,8 @@ Reply statusReply(MountModel& model, std::string_view) {
 Reply positionReply(MountModel& model, std::string_view) {
     const MountState& s = model.state();
     char text[32];
-    std::snprintf(text, sizeof text, "%+09d%09d%1d0#", wholeUnits(s.decUnits), wholeUnits(s.raUnits), s.pierSide);
+    std::snprintf(text, sizeof text, "%+09d%09d%1d0#", wholeUnits(s.decUnits),
+                  wholeUnits(s.raUnits), s.pierSide);
     return std::string(text);
 }
 
@@ -81,7 +84,8 @@ Reply clockReply(MountModel& model, std::string_view) {
     const MountState& s = model.state();
     const long long millis = std::max(0LL, static_cast<long long>(std::floor(s.millisSinceJ2000)));
     char text[32];
-    std::snprintf(text, sizeof text, "%.4s%1d%013lld#", s.utcOffset.c_str(), s.daylightSaving ? 1 : 0, millis);
+    std::snprintf(text, sizeof text, "%.4s%1d%013lld#", s.utcOffset.c_str(),
+                  s.daylightSaving ? 1 : 0, millis);
     return std::string(text);
 }
 
@@ -104,19 +108,29 @@ const std::vector<CommandRow>& commandTable() {
              return format("%1lld%02lld#", m.state().meridianTreatment, m.state().meridianDegrees);
          }},
         {{":GAL#", false, 4},
-         [](MountModel& m, std::string_view) -> Reply { return format("%+03lld#", m.state().altitudeLimitDegrees); }},
+         [](MountModel& m, std::string_view) -> Reply {
+             return format("%+03lld#", m.state().altitudeLimitDegrees);
+         }},
         // Identification.
         {{":MountInfo#", false, 4},
          [](MountModel& m, std::string_view) -> Reply { return m.state().modelCode.substr(0, 4); }},
-        {{":FW1#", false, 13}, [](MountModel& m, std::string_view) { return firmware(m.state().mainboardFirmware); }},
-        {{":FW2#", false, 13}, [](MountModel& m, std::string_view) { return firmware(m.state().handsetFirmware); }},
+        {{":FW1#", false, 13},
+         [](MountModel& m, std::string_view) { return firmware(m.state().mainboardFirmware); }},
+        {{":FW2#", false, 13},
+         [](MountModel& m, std::string_view) { return firmware(m.state().handsetFirmware); }},
         // Slew, sync, stop.
         {{":SRA", true, 1},
-         [](MountModel& m, std::string_view v) { return setUnsigned(v, 9, [&](long long n) { return m.setTargetRa(n); }); }},
+         [](MountModel& m, std::string_view v) {
+             return setUnsigned(v, 9, [&](long long n) { return m.setTargetRa(n); });
+         }},
         {{":Sd", true, 1},
-         [](MountModel& m, std::string_view v) { return setSigned(v, 8, [&](long long n) { return m.setTargetDec(n); }); }},
-        {{":MS1#", false, 1}, [](MountModel& m, std::string_view) { return verdict(m.slewToTarget()); }},
-        {{":CM#", false, 1}, [](MountModel& m, std::string_view) { return verdict(m.syncToTarget()); }},
+         [](MountModel& m, std::string_view v) {
+             return setSigned(v, 8, [&](long long n) { return m.setTargetDec(n); });
+         }},
+        {{":MS1#", false, 1},
+         [](MountModel& m, std::string_view) { return verdict(m.slewToTarget()); }},
+        {{":CM#", false, 1},
+         [](MountModel& m, std::string_view) { return verdict(m.syncToTarget()); }},
         {{":Q#", false, 1},
          [](MountModel& m, std::string_view) {
              m.stopAllMotion();
@@ -125,11 +139,14 @@ const std::vector<CommandRow>& commandTable() {
         // Tracking and park.
         {{":RT", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setUnsigned(v, 1, [&](long long n) { return m.setTrackingRateCode(static_cast<int>(n)); });
+             return setUnsigned(
+                 v, 1, [&](long long n) { return m.setTrackingRateCode(static_cast<int>(n)); });
          }},
         {{":RR", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setUnsigned(v, 5, [&](long long n) { return m.setCustomRateRatio(static_cast<double>(n) / 10000.0); });
+             return setUnsigned(v, 5, [&](long long n) {
+                 return m.setCustomRateRatio(static_cast<double>(n) / 10000.0);
+             });
          }},
         {{":ST", true, 1},
          [](MountModel& m, std::string_view v) {
@@ -137,17 +154,23 @@ const std::vector<CommandRow>& commandTable() {
          }},
         {{":MP", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setUnsigned(v, 1, [&](long long n) { return n <= 1 && (n == 1 ? m.park() : m.unpark()); });
+             return setUnsigned(
+                 v, 1, [&](long long n) { return n <= 1 && (n == 1 ? m.park() : m.unpark()); });
          }},
         // Manual moves.
         {{":SR", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setUnsigned(v, 1, [&](long long n) { return m.setJogSpeed(static_cast<int>(n)); });
+             return setUnsigned(v, 1,
+                                [&](long long n) { return m.setJogSpeed(static_cast<int>(n)); });
          }},
-        {{":mn#", false, 0}, [](MountModel& m, std::string_view) { return jog(m, JogDirection::North); }},
-        {{":ms#", false, 0}, [](MountModel& m, std::string_view) { return jog(m, JogDirection::South); }},
-        {{":me#", false, 0}, [](MountModel& m, std::string_view) { return jog(m, JogDirection::East); }},
-        {{":mw#", false, 0}, [](MountModel& m, std::string_view) { return jog(m, JogDirection::West); }},
+        {{":mn#", false, 0},
+         [](MountModel& m, std::string_view) { return jog(m, JogDirection::North); }},
+        {{":ms#", false, 0},
+         [](MountModel& m, std::string_view) { return jog(m, JogDirection::South); }},
+        {{":me#", false, 0},
+         [](MountModel& m, std::string_view) { return jog(m, JogDirection::East); }},
+        {{":mw#", false, 0},
+         [](MountModel& m, std::string_view) { return jog(m, JogDirection::West); }},
         {{":qD#", false, 1},
          [](MountModel& m, std::string_view) {
              m.stopDecJog();
@@ -160,11 +183,17 @@ const std::vector<CommandRow>& commandTable() {
          }},
         // Site and time.
         {{":SLA", true, 1},
-         [](MountModel& m, std::string_view v) { return setSigned(v, 8, [&](long long n) { return m.setLatitude(n); }); }},
+         [](MountModel& m, std::string_view v) {
+             return setSigned(v, 8, [&](long long n) { return m.setLatitude(n); });
+         }},
         {{":SLO", true, 1},
-         [](MountModel& m, std::string_view v) { return setSigned(v, 8, [&](long long n) { return m.setLongitude(n); }); }},
+         [](MountModel& m, std::string_view v) {
+             return setSigned(v, 8, [&](long long n) { return m.setLongitude(n); });
+         }},
         {{":SUT", true, 1},
-         [](MountModel& m, std::string_view v) { return setUnsigned(v, 13, [&](long long n) { return m.setClock(n); }); }},
+         [](MountModel& m, std::string_view v) {
+             return setUnsigned(v, 13, [&](long long n) { return m.setClock(n); });
+         }},
         {{":SG", true, 1},
          [](MountModel& m, std::string_view v) {
              const auto minutes = signedField(v, 1, 3);
@@ -172,23 +201,28 @@ const std::vector<CommandRow>& commandTable() {
          }},
         {{":SDS", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setUnsigned(v, 1, [&](long long n) { return n <= 1 && m.setDaylightSaving(n == 1); });
+             return setUnsigned(v, 1,
+                                [&](long long n) { return n <= 1 && m.setDaylightSaving(n == 1); });
          }},
         {{":GUT#", false, 19}, clockReply},
         // Park position, limits, meridian.
         {{":SPA", true, 1},
-         [](MountModel& m, std::string_view v) { return setUnsigned(v, 9, [&](long long n) { return m.setParkAzimuth(n); }); }},
+         [](MountModel& m, std::string_view v) {
+             return setUnsigned(v, 9, [&](long long n) { return m.setParkAzimuth(n); });
+         }},
         {{":SPH", true, 1},
          [](MountModel& m, std::string_view v) {
              return setUnsigned(v, 8, [&](long long n) { return m.setParkAltitude(n); });
          }},
         {{":GPC#", false, 18},
          [](MountModel& m, std::string_view) -> Reply {
-             return format("%08lld%09lld#", m.state().parkAltitudeUnits, m.state().parkAzimuthUnits);
+             return format("%08lld%09lld#", m.state().parkAltitudeUnits,
+                           m.state().parkAzimuthUnits);
          }},
         {{":SAL", true, 1},
          [](MountModel& m, std::string_view v) {
-             return setSigned(v, 2, [&](long long n) { return m.setAltitudeLimit(static_cast<int>(n)); });
+             return setSigned(v, 2,
+                              [&](long long n) { return m.setAltitudeLimit(static_cast<int>(n)); });
          }},
         {{":SMT", true, 1},
          [](MountModel& m, std::string_view v) {
@@ -202,10 +236,14 @@ const std::vector<CommandRow>& commandTable() {
              return setSigned(v, 8, [&](long long n) { return m.setTargetAltitude(n); });
          }},
         {{":Sz", true, 1},
-         [](MountModel& m, std::string_view v) { return setUnsigned(v, 9, [&](long long n) { return m.setTargetAzimuth(n); }); }},
-        {{":MSS#", false, 1}, [](MountModel& m, std::string_view) { return verdict(m.slewToHorizonTarget()); }},
+         [](MountModel& m, std::string_view v) {
+             return setUnsigned(v, 9, [&](long long n) { return m.setTargetAzimuth(n); });
+         }},
+        {{":MSS#", false, 1},
+         [](MountModel& m, std::string_view) { return verdict(m.slewToHorizonTarget()); }},
         {{":MH#", false, 1}, [](MountModel& m, std::string_view) { return verdict(m.gotoZero()); }},
-        {{":MSH#", false, 1}, [](MountModel& m, std::string_view) { return verdict(m.searchMechanicalZero()); }},
+        {{":MSH#", false, 1},
+         [](MountModel& m, std::string_view) { return verdict(m.searchMechanicalZero()); }},
     };
     return table;
 }
@@ -221,10 +259,13 @@ const CommandRow* findRow(std::string_view command, std::string_view& value) {
             }
             continue;
         }
-        const bool heads = command.size() > text.size() + 1 && command.substr(0, text.size()) == text;
+        const bool heads =
+            command.size() > text.size() + 1 && command.substr(0, text.size()) == text;
         if (heads && (!best || text.size() > best->command.text.size())) best = &row;
     }
-    if (best) value = command.substr(best->command.text.size(), command.size() - best->command.text.size() - 1);
+    if (best)
+        value = command.substr(best->command.text.size(),
+                               command.size() - best->command.text.size() - 1);
     return best;
 }
 

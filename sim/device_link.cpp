@@ -35,12 +35,14 @@ std::string linkPathProblem(const std::string& path) {
         return "cannot look at the link path " + path + ": " + std::strerror(errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        return "the link path " + path + " is a directory; give the path of the link to make, e.g. " +
-               path + (path.back() == '/' ? "" : "/") + "mount";
+        return "the link path " + path +
+               " is a directory; give the path of the link to make, e.g. " + path +
+               (path.back() == '/' ? "" : "/") + "mount";
     }
     if (S_ISLNK(status.st_mode) && namesPseudoTerminal(linkTarget(path))) return "";
     return "the link path " + path +
-           " already exists and is not a simulator's link to a pseudo-terminal; it is left as it is";
+           " already exists and is not a simulator's link to a pseudo-terminal; it is left as it "
+           "is";
 }
 
 bool pointLink(const std::string& path, const std::string& device, std::string& error) {

@@ -56,7 +56,8 @@ std::string FaultPlan::garbageOfLength(std::size_t length) {
 
 bool FaultPlan::ignores(std::string_view command) {
     for (FaultRule& rule : rules_) {
-        const bool notCarriedOut = rule.kind == FaultKind::Ignored || rule.kind == FaultKind::Refused;
+        const bool notCarriedOut =
+            rule.kind == FaultKind::Ignored || rule.kind == FaultKind::Refused;
         if (!notCarriedOut || rule.count == 0 || !matches(rule, command)) continue;
         // A refusal's count is used up where its reply is shaped.
         if (rule.kind == FaultKind::Ignored && rule.count > 0) --rule.count;
@@ -74,20 +75,31 @@ ReplyDelivery FaultPlan::shape(std::string_view command, const std::optional<std
         if (rule.count > 0) --rule.count;
         delivery.fault = rule.kind;
         switch (rule.kind) {
-        case FaultKind::Silence: delivery.bytes.clear(); break;
+        case FaultKind::Silence:
+            delivery.bytes.clear();
+            break;
         case FaultKind::ShortReply:
             delivery.bytes.resize(std::min(rule.shortLength, delivery.bytes.size()));
             break;
-        case FaultKind::Garbage: delivery.bytes = garbageOfLength(delivery.bytes.size()); break;
-        case FaultKind::ExtraBytes: delivery.bytes += rule.extraBytes; break;
-        case FaultKind::LateReply: delivery.delay = rule.lateBy; break;
+        case FaultKind::Garbage:
+            delivery.bytes = garbageOfLength(delivery.bytes.size());
+            break;
+        case FaultKind::ExtraBytes:
+            delivery.bytes += rule.extraBytes;
+            break;
+        case FaultKind::LateReply:
+            delivery.delay = rule.lateBy;
+            break;
         case FaultKind::PortVanish:
             delivery.bytes.clear();
             delivery.portVanishes = true;
             delivery.vanishFor = rule.vanishFor;
             break;
-        case FaultKind::Ignored: break;
-        case FaultKind::Refused: delivery.bytes = "0"; break;
+        case FaultKind::Ignored:
+            break;
+        case FaultKind::Refused:
+            delivery.bytes = "0";
+            break;
         }
         break;
     }

@@ -7,7 +7,8 @@
 
 namespace tolvane::sim {
 
-InProcessSerial::InProcessSerial(std::shared_ptr<MountSimulator> mount) : mount_(std::move(mount)) {}
+InProcessSerial::InProcessSerial(std::shared_ptr<MountSimulator> mount)
+    : mount_(std::move(mount)) {}
 
 InProcessSerial::~InProcessSerial() {
     if (open_) mount_->closeLine();
@@ -61,7 +62,8 @@ int InProcessSerial::read(char* buffer, int countWanted, int& countReceived, int
     const SimTime deadline = clock.now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     while (true) {
         if (const int error = handleState()) return error;
-        const std::string arrived = mount_->takeArrived(static_cast<std::size_t>(countWanted - countReceived));
+        const std::string arrived =
+            mount_->takeArrived(static_cast<std::size_t>(countWanted - countReceived));
         std::memcpy(buffer + countReceived, arrived.data(), arrived.size());
         countReceived += static_cast<int>(arrived.size());
         if (countReceived == countWanted || clock.now() >= deadline) return 0;

@@ -13,10 +13,10 @@ namespace tolvane::sim {
 
 // Error codes of the in-process port; distinct from the driver's own result codes.
 enum InProcessSerialError : int {
-    InProcessPortNotOpen = 7101,    // read, write or flush on a closed port
-    InProcessPortVanished = 7102,   // the port disappeared under an open handle
-    InProcessPortMissing = 7103,    // open while the port is gone
-    InProcessBadArgument = 7104,    // a null buffer or a negative count
+    InProcessPortNotOpen = 7101,   // read, write or flush on a closed port
+    InProcessPortVanished = 7102,  // the port disappeared under an open handle
+    InProcessPortMissing = 7103,   // open while the port is gone
+    InProcessBadArgument = 7104,   // a null buffer or a negative count
 };
 
 class InProcessSerial final : public SerialIoInterface {

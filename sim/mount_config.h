@@ -6,7 +6,7 @@
 namespace tolvane::sim {
 
 struct MountConfig {
-    std::string modelCode = "0120";          // 4 characters, the ":MountInfo#" answer
+    std::string modelCode = "0120";                  // 4 characters, the ":MountInfo#" answer
     std::string mainboardFirmware = "20261201MBRD";  // 12 characters, ":FW1#"
     std::string handsetFirmware = "20261115HCTL";    // 12 characters, ":FW2#"
     double latitudeDegrees = 45.5;

@@ -24,7 +24,8 @@ double trackingArcsecPerSecond(int code, double customRatio) {
     static constexpr std::array<double, 4> presets = {
         SiderealArcsecPerSecond, SiderealArcsecPerSecond - 0.5490149,
         SiderealArcsecPerSecond - 0.0410681, KingArcsecPerSecond};
-    if (code >= 0 && code < static_cast<int>(presets.size())) return presets[static_cast<std::size_t>(code)];
+    if (code >= 0 && code < static_cast<int>(presets.size()))
+        return presets[static_cast<std::size_t>(code)];
     return customRatio * SiderealArcsecPerSecond;
 }
 
@@ -66,8 +67,10 @@ MountModel::MountModel(const MountConfig& config, SimTime now)
     state_.meridianDegrees = config.meridianDegrees;
 
     const bool southern = config.latitudeDegrees < 0;
-    state_.parkAltitudeUnits = toUnits(config.parkAltitudeDegrees.value_or(std::fabs(config.latitudeDegrees)));
-    const double parkAzimuth = config.parkAltitudeDegrees ? config.parkAzimuthDegrees : (southern ? 180.0 : 0.0);
+    state_.parkAltitudeUnits =
+        toUnits(config.parkAltitudeDegrees.value_or(std::fabs(config.latitudeDegrees)));
+    const double parkAzimuth =
+        config.parkAltitudeDegrees ? config.parkAzimuthDegrees : (southern ? 180.0 : 0.0);
     state_.parkAzimuthUnits = static_cast<int>(wrapUnits(parkAzimuth * UnitsPerDegree));
 
     const SlewGoal start = config.startParked ? SlewGoal::Park : SlewGoal::Zero;
@@ -127,8 +130,10 @@ double MountModel::moveFor(double seconds) {
         state_.millisSinceJ2000 = millisAtEnd;
         return 0;
     }
-    const double jogSpeed = JogMultiples[static_cast<std::size_t>(state_.jogSpeedIndex - 1)] * SiderealUnitsPerSecond;
-    state_.raUnits = wrapUnits(state_.raUnits + (raDriftUnitsPerSecond() + state_.raJog * jogSpeed) * seconds);
+    const double jogSpeed =
+        JogMultiples[static_cast<std::size_t>(state_.jogSpeedIndex - 1)] * SiderealUnitsPerSecond;
+    state_.raUnits =
+        wrapUnits(state_.raUnits + (raDriftUnitsPerSecond() + state_.raJog * jogSpeed) * seconds);
     state_.decUnits = std::clamp(state_.decUnits + state_.decJog * jogSpeed * seconds,
                                  -QuarterCircleUnits, QuarterCircleUnits);
     state_.millisSinceJ2000 = millisAtEnd;
@@ -145,7 +150,8 @@ double MountModel::slewUnitsPerSecond() const {
 // rate when it stands still, the shortfall of its rate when it tracks.
 double MountModel::raDriftUnitsPerSecond() const {
     if (!isTrackingState(state_.systemState)) return SiderealUnitsPerSecond;
-    return (SiderealArcsecPerSecond - trackingArcsecPerSecond(state_.trackingRateCode, state_.customRateRatio)) *
+    return (SiderealArcsecPerSecond -
+            trackingArcsecPerSecond(state_.trackingRateCode, state_.customRateRatio)) *
            100.0;
 }
 
@@ -170,7 +176,8 @@ void MountModel::watchMeridian() {
 double MountModel::latitudeDegrees() const { return state_.latitudeUnits / UnitsPerDegree; }
 
 double MountModel::localSiderealDegrees() const {
-    return sim::localSiderealDegrees(state_.millisSinceJ2000, state_.longitudeUnits / UnitsPerDegree);
+    return sim::localSiderealDegrees(state_.millisSinceJ2000,
+                                     state_.longitudeUnits / UnitsPerDegree);
 }
 
 double MountModel::hourAngleDegreesOf(double raUnits, double millis) const {
@@ -183,15 +190,19 @@ int MountModel::pierSideFor(double raUnits, double millis) const {
 }
 
 HorizonDirection MountModel::horizonOfSky(double raUnits, double decUnits) const {
-    return horizonOf({hourAngleDegreesOf(raUnits, state_.millisSinceJ2000), decUnits / UnitsPerDegree},
-                     latitudeDegrees());
+    return horizonOf(
+        {hourAngleDegreesOf(raUnits, state_.millisSinceJ2000), decUnits / UnitsPerDegree},
+        latitudeDegrees());
 }
 
-HorizonDirection MountModel::pointingHorizon() const { return horizonOfSky(state_.raUnits, state_.decUnits); }
+HorizonDirection MountModel::pointingHorizon() const {
+    return horizonOfSky(state_.raUnits, state_.decUnits);
+}
 
-MountModel::SkyPosition MountModel::skyOfHorizon(double altitudeUnits, double azimuthUnits, double millis) const {
-    const EquatorialDirection equatorial =
-        equatorialOf({altitudeUnits / UnitsPerDegree, azimuthUnits / UnitsPerDegree}, latitudeDegrees());
+MountModel::SkyPosition MountModel::skyOfHorizon(double altitudeUnits, double azimuthUnits,
+                                                 double millis) const {
+    const EquatorialDirection equatorial = equatorialOf(
+        {altitudeUnits / UnitsPerDegree, azimuthUnits / UnitsPerDegree}, latitudeDegrees());
     const double lst = sim::localSiderealDegrees(millis, state_.longitudeUnits / UnitsPerDegree);
     return {wrapUnits((lst - equatorial.hourAngleDegrees) * UnitsPerDegree),
             equatorial.declinationDegrees * UnitsPerDegree};
@@ -200,7 +211,8 @@ MountModel::SkyPosition MountModel::skyOfHorizon(double altitudeUnits, double az
 MountModel::SkyPosition MountModel::goalPosition(double millis) const {
     switch (state_.slewGoal) {
     case SlewGoal::SkyTarget:
-        return {static_cast<double>(state_.targetRaUnits), static_cast<double>(state_.targetDecUnits)};
+        return {static_cast<double>(state_.targetRaUnits),
+                static_cast<double>(state_.targetDecUnits)};
     case SlewGoal::HorizonTarget:
         return skyOfHorizon(state_.targetAltitudeUnits, state_.targetAzimuthUnits, millis);
     case SlewGoal::Park:
@@ -208,7 +220,8 @@ MountModel::SkyPosition MountModel::goalPosition(double millis) const {
     case SlewGoal::Zero:
     case SlewGoal::ZeroSearch: {
         // Counterweight down, the tube at the visible pole.
-        const double lst = sim::localSiderealDegrees(millis, state_.longitudeUnits / UnitsPerDegree);
+        const double lst =
+            sim::localSiderealDegrees(millis, state_.longitudeUnits / UnitsPerDegree);
         const double pole = state_.latitudeUnits < 0 ? -QuarterCircleUnits : QuarterCircleUnits;
         return {wrapUnits(lst * UnitsPerDegree), pole};
     }
@@ -233,7 +246,9 @@ void MountModel::beginSlew(SlewGoal goal) {
     state_.decJog = 0;
     state_.systemState = SystemState::Slewing;
     const bool toZero = goal == SlewGoal::Zero || goal == SlewGoal::ZeroSearch;
-    state_.pierSide = toZero ? 0 : pierSideFor(goalPosition(state_.millisSinceJ2000).raUnits, state_.millisSinceJ2000);
+    state_.pierSide = toZero ? 0
+                             : pierSideFor(goalPosition(state_.millisSinceJ2000).raUnits,
+                                           state_.millisSinceJ2000);
 }
 
 void MountModel::arrive() {
@@ -382,10 +397,18 @@ void MountModel::startJog(JogDirection direction) {
     if (!canMove() || state_.slewGoal != SlewGoal::None) return;
     if (state_.systemState == SystemState::AtZero) state_.systemState = stillState();
     switch (direction) {
-    case JogDirection::North: state_.decJog = 1; break;
-    case JogDirection::South: state_.decJog = -1; break;
-    case JogDirection::East: state_.raJog = 1; break;
-    case JogDirection::West: state_.raJog = -1; break;
+    case JogDirection::North:
+        state_.decJog = 1;
+        break;
+    case JogDirection::South:
+        state_.decJog = -1;
+        break;
+    case JogDirection::East:
+        state_.raJog = 1;
+        break;
+    case JogDirection::West:
+        state_.raJog = -1;
+        break;
     }
 }
 

@@ -54,7 +54,10 @@ public:
     bool setLongitude(long long units);
     bool setClock(long long millisSinceJ2000);
     bool setUtcOffset(int minutes);
-    bool setDaylightSaving(bool on) { state_.daylightSaving = on; return true; }
+    bool setDaylightSaving(bool on) {
+        state_.daylightSaving = on;
+        return true;
+    }
     bool setParkAzimuth(long long units);
     bool setParkAltitude(long long units);
     bool setAltitudeLimit(int degrees);

@@ -12,7 +12,9 @@ namespace {
 // One start bit, eight data bits, one stop bit.
 constexpr long long BitsPerByte = 10;
 
-std::string baudNote(const char* what, int baud) { return std::string(what) + " at " + std::to_string(baud) + " baud"; }
+std::string baudNote(const char* what, int baud) {
+    return std::string(what) + " at " + std::to_string(baud) + " baud";
+}
 
 }  // namespace
 
@@ -85,9 +87,11 @@ void MountSimulator::answer(const std::string& command, SimTime now) {
     const bool ignored = faults_.ignores(command);
     std::optional<MountModel> untouched;
     if (ignored) untouched = model_;
-    const std::optional<std::string> reply = answerCommand(ignored ? *untouched : model_, command, now);
+    const std::optional<std::string> reply =
+        answerCommand(ignored ? *untouched : model_, command, now);
     const ReplyDelivery delivery = faults_.shape(command, reply);
-    std::string note = delivery.fault ? std::string("fault: ") + faultKindName(*delivery.fault) : "";
+    std::string note =
+        delivery.fault ? std::string("fault: ") + faultKindName(*delivery.fault) : "";
     if (ignored && delivery.fault != FaultKind::Refused)
         note = "fault: ignore" + (note.empty() ? "" : ", " + note);
     if (delivery.portVanishes) {
@@ -96,7 +100,8 @@ void MountSimulator::answer(const std::string& command, SimTime now) {
         return;
     }
     if (delivery.bytes.empty()) {
-        if (!reply) wireLog_.record(sinceStart(now), false, {}, "no reply to " + printableBytes(command));
+        if (!reply)
+            wireLog_.record(sinceStart(now), false, {}, "no reply to " + printableBytes(command));
         else wireLog_.record(sinceStart(now), false, {}, note);
         return;
     }
@@ -113,7 +118,8 @@ void MountSimulator::queueReply(const std::string& bytes, SimTime start) {
     long long sent = 0;
     for (char byte : bytes) {
         ++sent;
-        const SimTime onLine = paced ? SimTime(sent * BitsPerByte * 1'000'000'000LL / lineBaud_) : SimTime::zero();
+        const SimTime onLine =
+            paced ? SimTime(sent * BitsPerByte * 1'000'000'000LL / lineBaud_) : SimTime::zero();
         queued_.push_back({base + onLine, byte});
     }
 }
@@ -145,7 +151,8 @@ std::uint64_t MountSimulator::bytesSent() const {
     return bytesSent_;
 }
 
-bool MountSimulator::awaitBytesReceived(std::uint64_t total, std::chrono::milliseconds timeout) const {
+bool MountSimulator::awaitBytesReceived(std::uint64_t total,
+                                        std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> hold(mutex_);
     return received_.wait_for(hold, timeout, [&] { return bytesReceived_ >= total; });
 }

@@ -22,8 +22,16 @@ struct SpeedCode {
 };
 
 constexpr std::array<SpeedCode, 10> SpeedCodes = {{
-    {B1200, 1200}, {B2400, 2400}, {B4800, 4800}, {B9600, 9600}, {B19200, 19200},
-    {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+    {B1200, 1200},
+    {B2400, 2400},
+    {B4800, 4800},
+    {B9600, 9600},
+    {B19200, 19200},
+    {B38400, 38400},
+    {B57600, 57600},
+    {B115200, 115200},
+    {B230400, 230400},
+    {B460800, 460800},
 }};
 
 int baudOf(speed_t code) {
@@ -37,7 +45,9 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string systemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 timespec timespecOf(SimTime span) {
     if (span < SimTime::zero()) span = SimTime::zero();
@@ -118,7 +128,8 @@ bool PtyServer::openTerminal(std::string& error) {
     // ptsname_r: ptsname's static buffer is shared by every server opening a terminal at
     // the same time, and one would take another's slave.
     char name[128];
-    if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0 || ::ptsname_r(masterFd_, name, sizeof name) != 0) {
+    if (::grantpt(masterFd_) != 0 || ::unlockpt(masterFd_) != 0 ||
+        ::ptsname_r(masterFd_, name, sizeof name) != 0) {
         error = systemError("pseudo-terminal set-up");
         closeFd(masterFd_);
         return false;
@@ -165,8 +176,9 @@ void PtyServer::closeTerminal() {
 
 bool PtyServer::awaitServing(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> hold(pathMutex_);
-    return servingChanged_.wait_for(
-        hold, timeout, [this] { return serving_ && servingGenerationShown_ == mount_->portGeneration(); });
+    return servingChanged_.wait_for(hold, timeout, [this] {
+        return serving_ && servingGenerationShown_ == mount_->portGeneration();
+    });
 }
 
 int PtyServer::lineBaud() const {
@@ -205,21 +217,23 @@ void PtyServer::serve() {
             openTerminal(error);
         }
 
-        std::optional<SimTime> wakeAt = masterFd_ >= 0 ? mount_->nextArrival() : mount_->portReturnsAt();
+        std::optional<SimTime> wakeAt =
+            masterFd_ >= 0 ? mount_->nextArrival() : mount_->portReturnsAt();
         pollfd watched[2] = {{wakeRead_, POLLIN, 0}, {masterFd_, POLLIN, 0}};
         if (masterFd_ >= 0 && !unsent_.empty()) watched[1].events |= POLLOUT;
         timespec wait{};
         if (wakeAt) wait = timespecOf(*wakeAt - clock.now());
         const nfds_t count = masterFd_ >= 0 ? 2 : 1;
-        if (::ppoll(watched, count, wakeAt ? &wait : nullptr, nullptr) < 0 && errno != EINTR) return;
+        if (::ppoll(watched, count, wakeAt ? &wait : nullptr, nullptr) < 0 && errno != EINTR)
+            return;
 
         if (watched[0].revents & POLLIN) {
             char drain[16];
-            while (::read(wakeRead_, drain, sizeof drain) > 0) {
-            }
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {}
         }
         if (masterFd_ < 0 || stopping_) continue;
-        if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[1].revents & POLLIN)) {
+        if ((watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+            !(watched[1].revents & POLLIN)) {
             // Cannot happen while the slave is held open; start afresh rather than spin.
             closeTerminal();
             continue;

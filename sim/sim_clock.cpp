@@ -5,8 +5,7 @@
 namespace tolvane::sim {
 
 SimTime SteadySimClock::now() const {
-    return std::chrono::duration_cast<SimTime>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<SimTime>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void SteadySimClock::waitUntil(SimTime deadline) {
@@ -16,8 +15,7 @@ void SteadySimClock::waitUntil(SimTime deadline) {
 
 void ManualSimClock::waitUntil(SimTime deadline) {
     SimTime::rep current = now_.load();
-    while (current < deadline.count() && !now_.compare_exchange_weak(current, deadline.count())) {
-    }
+    while (current < deadline.count() && !now_.compare_exchange_weak(current, deadline.count())) {}
 }
 
 void ManualSimClock::advance(SimTime step) { now_.fetch_add(step.count()); }

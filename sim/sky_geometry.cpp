@@ -45,13 +45,12 @@ SphericalPair rotateAboutEastWest(double angleDegrees, double elevationDegrees,
     const double angle = radians(angleDegrees);
     const double elevation = radians(elevationDegrees);
     const double lat = radians(latitudeDegrees);
-    const double sinOut = std::sin(elevation) * std::sin(lat) +
-                          std::cos(elevation) * std::cos(lat) * std::cos(angle);
+    const double sinOut =
+        std::sin(elevation) * std::sin(lat) + std::cos(elevation) * std::cos(lat) * std::cos(angle);
     const double out = std::asin(std::fmax(-1.0, std::fmin(1.0, sinOut)));
-    const double outAngle =
-        std::atan2(-std::sin(angle) * std::cos(elevation),
-                   std::sin(elevation) * std::cos(lat) -
-                       std::cos(elevation) * std::sin(lat) * std::cos(angle));
+    const double outAngle = std::atan2(-std::sin(angle) * std::cos(elevation),
+                                       std::sin(elevation) * std::cos(lat) -
+                                           std::cos(elevation) * std::sin(lat) * std::cos(angle));
     return {degrees(out), wrapDegrees(degrees(outAngle))};
 }
 
@@ -64,8 +63,8 @@ HorizonDirection horizonOf(const EquatorialDirection& direction, double latitude
 }
 
 EquatorialDirection equatorialOf(const HorizonDirection& direction, double latitudeDegrees) {
-    const SphericalPair equatorial = rotateAboutEastWest(
-        direction.azimuthDegrees, direction.altitudeDegrees, latitudeDegrees);
+    const SphericalPair equatorial =
+        rotateAboutEastWest(direction.azimuthDegrees, direction.altitudeDegrees, latitudeDegrees);
     return {equatorial.angle, equatorial.elevation};
 }
 

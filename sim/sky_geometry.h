@@ -5,8 +5,8 @@ namespace tolvane::sim {
 
 // The mount counts angles in 0.01 arcsecond.
 inline constexpr double UnitsPerDegree = 360000.0;
-inline constexpr double FullCircleUnits = 360.0 * UnitsPerDegree;   // 129,600,000
-inline constexpr double QuarterCircleUnits = 90.0 * UnitsPerDegree; // 32,400,000
+inline constexpr double FullCircleUnits = 360.0 * UnitsPerDegree;    // 129,600,000
+inline constexpr double QuarterCircleUnits = 90.0 * UnitsPerDegree;  // 32,400,000
 // Sidereal rate: how fast the sky turns, arcseconds per second.
 inline constexpr double SiderealArcsecPerSecond = 15.0410681;
 

@@ -21,7 +21,8 @@ public:
     // Why the file given could not be opened; "" when it was, or none was given.
     const std::string& openError() const { return openError_; }
     // "  12.345678 host> :GLS#" or "mount<"; bytes outside printable ASCII as \xNN.
-    void record(SimTime sinceStart, bool fromHost, std::string_view bytes, std::string_view note = {});
+    void record(SimTime sinceStart, bool fromHost, std::string_view bytes,
+                std::string_view note = {});
 
 private:
     std::mutex mutex_;

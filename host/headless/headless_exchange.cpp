@@ -9,9 +9,7 @@ namespace {
 
 constexpr int BadBuffer = 1;
 
-std::string textOf(const char* text) {
-    return text != nullptr ? std::string(text) : std::string();
-}
+std::string textOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 // Indexed by ExchangeCall::Operation.
 constexpr const char* OperationNames[] = {
@@ -56,9 +54,7 @@ void HeadlessExchange::record(ExchangeCall::Operation operation, const char* wid
     calls_.push_back({operation, textOf(widget), textOf(property), std::move(text), number});
 }
 
-WidgetState& HeadlessExchange::widget(const std::string& name) {
-    return widgets_[name];
-}
+WidgetState& HeadlessExchange::widget(const std::string& name) { return widgets_[name]; }
 
 const WidgetState* HeadlessExchange::find(const std::string& name) const {
     const auto found = widgets_.find(name);

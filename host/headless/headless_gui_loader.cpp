@@ -6,9 +6,7 @@
 namespace tolvane::headless {
 namespace {
 
-std::string textOf(const char* text) {
-    return text != nullptr ? std::string(text) : std::string();
-}
+std::string textOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 void throwIfScripted(const ScriptedDialog& script, ScriptedDialog::Stage stage) {
     if (script.throwAt == stage) throw std::runtime_error("headless dialog failure");

@@ -13,7 +13,8 @@ namespace tolvane::qtgui {
 struct DialogModule {
     // A Qt loader for the dialog files beside the plug-in library at pluginPath,
     // reporting to eventSink; the caller owns it. Null on failure.
-    GuiLoaderInterface* (*makeLoader)(const std::string& pluginPath, X2GUIEventInterface* eventSink);
+    GuiLoaderInterface* (*makeLoader)(const std::string& pluginPath,
+                                      X2GUIEventInterface* eventSink);
     // runQtSettingsDialog: the driver's facade must hand out loaders made by makeLoader.
     int (*runSettingsDialog)(MountDriverInterface& driver, std::ostream& messages);
 };

@@ -48,8 +48,7 @@ std::vector<std::string> platformsTried(const EnvironmentLookup& variable) {
 // "" when the platform starts; else why not.
 std::string platformProblem(const std::string& platform, const EnvironmentLookup& variable,
                             const PlatformProbes& probes) {
-    if (!probes.pluginInstalled(platform))
-        return "Qt has no \"" + platform + "\" platform plug-in";
+    if (!probes.pluginInstalled(platform)) return "Qt has no \"" + platform + "\" platform plug-in";
     if (platform == "xcb" && valueOf(variable, "DISPLAY").empty())
         return "Qt's \"xcb\" platform needs DISPLAY, which is not set";
     if (platform == "xcb" && !probes.xDisplayReachable())
@@ -71,7 +70,8 @@ bool pluginInstalled(const std::string& platform) {
     std::vector<std::string> folders;
     if (const char* value = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH")) folders.push_back(value);
     if (const char* value = std::getenv("QT_PLUGIN_PATH")) {
-        for (const std::string& folder : cutAt(value, ':')) folders.push_back(folder + "/platforms");
+        for (const std::string& folder : cutAt(value, ':'))
+            folders.push_back(folder + "/platforms");
     }
     folders.push_back(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms");
     for (const std::string& folder : folders) {
@@ -135,8 +135,6 @@ std::string displayProblem(const EnvironmentLookup& variable, const PlatformProb
     return firstProblem + "; " + NoDisplayMessage;
 }
 
-PlatformProbes systemPlatformProbes() {
-    return {pluginInstalled, xReachable, waylandReachable};
-}
+PlatformProbes systemPlatformProbes() { return {pluginInstalled, xReachable, waylandReachable}; }
 
 }  // namespace tolvane::qtgui

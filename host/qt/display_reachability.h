@@ -15,7 +15,7 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // What can be found out about the machine, one question each.
 struct PlatformProbes {
     std::function<bool(const std::string& platform)> pluginInstalled;  // "xcb", "offscreen"…
-    std::function<bool()> xDisplayReachable;        // the one DISPLAY names
+    std::function<bool()> xDisplayReachable;                           // the one DISPLAY names
     std::function<bool()> waylandDisplayReachable;  // the one WAYLAND_DISPLAY names
 };
 

@@ -38,7 +38,8 @@ public:
     RunConnections(const RunConnections&) = delete;
     RunConnections& operator=(const RunConnections&) = delete;
     ~RunConnections() {
-        for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+        for (const QMetaObject::Connection& connection : connections_)
+            QObject::disconnect(connection);
     }
     void add(QMetaObject::Connection connection) { connections_.push_back(std::move(connection)); }
 
@@ -102,7 +103,8 @@ int QtGuiLoader::run(bool& okPressed) {
         for (const auto& [name, close] : closers) {
             if (auto* button = dialog.findChild<QPushButton*>(QLatin1String(name))) {
                 QObject::disconnect(button, &QAbstractButton::clicked, &dialog, nullptr);
-                connections.add(QObject::connect(button, &QAbstractButton::clicked, &dialog, close));
+                connections.add(
+                    QObject::connect(button, &QAbstractButton::clicked, &dialog, close));
             }
         }
         for (QPushButton* button : dialog.findChildren<QPushButton*>()) {

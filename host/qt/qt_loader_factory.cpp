@@ -8,7 +8,8 @@ namespace tolvane::qtgui {
 
 QtLoaderFactory qtLoaderFactory(std::string uiFolder) {
     return [uiFolder = std::move(uiFolder)](X2GUIEventInterface* eventSink) {
-        return std::unique_ptr<GuiLoaderInterface>(std::make_unique<QtGuiLoader>(uiFolder, eventSink));
+        return std::unique_ptr<GuiLoaderInterface>(
+            std::make_unique<QtGuiLoader>(uiFolder, eventSink));
     };
 }
 

@@ -112,8 +112,8 @@ int QtWidgetExchange::messageBox(const char* title, const char* text) {
         if (title == nullptr || text == nullptr) return error::BadArgument;
         // A closed dialog is no parent: the box would open behind nothing.
         QWidget* parent = form_ != nullptr && form_->isVisible() ? form_.data() : nullptr;
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(title),
-                        QString::fromUtf8(text), QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(title), QString::fromUtf8(text),
+                        QMessageBox::Ok, parent);
         box.exec();
         return 0;
     });

@@ -40,12 +40,20 @@ bool writeComboText(QComboBox& combo, const QString& text) {
 const std::vector<TextKind>& textKinds() {
     static const std::vector<TextKind> kinds = {
         textKind<QLabel>([](QLabel& w) { return w.text(); },
-                         [](QLabel& w, const QString& t) { w.setText(t); return true; }),
+                         [](QLabel& w, const QString& t) {
+                             w.setText(t);
+                             return true;
+                         }),
         textKind<QLineEdit>([](QLineEdit& w) { return w.text(); },
-                            [](QLineEdit& w, const QString& t) { w.setText(t); return true; }),
-        textKind<QAbstractButton>(
-            [](QAbstractButton& w) { return w.text(); },
-            [](QAbstractButton& w, const QString& t) { w.setText(t); return true; }),
+                            [](QLineEdit& w, const QString& t) {
+                                w.setText(t);
+                                return true;
+                            }),
+        textKind<QAbstractButton>([](QAbstractButton& w) { return w.text(); },
+                                  [](QAbstractButton& w, const QString& t) {
+                                      w.setText(t);
+                                      return true;
+                                  }),
         textKind<QComboBox>([](QComboBox& w) { return w.currentText(); }, writeComboText),
     };
     return kinds;

@@ -82,7 +82,8 @@ const std::vector<HostCall>& hostCalls() {
              double ra = 0.0, dec = 0.0;
              return m.reportTrackingRates(on, ra, dec);
          }},
-        {"queryParked", [](X2Mount& m, int, int) { return m.queryParked() ? 1 : 0; }},  // never parked
+        {"queryParked",
+         [](X2Mount& m, int, int) { return m.queryParked() ? 1 : 0; }},  // never parked
         {"startSlewTo",
          [](X2Mount& m, int thread, int call) {
              Target target = targetFor(thread, call);
@@ -133,7 +134,8 @@ const std::vector<HostCall>& hostCalls() {
              double east = 1.0, west = 1.0;
              return m.reportHourAngleLimits(east, west);
          }},
-        {"openLoopRateCount", [](X2Mount& m, int, int) { return m.openLoopRateCount() == 7 ? 0 : 1; }},
+        {"openLoopRateCount",
+         [](X2Mount& m, int, int) { return m.openLoopRateCount() == 7 ? 0 : 1; }},
     };
     return calls;
 }
@@ -166,7 +168,8 @@ TEST(HostCallsSoak, EightThreadsMakeAHundredThousandCallsWithoutInterleavingAnEx
     for (int thread = 0; thread < Threads; ++thread) {
         hostThreads.emplace_back([&, thread] {
             for (int call = 0; call < CallsPerThread; ++call) {
-                const std::size_t which = static_cast<std::size_t>(thread * 5 + call * 7) % calls.size();
+                const std::size_t which =
+                    static_cast<std::size_t>(thread * 5 + call * 7) % calls.size();
                 if (calls[which].make(mount, thread, call) != 0) ++failures[thread][which];
             }
         });
@@ -179,7 +182,8 @@ TEST(HostCallsSoak, EightThreadsMakeAHundredThousandCallsWithoutInterleavingAnEx
         EXPECT_EQ(failed, 0) << calls[which].name << " failed";
     }
     EXPECT_EQ(recorder->strayCalls(), 0u) << "two threads shared an exchange";
-    EXPECT_GT(recorder->exchanges(), static_cast<std::uint64_t>(CallsInAll / 4)) << "too few calls reached the mount";
+    EXPECT_GT(recorder->exchanges(), static_cast<std::uint64_t>(CallsInAll / 4))
+        << "too few calls reached the mount";
     EXPECT_EQ(mutex->refused(), 0u);
 
     // The mount stands still from here; a forced read must leave the cache equal to it.
@@ -191,7 +195,8 @@ TEST(HostCallsSoak, EightThreadsMakeAHundredThousandCallsWithoutInterleavingAnEx
     ASSERT_EQ(mount.reportRaDec(ra, dec), 0);
     const double raUnits = static_cast<double>(static_cast<int>(truth.raUnits));
     const double decUnits = static_cast<double>(static_cast<int>(truth.decUnits));
-    EXPECT_FLOAT_EQ(static_cast<float>(ra), static_cast<float>(raUnits * 0.01 * 24.0 / 360.0 / 60.0 / 60.0));
+    EXPECT_FLOAT_EQ(static_cast<float>(ra),
+                    static_cast<float>(raUnits * 0.01 * 24.0 / 360.0 / 60.0 / 60.0));
     EXPECT_FLOAT_EQ(static_cast<float>(dec), static_cast<float>(decUnits * 0.01 / 60.0 / 60.0));
     bool beyond = false;
     mount.queryBeyondPole(beyond);

@@ -27,13 +27,15 @@ TEST(InProcessSoak, SerialisedExchangesStayWholeWhileTheClockMoves) {
         }
     });
     std::vector<std::thread> drivers;
-    const std::pair<const char*, std::size_t> queries[] = {{":GLS#", 24}, {":GEP#", 21}, {":GUT#", 19}, {":GAL#", 4}};
+    const std::pair<const char*, std::size_t> queries[] = {
+        {":GLS#", 24}, {":GEP#", 21}, {":GUT#", 19}, {":GAL#", 4}};
     for (const auto& [command, length] : queries) {
         drivers.emplace_back([&, command = command, length = length] {
             for (int i = 0; i < 400; ++i) {
                 std::lock_guard<std::mutex> hold(hostMutex);
                 const Exchange got = rig.exchange(command, static_cast<int>(length));
-                if (got.result != 0 || got.reply.size() != length || got.reply.back() != '#') ++wrongReplies;
+                if (got.result != 0 || got.reply.size() != length || got.reply.back() != '#')
+                    ++wrongReplies;
             }
         });
     }

@@ -14,7 +14,9 @@ public:
     explicit SelfAdvancingCounter(std::int64_t stepMicroseconds) : step_(stepMicroseconds) {}
 
     std::int64_t frequency() const override { return CountsPerSecond; }
-    std::int64_t now() const override { return counts_.fetch_add(step_, std::memory_order_relaxed); }
+    std::int64_t now() const override {
+        return counts_.fetch_add(step_, std::memory_order_relaxed);
+    }
 
 private:
     const std::int64_t step_;

@@ -178,8 +178,7 @@ TEST(DialogEvents, ARefusedLongitudeFailsTheSitePush) {
     r.serial().answer(":SLO-25650000#", "0");
     r.answerConfirmation(true);
     HeadlessExchange settings;
-    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"),
-              result::Refused);
+    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"), result::Refused);
     EXPECT_THAT(messageTexts(settings), ElementsAre("Error: Error setting location: 1"));
 }
 
@@ -428,7 +427,8 @@ TEST(DialogEvents, OnlyASuccessfulMechanicalZeroSearchConfirmsTheZero) {
                  {"on_pushButton_4_clicked", ":MSH#", "0", false},
                  {"on_pushButton_3_clicked", ":MH#", "1", false}};
     for (const auto& zeroCase : cases) {
-        SCOPED_TRACE(std::string(zeroCase.event) + " " + (zeroCase.reply ? zeroCase.reply : "silent"));
+        SCOPED_TRACE(std::string(zeroCase.event) + " " +
+                     (zeroCase.reply ? zeroCase.reply : "silent"));
         DialogRig r;
         r.link();
         if (zeroCase.reply != nullptr) r.serial().answer(zeroCase.command, zeroCase.reply);

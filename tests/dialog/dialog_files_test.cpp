@@ -51,9 +51,8 @@ void expectWidgets(const DescriptionFile& file, const DialogWidget (&widgets)[N]
         file.text,
         std::regex(R"(<ui version="4.0">\s*<class>\w+</class>\s*<widget class="QDialog")")));
     EXPECT_TRUE(std::regex_search(
-        file.text,
-        std::regex(R"(<customwidget>\s*<class>X2Form</class>\s*)"
-                   R"(<extends>QFrame</extends>\s*<header>x2form.h</header>)")));
+        file.text, std::regex(R"(<customwidget>\s*<class>X2Form</class>\s*)"
+                              R"(<extends>QFrame</extends>\s*<header>x2form.h</header>)")));
     ASSERT_EQ(file.classOf.count("X2Form"), 1u);
     EXPECT_EQ(file.classOf.at("X2Form"), "X2Form");
     // One X2Form, the dialog's only child: everything after it sits inside it.

@@ -84,15 +84,15 @@ inline bool valueSetByDriver(const HeadlessExchange& exchange, const std::string
     for (const auto& call : exchange.calls()) {
         if (call.widget != widget) continue;
         switch (call.operation) {
-            case Operation::SetText:
-            case Operation::SetComboIndex:
-            case Operation::SetChecked:
-            case Operation::SetTextProperty:
-            case Operation::SetIntProperty:
-            case Operation::SetDoubleProperty:
-                return true;
-            default:
-                break;
+        case Operation::SetText:
+        case Operation::SetComboIndex:
+        case Operation::SetChecked:
+        case Operation::SetTextProperty:
+        case Operation::SetIntProperty:
+        case Operation::SetDoubleProperty:
+            return true;
+        default:
+            break;
         }
     }
     return false;

@@ -123,9 +123,13 @@ TEST(SettingsDialog, OpeningShowsTheMountsDaylightSavingAndMeridianChoice) {
         const char* comboIndex;
         std::vector<std::string> meridianChecked;
     } cases[] = {
-        {testing::UtcDstOnReply, "014#", "setComboIndex comboBox_dst 1",
+        {testing::UtcDstOnReply,
+         "014#",
+         "setComboIndex comboBox_dst 1",
          {"setChecked meridianStop 1"}},
-        {testing::UtcDstOffReply, "114#", "setComboIndex comboBox_dst 2",
+        {testing::UtcDstOffReply,
+         "114#",
+         "setComboIndex comboBox_dst 2",
          {"setChecked meridianFlip 1"}},
         {testing::UtcDstOffReply, "214#", "setComboIndex comboBox_dst 2", {}},
     };
@@ -300,11 +304,20 @@ TEST(SettingsDialog, OkShowsAndReturnsWhatTheMountDidNotTake) {
         std::vector<std::string> messages;
     } cases[] = {
         {"both taken", {"1"}, {"1"}, result::Ok, {}},
-        {"offset not answered", {""}, {"1"}, result::ReplyTooShort,
+        {"offset not answered",
+         {""},
+         {"1"},
+         result::ReplyTooShort,
          {"Error setting UTC offset : 3"}},
-        {"daylight saving refused", {"1"}, {"0"}, result::Refused,
+        {"daylight saving refused",
+         {"1"},
+         {"0"},
+         result::Refused,
          {"Error setting DST on mount : 1"}},
-        {"both refused", {"0"}, {"0"}, result::Refused,
+        {"both refused",
+         {"0"},
+         {"0"},
+         result::Refused,
          {"Error setting UTC offset : 1", "Error setting DST on mount : 1"}},
     };
     for (const auto& c : cases) {

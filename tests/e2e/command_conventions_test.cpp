@@ -12,7 +12,8 @@ namespace tolvane::e2e {
 namespace {
 
 // Runs tolvane with only the settings file given: no --port.
-ChildProcess::Ending tolvaneWithoutPort(const std::string& settings, std::vector<std::string> arguments,
+ChildProcess::Ending tolvaneWithoutPort(const std::string& settings,
+                                        std::vector<std::string> arguments,
                                         const std::string& input = "") {
     std::vector<std::string> argv{TOLVANE_PROGRAM, "--settings", settings};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -26,8 +27,8 @@ TEST_F(TolvaneOnSim, WithoutAPortNothingRunsAndTheSimulatorIsOnlyEverChosen) {
     EXPECT_EQ(refused.exitCode, 2);
     const std::string sentence =
         "no mount was chosen: give --port DEVICE (tolvane ports lists them), store one with "
-        "tolvane config set port DEVICE (\"PortName\" in section [Tolvane] of " + settings_ +
-        "), or give --sim for the built-in simulator";
+        "tolvane config set port DEVICE (\"PortName\" in section [Tolvane] of " +
+        settings_ + "), or give --sim for the built-in simulator";
     EXPECT_EQ(refused.error, "tolvane: " + sentence + "\n");
     // --json: the failure is an object on standard output too, with the same exit code.
     const auto failure = nlohmann::json::parse(refused.output);
@@ -137,8 +138,8 @@ TEST_F(TolvaneOnSim, TheShellReportsALostLinkOnEveryLaterLineUntilReconnect) {
     };
     EXPECT_NE(error(1).find("went away during the position query"), std::string::npos) << error(1);
     for (std::size_t line : {2, 3}) {
-        EXPECT_EQ(error(line), "the link to the mount is lost (" + error(1) +
-                                   "); \"reconnect\" links again");
+        EXPECT_EQ(error(line),
+                  "the link to the mount is lost (" + error(1) + "); \"reconnect\" links again");
     }
     EXPECT_EQ(error(4), "3 of the shell's 5 lines failed");
 }
@@ -223,9 +224,10 @@ TEST(TolvanePrograms, DemoWithJsonIsJsonLines) {
 }
 
 TEST(TolvanePrograms, HelpFitsEightyColumnsAndVersionsAreSaid) {
-    const std::vector<std::vector<std::string>> helps{
-        {TOLVANE_PROGRAM, "--help"}, {TOLVANE_PROGRAM, "track", "--help"},
-        {TOLVANE_PROGRAM, "config", "set", "--help"}, {TOLVANE_SIM_PROGRAM, "--help"}};
+    const std::vector<std::vector<std::string>> helps{{TOLVANE_PROGRAM, "--help"},
+                                                      {TOLVANE_PROGRAM, "track", "--help"},
+                                                      {TOLVANE_PROGRAM, "config", "set", "--help"},
+                                                      {TOLVANE_SIM_PROGRAM, "--help"}};
     for (const auto& argv : helps) {
         const auto help = ChildProcess(argv).finish(CommandEndsWithin);
         ASSERT_EQ(help.exitCode, 0) << argv[1];

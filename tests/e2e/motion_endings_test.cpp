@@ -20,15 +20,41 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
         const char* lastLine;
     };
     const SignalCase cases[] = {
-        {SIGINT, {"--slew-speed", "2"}, {"goto", "02h00m00s", "+60d00m00s"}, "left after", ":MS1#", ":Q#",
+        {SIGINT,
+         {"--slew-speed", "2"},
+         {"goto", "02h00m00s", "+60d00m00s"},
+         "left after",
+         ":MS1#",
+         ":Q#",
          "tolvane: the goto was interrupted; the mount acknowledged the stop"},
-        {SIGTERM, {"--slew-speed", "2"}, {"goto", "02h00m00s", "+60d00m00s"}, "left after", ":MS1#", ":Q#",
+        {SIGTERM,
+         {"--slew-speed", "2"},
+         {"goto", "02h00m00s", "+60d00m00s"},
+         "left after",
+         ":MS1#",
+         ":Q#",
          "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"},
-        {SIGHUP, {}, {"jog", "e", "256x", "60"}, "jog: east", ":me#", ":qR#",
-         "tolvane: the jog was ended by SIGHUP (the terminal went away); the mount acknowledged the stop"},
-        {SIGTERM, {"--slew-speed", "1"}, {"park"}, "waiting for the mount", ":MP1#", ":Q#",
+        {SIGHUP,
+         {},
+         {"jog", "e", "256x", "60"},
+         "jog: east",
+         ":me#",
+         ":qR#",
+         "tolvane: the jog was ended by SIGHUP (the terminal went away); the mount acknowledged "
+         "the stop"},
+        {SIGTERM,
+         {"--slew-speed", "1"},
+         {"park"},
+         "waiting for the mount",
+         ":MP1#",
+         ":Q#",
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"},
-        {SIGINT, {"--slew-speed", "1", "--start-parked"}, {"unpark"}, "waiting for the mount", ":MP0#", ":Q#",
+        {SIGINT,
+         {"--slew-speed", "1", "--start-parked"},
+         {"unpark"},
+         "waiting for the mount",
+         ":MP0#",
+         ":Q#",
          "tolvane: the unpark was interrupted; the mount acknowledged the stop"},
     };
     for (const SignalCase& c : cases) {
@@ -53,17 +79,20 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
 // In the shell, Ctrl-C stops one line's motion and the shell goes on; SIGTERM ends it.
 TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     startSim({"--slew-speed", "2"});
-    auto shell = startTolvane({"shell"}, "goto 02h00m00s +60d00m00s\ngoto 04h00m00s +60d00m00s\ninfo\n");
+    auto shell =
+        startTolvane({"shell"}, "goto 02h00m00s +60d00m00s\ngoto 04h00m00s +60d00m00s\ninfo\n");
     ASSERT_TRUE(shell->awaitError("left after", 10s));
     shell->signal(SIGINT);
-    ASSERT_TRUE(shell->awaitError("the goto was interrupted; the mount acknowledged the stop", 10s));
+    ASSERT_TRUE(
+        shell->awaitError("the goto was interrupted; the mount acknowledged the stop", 10s));
     const std::string secondGoto = ":SRA021600000#:Sd+21600000#:MS1#";
     ASSERT_TRUE(awaitSent(secondGoto, 10s)) << hostBytes();
     shell->signal(SIGTERM);
     const auto ended = shell->finish(10s);
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 143);
-    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop");
+    EXPECT_EQ(lastLine(ended.error),
+              "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop");
     EXPECT_EQ(ended.output.find("model:"), std::string::npos) << "the shell went on after SIGTERM";
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
@@ -79,7 +108,8 @@ TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
     const auto ended = slew->finish(10s);
     ASSERT_TRUE(ended.exited) << "killed by the signal, no stop sent";
     EXPECT_EQ(ended.exitCode, 130);
-    EXPECT_EQ(lastLine(ended.error), "tolvane: the goto was interrupted; the mount acknowledged the stop");
+    EXPECT_EQ(lastLine(ended.error),
+              "tolvane: the goto was interrupted; the mount acknowledged the stop");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }
@@ -93,9 +123,12 @@ TEST_F(TolvaneOnSim, AStopTheMountDoesNotAnswerSaysTheMountMayStillBeMoving) {
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 1);
     const std::string last = lastLine(ended.error);
-    EXPECT_EQ(last, "tolvane: the goto was ended by SIGTERM, and the stop failed: the mount did not "
-                    "answer the stop in time on " + device_ + " (its reply was missing or cut short); "
-                    "the mount may still be moving");
+    EXPECT_EQ(last,
+              "tolvane: the goto was ended by SIGTERM, and the stop failed: the mount did not "
+              "answer the stop in time on " +
+                  device_ +
+                  " (its reply was missing or cut short); "
+                  "the mount may still be moving");
 }
 
 TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {

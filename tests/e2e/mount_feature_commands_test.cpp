@@ -15,7 +15,9 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
     } cases[] = {
         {{"altitude-limit", "10"}, ":SAL+10#", "altitude_limit_degrees: 10"},
         {{"meridian", "flip", "12"}, ":SMT112#", "meridian_treatment:    flip"},
-        {{"park-position", "90", "30"}, ":SPA032400000#:SPH10800000#", "park_azimuth_degrees:  90.0000"},
+        {{"park-position", "90", "30"},
+         ":SPA032400000#:SPH10800000#",
+         "park_azimuth_degrees:  90.0000"},
         {{"zero", "search"}, ":MSH#", "zero_search_started: yes"},
         {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats_position_started: yes"},
         {{"readiness"}, ":GUT#", "verdict:                 Do Not Slew"},
@@ -24,13 +26,15 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
         const ChildProcess::Ending ending = tolvane(c.words);
         EXPECT_TRUE(ending.exited && ending.exitCode == 0) << c.words[0] << ": " << ending.error;
         EXPECT_NE(hostBytes().find(c.sent), std::string::npos) << c.words[0];
-        EXPECT_NE(ending.output.find(c.output), std::string::npos) << c.words[0] << ": " << ending.output;
+        EXPECT_NE(ending.output.find(c.output), std::string::npos)
+            << c.words[0] << ": " << ending.output;
     }
 
     const std::size_t before = hostBytes().size();
     const ChildProcess::Ending refused = tolvane({"altitude-limit", "10.5"});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.error.find("not a whole number of degrees"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("not a whole number of degrees"), std::string::npos)
+        << refused.error;
     EXPECT_EQ(hostBytes().size(), before) << "an argument refused sends nothing";
 }
 

@@ -59,8 +59,8 @@ TEST_F(TolvaneOnSim, ATrackingRateStartsAStandingMountWithoutSiderealFirst) {
 // Greenwich: a longitude of 0 is a site, and the mount slews.
 TEST_F(TolvaneOnSim, AGotoFromGreenwichSlews) {
     startSim({"--slew-speed", "90", "--latitude", "0", "--longitude", "0", "--gps-state", "1"});
-    const auto slew = tolvane({"--site", "51.48", "0", "--push-time-site", "goto", "02h00m00s",
-                               "+60d00m00s"});
+    const auto slew =
+        tolvane({"--site", "51.48", "0", "--push-time-site", "goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 0) << slew.error;
     const std::string sent = hostBytes();

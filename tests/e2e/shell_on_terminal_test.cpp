@@ -26,8 +26,8 @@ protected:
         char folder[] = "/tmp/tolvane-shell-XXXXXX";
         ASSERT_NE(::mkdtemp(folder), nullptr);
         folder_ = folder;
-        sim_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-            TOLVANE_SIM_PROGRAM, "--wire-log", folder_ + "/wire.log"});
+        sim_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{TOLVANE_SIM_PROGRAM, "--wire-log", folder_ + "/wire.log"});
         ASSERT_TRUE(sim_->started());
         device_ = sim_->firstLine(5s);
         ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";

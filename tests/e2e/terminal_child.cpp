@@ -11,7 +11,8 @@
 
 namespace tolvane::e2e {
 
-TerminalChild::TerminalChild(std::vector<std::string> argv, const std::vector<std::string>& variables) {
+TerminalChild::TerminalChild(std::vector<std::string> argv,
+                             const std::vector<std::string>& variables) {
     std::vector<char*> arguments;
     for (std::string& argument : argv) arguments.push_back(argument.data());
     arguments.push_back(nullptr);
@@ -64,7 +65,9 @@ bool TerminalChild::pump(std::chrono::steady_clock::time_point deadline) {
 bool TerminalChild::await(const std::string& text, std::chrono::milliseconds within,
                           std::size_t from) {
     const auto deadline = std::chrono::steady_clock::now() + within;
-    const auto found = [&] { return screen_.size() >= from && screen_.find(text, from) != std::string::npos; };
+    const auto found = [&] {
+        return screen_.size() >= from && screen_.find(text, from) != std::string::npos;
+    };
     while (!found()) {
         if (std::chrono::steady_clock::now() >= deadline || !pump(deadline)) break;
     }

@@ -47,7 +47,8 @@ protected:
     bool awaitWireLog(const std::function<bool()>& holds, std::chrono::milliseconds within) const;
 
     // No dialog may reach a screen from these tests.
-    const std::vector<std::string> DisplayVariables{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    const std::vector<std::string> DisplayVariables{"DISPLAY", "WAYLAND_DISPLAY",
+                                                    "QT_QPA_PLATFORM"};
 
     std::string folder_;
     std::string wireLog_;

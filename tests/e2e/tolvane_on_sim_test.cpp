@@ -68,9 +68,11 @@ TEST_F(TolvaneOnSim, J2000CoordinatesReachTheMountAsTheApparentPlaceOfNow) {
     EXPECT_DOUBLE_EQ(result.at("j2000_dec_degrees").get<double>(), 80.0);
     // Precession moves this place north by about 17" a year since 2000; the mount,
     // told where it points, reads that back.
-    const double years = std::chrono::duration<double>(std::chrono::system_clock::now() -
-                                                       std::chrono::system_clock::from_time_t(946728000))
-                             .count() / (365.25 * 86400.0);
+    const double years =
+        std::chrono::duration<double>(std::chrono::system_clock::now() -
+                                      std::chrono::system_clock::from_time_t(946728000))
+            .count() /
+        (365.25 * 86400.0);
     const double northward = (result.at("dec_degrees").get<double>() - 80.0) * 3600.0;
     EXPECT_GT(northward, 14.0 * years) << synced.output;
     EXPECT_LT(northward, 21.0 * years) << synced.output;
@@ -81,8 +83,9 @@ TEST_F(TolvaneOnSim, AGotoOnAMountWithoutASiteSaysSoAndSendsNoTarget) {
     const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 1);
-    EXPECT_EQ(slew.error, "tolvane: the mount's site is not set (give --site LAT LON with "
-                          "--push-time-site, or set it on the hand controller)\n");
+    EXPECT_EQ(slew.error,
+              "tolvane: the mount's site is not set (give --site LAT LON with "
+              "--push-time-site, or set it on the hand controller)\n");
     const std::string sent = hostBytes();
     EXPECT_EQ(sent.find(":SRA"), std::string::npos) << sent;
     EXPECT_EQ(sent.find(":MS1#"), std::string::npos) << sent;
@@ -94,8 +97,7 @@ TEST_F(TolvaneOnSim, ParksAndUnparks) {
     ASSERT_TRUE(park.exited);
     EXPECT_EQ(park.exitCode, 0) << park.error;
     // The mount it talked to leads the result: a script can tell it from the simulator.
-    EXPECT_EQ(park.output,
-              "{\"port\":\"" + device_ + "\",\"simulated\":false,\"parked\":true}\n");
+    EXPECT_EQ(park.output, "{\"port\":\"" + device_ + "\",\"simulated\":false,\"parked\":true}\n");
     const auto status = tolvane({"--json", "status"});
     EXPECT_NE(status.output.find("\"parked\":true"), std::string::npos) << status.output;
     // The driver's own status panel, read through its settings dialog closed with Cancel.
@@ -121,9 +123,11 @@ TEST_F(TolvaneOnSim, SetsAndReportsTrackingRates) {
     const RateCase cases[] = {
         {{"track", "lunar"}, ":RT1#", "\"tracking\":true,\"tracking_rate\":\"lunar\""},
         {{"track", "solar"}, ":RT2#", "\"tracking\":true,\"tracking_rate\":\"solar\""},
-        {{"track", "custom", "1.0", "0"}, ":RR09335#:RT4#",
+        {{"track", "custom", "1.0", "0"},
+         ":RR09335#:RT4#",
          "\"tracking\":true,\"tracking_rate\":\"custom\""},
-        {{"track", "sidereal"}, ":RT0#:ST1#",
+        {{"track", "sidereal"},
+         ":RT0#:ST1#",
          "\"tracking\":true,\"tracking_rate\":\"sidereal_or_king\""},
         {{"track", "off"}, ":ST0#", "\"tracking\":false,\"tracking_rate\":\"off\""},
     };
@@ -170,9 +174,8 @@ TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
 
 TEST_F(TolvaneOnSim, TheShellKeepsOneLinkForManyLines) {
     startSim();
-    const auto shell =
-        startTolvane({"shell"}, "info\njog up 1x 1\n\ntrack lunar\nquit\nstatus\n")
-            ->finish(CommandEndsWithin);
+    const auto shell = startTolvane({"shell"}, "info\njog up 1x 1\n\ntrack lunar\nquit\nstatus\n")
+                           ->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
     // One line was refused: the shell says so at its end and exits non-zero.
     EXPECT_EQ(shell.exitCode, 1) << shell.error;
@@ -221,9 +224,9 @@ TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
 TEST_F(TolvaneOnSim, WithoutPortTheStoredPortNameIsUsed) {
     startSim();
     std::ofstream(settings_) << "[Tolvane]\nPortName=" << device_ << "\n";
-    const auto info = ChildProcess({TOLVANE_PROGRAM, "--settings", settings_, "info"}, "",
-                                   DisplayVariables)
-                          .finish(CommandEndsWithin);
+    const auto info =
+        ChildProcess({TOLVANE_PROGRAM, "--settings", settings_, "info"}, "", DisplayVariables)
+            .finish(CommandEndsWithin);
     ASSERT_TRUE(info.exited);
     EXPECT_EQ(info.exitCode, 0) << info.error;
     EXPECT_NE(info.output.find("port:           " + device_), std::string::npos) << info.output;
@@ -237,10 +240,12 @@ TEST_F(TolvaneOnSim, TheSettingsDialogWithoutADisplayIsOneSentence) {
     ASSERT_TRUE(dialog.exited);
     EXPECT_EQ(dialog.exitCode, 1);
 #if defined(TOLVANE_WITH_QT)
-    EXPECT_EQ(dialog.error, "tolvane: the settings dialog needs a display; set DISPLAY or run "
-                            "under a desktop session\n");
+    EXPECT_EQ(dialog.error,
+              "tolvane: the settings dialog needs a display; set DISPLAY or run "
+              "under a desktop session\n");
 #else
-    EXPECT_EQ(dialog.error, "tolvane: this build has no Qt, so it cannot show the settings dialog\n");
+    EXPECT_EQ(dialog.error,
+              "tolvane: this build has no Qt, so it cannot show the settings dialog\n");
 #endif
 }
 

@@ -37,12 +37,13 @@ protected:
                                         const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{"/usr/bin/env"};
         argv.insert(argv.end(), variables.begin(), variables.end());
-        argv.insert(argv.end(), {TOLVANE_PROGRAM, "--settings", folder_ + "/settings.ini",
-                                 "--port", device_});
+        argv.insert(argv.end(),
+                    {TOLVANE_PROGRAM, "--settings", folder_ + "/settings.ini", "--port", device_});
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return std::make_unique<ChildProcess>(
-            argv, "", std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-                                               "XDG_SESSION_TYPE"});
+            argv, "",
+            std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                     "XDG_SESSION_TYPE"});
     }
     ChildProcess::Ending tolvane(const std::vector<std::string>& variables,
                                  const std::vector<std::string>& arguments) {
@@ -101,7 +102,8 @@ TEST_F(TolvaneStartUp, TheSettingsDialogOnADisplayThatCannotBeReachedIsOneSenten
         std::string sentence;
     } cases[] = {
         {{"DISPLAY=:987"}, "the X display \":987\" cannot be reached; " + needs},
-        {{"QT_QPA_PLATFORM=xcb", "DISPLAY=:987"}, "the X display \":987\" cannot be reached; " + needs},
+        {{"QT_QPA_PLATFORM=xcb", "DISPLAY=:987"},
+         "the X display \":987\" cannot be reached; " + needs},
         {{}, needs},
     };
     for (const auto& c : cases) {

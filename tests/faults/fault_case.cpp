@@ -137,15 +137,17 @@ FaultCase::FaultCase(const std::string& name)
         return;
     }
     slew_ = capabilityOf<SlewToInterface>(*driver_, capability::SlewTo, *this, "SlewToInterface");
-    sync_ = capabilityOf<SyncMountInterface>(*driver_, capability::SyncMount, *this, "SyncMountInterface");
-    geometry_ = capabilityOf<AsymmetricalEquatorialInterface>(*driver_, capability::AsymmetricalEquatorial,
-                                                              *this, "AsymmetricalEquatorialInterface");
+    sync_ = capabilityOf<SyncMountInterface>(*driver_, capability::SyncMount, *this,
+                                             "SyncMountInterface");
+    geometry_ = capabilityOf<AsymmetricalEquatorialInterface>(
+        *driver_, capability::AsymmetricalEquatorial, *this, "AsymmetricalEquatorialInterface");
     tracking_ = capabilityOf<TrackingRatesInterface>(*driver_, capability::TrackingRates, *this,
                                                      "TrackingRatesInterface");
     park_ = capabilityOf<ParkInterface>(*driver_, capability::Park, *this, "ParkInterface");
-    jog_ = capabilityOf<OpenLoopMoveInterface>(*driver_, capability::OpenLoopMove, *this, "OpenLoopMoveInterface");
-    settingsDialog_ = capabilityOf<ModalSettingsDialogInterface>(*driver_, capability::ModalSettingsDialog, *this,
-                                                                 "ModalSettingsDialogInterface");
+    jog_ = capabilityOf<OpenLoopMoveInterface>(*driver_, capability::OpenLoopMove, *this,
+                                               "OpenLoopMoveInterface");
+    settingsDialog_ = capabilityOf<ModalSettingsDialogInterface>(
+        *driver_, capability::ModalSettingsDialog, *this, "ModalSettingsDialogInterface");
     if (!problems_.empty()) driver_.reset();
 }
 
@@ -164,8 +166,8 @@ void FaultCase::require(bool holds, const std::string& what) {
 bool FaultCase::openLinkNoting(const std::string& what) {
     const int code = driver().openLink();
     if (code == 0) return true;
-    require(false, what + " (code " + std::to_string(code) + ", port: \"" + port_->lastError() + "\", link " +
-                       server_->devicePath() + " -> " + server_->slavePath() + ")");
+    require(false, what + " (code " + std::to_string(code) + ", port: \"" + port_->lastError() +
+                       "\", link " + server_->devicePath() + " -> " + server_->slavePath() + ")");
     return false;
 }
 
@@ -183,7 +185,9 @@ void FaultCase::placeMount(const SkyPosition& where) {
 }
 
 void FaultCase::rebootMount() {
-    mount_->alter([&](sim::MountModel& model) { model = sim::MountModel(rebootedMount(), mount_->clock().now()); });
+    mount_->alter([&](sim::MountModel& model) {
+        model = sim::MountModel(rebootedMount(), mount_->clock().now());
+    });
 }
 
 bool FaultCase::awaitRepliesSent(std::chrono::milliseconds timeout) {
@@ -206,6 +210,8 @@ bool FaultCase::replug() {
     return openLinkNoting("openLink after the replug failed");
 }
 
-void FaultCase::letIntervalPass(std::chrono::milliseconds interval) { std::this_thread::sleep_for(interval); }
+void FaultCase::letIntervalPass(std::chrono::milliseconds interval) {
+    std::this_thread::sleep_for(interval);
+}
 
 }  // namespace tolvane::faults

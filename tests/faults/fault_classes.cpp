@@ -40,7 +40,7 @@ sim::FaultRule faultRule(FaultClass fault, const std::string& command, int reply
     rule.count = 1;
     rule.shortLength = static_cast<std::size_t>(replyLength / 2);
     rule.extraBytes = DecoyBytes;
-    rule.lateBy = 1500ms;   // half a second after the driver gave up
+    rule.lateBy = 1500ms;    // half a second after the driver gave up
     rule.vanishFor = 300ms;  // the adapter is plugged back in
     return rule;
 }

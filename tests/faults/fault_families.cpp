@@ -55,7 +55,9 @@ int controllerResult(FaultClass fault, bool framed, const std::string& garbage) 
 }
 
 bool slewingState(int systemState) { return systemState == 2 || systemState == 4; }
-bool trackingState(int systemState) { return systemState == 1 || systemState == 3 || systemState == 5; }
+bool trackingState(int systemState) {
+    return systemState == 1 || systemState == 3 || systemState == 5;
+}
 
 double truthRa(const sim::MountState& state) { return state.raUnits / sim::FullCircleUnits * 24.0; }
 double truthDec(const sim::MountState& state) { return state.decUnits / sim::UnitsPerDegree; }
@@ -89,7 +91,9 @@ Family linkFamily() {
         c.mount().alter([](sim::MountModel& model) { return model.setMeridianTreatment(1, 14); });
     };
     f.act = [](FaultCase& c, CaseMemory&) { return c.driver().openLink(); };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return controllerResult(fault, Framed, garbage);
+    };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         const double flip = c.geometry().reportFlipHourAngle();
         if (exchangeFails(fault, Framed, garbage)) {
@@ -104,7 +108,8 @@ Family linkFamily() {
         // The failed openLink closed the port; the terminal serves again only after a restart.
         c.require(c.replug(), "openLink after the fault failed");
         const double flip = c.geometry().reportFlipHourAngle();
-        c.require(flip == c.truth().meridianDegrees / 15.0, "flip hour angle " + shown(flip) + " is not the mount's");
+        c.require(flip == c.truth().meridianDegrees / 15.0,
+                  "flip hour angle " + shown(flip) + " is not the mount's");
     };
     return f;
 }
@@ -132,7 +137,9 @@ Family positionFamily() {
         double ra = -1.0, dec = -100.0;
         return c.driver().reportRaDec(ra, dec);
     };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return guardedResult(fault, Framed, garbage);
+    };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         bool beyond = false;
         c.geometry().queryBeyondPole(beyond);
@@ -143,8 +150,9 @@ Family positionFamily() {
             c.require(beyond == m.flag, "the pier side changed");
             if (!cacheAnswers) return;
             const int cached = c.driver().reportRaDec(ra, dec);
-            c.require(cached == 0 && ra == static_cast<float>(m.ra) && dec == static_cast<float>(m.dec),
-                      "the position cache changed to " + shown(ra) + " h " + shown(dec) + " deg");
+            c.require(
+                cached == 0 && ra == static_cast<float>(m.ra) && dec == static_cast<float>(m.dec),
+                "the position cache changed to " + shown(ra) + " h " + shown(dec) + " deg");
         } else if (fault == FaultClass::ExtraBytes) {
             c.require(c.driver().reportRaDec(ra, dec) == 0 && near(dec, WestOfMeridian.dec, 0.01) &&
                           near(ra, WestOfMeridian.ra, 0.01),
@@ -156,9 +164,11 @@ Family positionFamily() {
         double ra = -1.0, dec = -100.0;
         c.require(c.driver().reportRaDec(ra, dec) == 0, "reportRaDec after the fault failed");
         const sim::MountState truth = c.truth();
-        c.require(near(dec, truthDec(truth), 0.01), "Dec " + shown(dec) + " is not the mount's " + shown(truthDec(truth)));
+        c.require(near(dec, truthDec(truth), 0.01),
+                  "Dec " + shown(dec) + " is not the mount's " + shown(truthDec(truth)));
         if (std::fabs(dec) < 89.0)
-            c.require(near(ra, truthRa(truth), 0.01), "RA " + shown(ra) + " is not the mount's " + shown(truthRa(truth)));
+            c.require(near(ra, truthRa(truth), 0.01),
+                      "RA " + shown(ra) + " is not the mount's " + shown(truthRa(truth)));
         bool beyond = false;
         c.geometry().queryBeyondPole(beyond);
         c.require(beyond == (truth.pierSide == 1), "the pier side is not the mount's");
@@ -190,15 +200,19 @@ Family gotoFamily() {
         const int polled = c.slew().querySlewDone(complete);
         const bool accepted = !exchangeFails(fault, Framed, garbage);
         c.require(polled == 0, "querySlewDone refreshed the status within its interval");
-        c.require(complete == !accepted, accepted ? "an accepted slew shows as complete"
-                                                  : "a failed slew start marked the mount as slewing");
+        c.require(complete == !accepted, accepted
+                                             ? "an accepted slew shows as complete"
+                                             : "a failed slew start marked the mount as slewing");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         SkyPosition target = WestOfMeridian;
-        c.require(c.slew().startSlewTo(target.ra, target.dec) == 0, "startSlewTo after the fault failed");
+        c.require(c.slew().startSlewTo(target.ra, target.dec) == 0,
+                  "startSlewTo after the fault failed");
         bool complete = true;
-        c.require(c.slew().querySlewDone(complete) == 0 && !complete, "the new slew shows as complete");
-        c.require(c.truth().slewGoal == sim::SlewGoal::SkyTarget, "the mount is not slewing to the target");
+        c.require(c.slew().querySlewDone(complete) == 0 && !complete,
+                  "the new slew shows as complete");
+        c.require(c.truth().slewGoal == sim::SlewGoal::SkyTarget,
+                  "the mount is not slewing to the target");
     };
     return f;
 }
@@ -223,7 +237,9 @@ Family slewFollowUpFamily() {
         m.flag = true;
         return c.slew().querySlewDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return guardedResult(fault, Framed, garbage);
+    };
     // complete is written even when the refresh fails: from the cached state, still slewing.
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         if (exchangeFails(fault, Framed, garbage)) {
@@ -238,7 +254,8 @@ Family slewFollowUpFamily() {
         bool complete = false;
         c.require(c.slew().querySlewDone(complete) == 0, "querySlewDone after the fault failed");
         const int state = static_cast<int>(c.truth().systemState);
-        c.require(complete == !slewingState(state), "complete is not the mount's state " + std::to_string(state));
+        c.require(complete == !slewingState(state),
+                  "complete is not the mount's state " + std::to_string(state));
         c.require(c.slew().finishSlew() == 0, "finishSlew failed");
     };
     return f;
@@ -260,17 +277,23 @@ Family syncFamily() {
         SkyPosition target = WestOfMeridian;
         return c.sync().syncPosition(target.ra, target.dec);
     };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return guardedResult(fault, Framed, garbage);
+    };
     // A failed Dec target stops the sync before ":CM#": the mount still points where it did.
     f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string& garbage) {
         const sim::MountState truth = c.truth();
-        const SkyPosition expected = exchangeFails(fault, Framed, garbage) ? EastOfMeridian : WestOfMeridian;
-        c.require(near(truthRa(truth), expected.ra, 0.01) && near(truthDec(truth), expected.dec, 0.01),
-                  exchangeFails(fault, Framed, garbage) ? "the mount was synced after a failed target" : "the mount was not synced");
+        const SkyPosition expected =
+            exchangeFails(fault, Framed, garbage) ? EastOfMeridian : WestOfMeridian;
+        c.require(
+            near(truthRa(truth), expected.ra, 0.01) && near(truthDec(truth), expected.dec, 0.01),
+            exchangeFails(fault, Framed, garbage) ? "the mount was synced after a failed target"
+                                                  : "the mount was not synced");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         SkyPosition target = WestOfMeridian;
-        c.require(c.sync().syncPosition(target.ra, target.dec) == 0, "syncPosition after the fault failed");
+        c.require(c.sync().syncPosition(target.ra, target.dec) == 0,
+                  "syncPosition after the fault failed");
         const sim::MountState truth = c.truth();
         c.require(near(truthRa(truth), target.ra, 0.01) && near(truthDec(truth), target.dec, 0.01),
                   "the mount was not synced");
@@ -283,9 +306,12 @@ Family syncFamily() {
 void checkRatesAreTheMounts(FaultCase& c, bool on, double ra, double dec, const char* when) {
     const sim::MountState truth = c.truth();
     const bool tracking = trackingState(static_cast<int>(truth.systemState));
-    const double shortfall = !tracking ? SiderealRate : truth.trackingRateCode == 1 ? LunarShortfall : 0.0;
+    const double shortfall = !tracking                     ? SiderealRate
+                             : truth.trackingRateCode == 1 ? LunarShortfall
+                                                           : 0.0;
     c.require(on == tracking && ra == shortfall && dec == 0.0,
-              std::string(when) + ": tracking " + (on ? "on" : "off") + " at " + shown(ra) + " is not the mount's");
+              std::string(when) + ": tracking " + (on ? "on" : "off") + " at " + shown(ra) +
+                  " is not the mount's");
 }
 
 Family trackingFamily() {
@@ -311,15 +337,18 @@ Family trackingFamily() {
     f.expected = [](FaultClass, const std::string&) { return 0; };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         if (exchangeFails(fault, Framed, garbage))
-            c.require(m.answer == m.flag && m.number == m.ra, "a failed refresh changed the reported rates");
+            c.require(m.answer == m.flag && m.number == m.ra,
+                      "a failed refresh changed the reported rates");
         else if (fault == FaultClass::ExtraBytes)
-            c.require(m.answer && m.number == LunarShortfall, "the report is not the lunar rate the mount runs at");
+            c.require(m.answer && m.number == LunarShortfall,
+                      "the report is not the lunar rate the mount runs at");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         FaultCase::letIntervalPass(TrackingInterval);
         bool on = false;
         double ra = -1.0, dec = -1.0;
-        c.require(c.tracking().reportTrackingRates(on, ra, dec) == 0, "reportTrackingRates after the fault failed");
+        c.require(c.tracking().reportTrackingRates(on, ra, dec) == 0,
+                  "reportTrackingRates after the fault failed");
         checkRatesAreTheMounts(c, on, ra, dec, "after the fault");
     };
     return f;
@@ -336,7 +365,10 @@ Family parkFamily() {
     f.prepare = [](FaultCase& c, CaseMemory&) {
         link(c);
         c.require(c.park().beginPark() == 0, "beginPark failed");
-        c.require(awaitMount(c, [](const sim::MountState& s) { return s.systemState == sim::SystemState::Parked; }),
+        c.require(awaitMount(c,
+                             [](const sim::MountState& s) {
+                                 return s.systemState == sim::SystemState::Parked;
+                             }),
                   "the mount did not park");
         FaultCase::letIntervalPass(PollInterval);
     };
@@ -344,7 +376,9 @@ Family parkFamily() {
         m.flag = true;
         return c.park().queryParkDone(m.flag);
     };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return guardedResult(fault, Framed, garbage);
+    };
     // A failed refresh gives complete false; within the next 2 s the last decoded flag answers.
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         bool again = !m.flag;
@@ -360,7 +394,8 @@ Family parkFamily() {
         FaultCase::letIntervalPass(PollInterval);
         bool complete = false;
         c.require(c.park().queryParkDone(complete) == 0, "queryParkDone after the fault failed");
-        c.require(complete == (c.truth().systemState == sim::SystemState::Parked), "complete is not the mount's state");
+        c.require(complete == (c.truth().systemState == sim::SystemState::Parked),
+                  "complete is not the mount's state");
         auto* unpark = [&]() -> UnparkInterface* {
             void* answer = nullptr;
             c.driver().lookupCapability("org.x2.UnparkInterface/1", &answer);
@@ -389,22 +424,28 @@ Family jogFamily() {
         int fastest = 6;
         return c.jog().startOpenLoopMove(east, fastest);
     };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return guardedResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return guardedResult(fault, Framed, garbage);
+    };
     // A failed status query stops the move before anything else is sent.
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         c.require(c.jog().openLoopRateSelected() == 6, "the rate index was not kept");
         if (exchangeFails(fault, Framed, garbage)) {
             const std::uint64_t statusOnly = m.bytesHeard + std::strlen(":GLS#");
-            c.require(!c.mount().awaitBytesReceived(statusOnly + 1, 300ms), "more than the status query went out");
+            c.require(!c.mount().awaitBytesReceived(statusOnly + 1, 300ms),
+                      "more than the status query went out");
         } else {
-            c.require(awaitMount(c, [](const sim::MountState& s) { return s.raJog == 1; }), "the mount did not move east");
+            c.require(awaitMount(c, [](const sim::MountState& s) { return s.raJog == 1; }),
+                      "the mount did not move east");
         }
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         std::int32_t west = 3;
         int rate = 2;
-        c.require(c.jog().startOpenLoopMove(west, rate) == 0, "startOpenLoopMove after the fault failed");
-        c.require(awaitMount(c, [](const sim::MountState& s) { return s.raJog == -1; }), "the mount did not move west");
+        c.require(c.jog().startOpenLoopMove(west, rate) == 0,
+                  "startOpenLoopMove after the fault failed");
+        c.require(awaitMount(c, [](const sim::MountState& s) { return s.raJog == -1; }),
+                  "the mount did not move west");
         c.require(c.jog().endOpenLoopMove() == 0, "endOpenLoopMove failed");
         c.require(c.truth().raJog == 0, "the mount did not stop");
     };
@@ -435,7 +476,8 @@ int runDialogAction(FaultCase& c, const DialogAction& action) {
     const headless::HeadlessDialog* shown = c.gui().last("Tolvane.ui");
     if (shown == nullptr) return -1;
     for (const headless::MessageBoxShown& box : shown->exchange().messageBoxes()) {
-        if (box.text.rfind(action.errorPrefix, 0) == 0) return std::atoi(box.text.c_str() + std::strlen(action.errorPrefix));
+        if (box.text.rfind(action.errorPrefix, 0) == 0)
+            return std::atoi(box.text.c_str() + std::strlen(action.errorPrefix));
         c.require(false, "unexpected message \"" + box.title + ": " + box.text + "\"");
         return -1;
     }
@@ -443,12 +485,12 @@ int runDialogAction(FaultCase& c, const DialogAction& action) {
 }
 
 // Flip at 12 degrees past the meridian.
-const DialogAction MeridianAction{"pushButton_9", "Error setting meridian treatment : ",
-                                  [](headless::HeadlessDialog& dialog) {
-                                      dialog.tick("meridianStop", false);
-                                      dialog.tick("meridianFlip", true);
-                                      dialog.setIntValue("merdianDegrees", 12);
-                                  }};
+const DialogAction MeridianAction{
+    "pushButton_9", "Error setting meridian treatment : ", [](headless::HeadlessDialog& dialog) {
+        dialog.tick("meridianStop", false);
+        dialog.tick("meridianFlip", true);
+        dialog.setIntValue("merdianDegrees", 12);
+    }};
 
 Family meridianActionFamily() {
     constexpr bool Framed = false;
@@ -461,16 +503,22 @@ Family meridianActionFamily() {
         m.number = c.geometry().reportFlipHourAngle();
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, MeridianAction); };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return controllerResult(fault, Framed, garbage);
+    };
     f.checkCache = [](FaultCase& c, CaseMemory& m, FaultClass fault, const std::string& garbage) {
         const double flip = c.geometry().reportFlipHourAngle();
-        c.require(flip == (exchangeFails(fault, Framed, garbage) ? m.number : 12.0 / 15.0), "the flip hour angle is " + shown(flip));
+        c.require(flip == (exchangeFails(fault, Framed, garbage) ? m.number : 12.0 / 15.0),
+                  "the flip hour angle is " + shown(flip));
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
-        c.require(runDialogAction(c, MeridianAction) == 0, "the meridian action after the fault failed");
-        c.require(c.geometry().reportFlipHourAngle() == 12.0 / 15.0, "the flip hour angle did not follow");
+        c.require(runDialogAction(c, MeridianAction) == 0,
+                  "the meridian action after the fault failed");
+        c.require(c.geometry().reportFlipHourAngle() == 12.0 / 15.0,
+                  "the flip hour angle did not follow");
         const sim::MountState truth = c.truth();
-        c.require(truth.meridianTreatment == 1 && truth.meridianDegrees == 12, "the mount did not take the treatment");
+        c.require(truth.meridianTreatment == 1 && truth.meridianDegrees == 12,
+                  "the mount did not take the treatment");
     };
     return f;
 }
@@ -491,13 +539,17 @@ Family timePushFamily() {
         link(c);
     };
     f.act = [](FaultCase& c, CaseMemory&) { return runDialogAction(c, TimePushAction); };
-    f.expected = [](FaultClass fault, const std::string& garbage) { return controllerResult(fault, Framed, garbage); };
+    f.expected = [](FaultClass fault, const std::string& garbage) {
+        return controllerResult(fault, Framed, garbage);
+    };
     // Daylight saving went out first and stays; a failed offset stops the date.
     f.checkCache = [](FaultCase& c, CaseMemory&, FaultClass fault, const std::string& garbage) {
         const sim::MountState truth = c.truth();
         c.require(!truth.daylightSaving, "daylight saving was not sent before the offset");
-        c.require((truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault, Framed, garbage),
-                  exchangeFails(fault, Framed, garbage) ? "the date went out after a failed offset" : "the date did not go out");
+        c.require(
+            (truth.millisSinceJ2000 > ThisDecadeMillis) == !exchangeFails(fault, Framed, garbage),
+            exchangeFails(fault, Framed, garbage) ? "the date went out after a failed offset"
+                                                  : "the date did not go out");
     };
     f.recover = [](FaultCase& c, CaseMemory&) {
         c.require(runDialogAction(c, TimePushAction) == 0, "the time push after the fault failed");
@@ -512,8 +564,8 @@ Family timePushFamily() {
 
 const std::vector<Family>& families() {
     static const std::vector<Family> all = {
-        linkFamily(), positionFamily(), gotoFamily(), slewFollowUpFamily(), syncFamily(),
-        trackingFamily(), parkFamily(), jogFamily(), meridianActionFamily(), timePushFamily(),
+        linkFamily(),     positionFamily(), gotoFamily(), slewFollowUpFamily(),   syncFamily(),
+        trackingFamily(), parkFamily(),     jogFamily(),  meridianActionFamily(), timePushFamily(),
     };
     return all;
 }

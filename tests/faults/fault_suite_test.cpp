@@ -26,7 +26,9 @@ constexpr auto HangBound = 3s;
 
 std::string slug(std::string text) {
     for (char& c : text)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : '_';
+        c = std::isalnum(static_cast<unsigned char>(c))
+                ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                : '_';
     return text;
 }
 
@@ -54,17 +56,21 @@ FaultOutcome runCase(const Family& family, FaultClass fault) {
     outcome.result = family.act(c, memory);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     c.mount().clearFaults();
-    outcome.elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    outcome.elapsedMs =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     outcome.expected = family.expected(fault, garbage);
 
     c.require(outcome.result == outcome.expected, "result " + std::to_string(outcome.result));
-    c.require(elapsed < HangBound, "the call hung for " + std::to_string(outcome.elapsedMs) + " ms");
+    c.require(elapsed < HangBound,
+              "the call hung for " + std::to_string(outcome.elapsedMs) + " ms");
     family.checkCache(c, memory, fault, garbage);
 
     // The fault clears: the mount is back from its reboot, the late reply is in, the port is back.
     if (fault == FaultClass::Reboot) c.rebootMount();
-    if (fault == FaultClass::LateReply) c.require(c.awaitRepliesSent(3s), "the late reply never came");
-    if (fault == FaultClass::PortVanish) c.require(c.replug(), "closeLink and openLink did not bring the link back");
+    if (fault == FaultClass::LateReply)
+        c.require(c.awaitRepliesSent(3s), "the late reply never came");
+    if (fault == FaultClass::PortVanish)
+        c.require(c.replug(), "closeLink and openLink did not bring the link back");
     family.recover(c, memory);
     outcome.problems = c.problems();
     if (!outcome.survived()) outcome.wireLog = c.wireLog();
@@ -83,10 +89,13 @@ TEST_P(FaultSuite, EveryFaultClassGivesItsResultAndTheNextExchangeWorks) {
 
     const std::string table = faultTable(outcomes);
     std::cout << table << std::flush;
-    std::ofstream(std::string(TOLVANE_FAULT_TABLE_DIR) + "/fault-table-" + slug(family.name) + ".txt") << table;
+    std::ofstream(std::string(TOLVANE_FAULT_TABLE_DIR) + "/fault-table-" + slug(family.name) +
+                  ".txt")
+        << table;
     for (const FaultOutcome& outcome : outcomes)
-        EXPECT_TRUE(outcome.survived()) << family.name << ", " << outcome.fault << ": " << outcome.problems
-                                       << "\nthe mount's wire log:\n" << outcome.wireLog;
+        EXPECT_TRUE(outcome.survived()) << family.name << ", " << outcome.fault << ": "
+                                        << outcome.problems << "\nthe mount's wire log:\n"
+                                        << outcome.wireLog;
 }
 
 std::string familyName(const ::testing::TestParamInfo<std::size_t>& info) {
@@ -96,7 +105,8 @@ std::string familyName(const ::testing::TestParamInfo<std::size_t>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FaultSuite, ::testing::Range<std::size_t>(0, families().size()), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, FaultSuite, ::testing::Range<std::size_t>(0, families().size()),
+                         familyName);
 
 }  // namespace
 }  // namespace tolvane::faults

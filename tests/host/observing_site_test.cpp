@@ -25,9 +25,12 @@ TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
         {"", "", StoredSite::Missing, 0, 0, ""},
         {"95", "10", StoredSite::Invalid, 0, 0, "latitude 95 is outside −90…+90"},
         {"10", "-180.5", StoredSite::Invalid, 0, 0, "longitude -180.5 is outside −180…+180"},
-        {"north", "10", StoredSite::Invalid, 0, 0, "the stored latitude \"north\" is not a number of degrees"},
-        {"10", "", StoredSite::Invalid, 0, 0, "the stored longitude \"\" is not a number of degrees"},
-        {"10,5", "10", StoredSite::Invalid, 0, 0, "the stored latitude \"10,5\" is not a number of degrees"},
+        {"north", "10", StoredSite::Invalid, 0, 0,
+         "the stored latitude \"north\" is not a number of degrees"},
+        {"10", "", StoredSite::Invalid, 0, 0,
+         "the stored longitude \"\" is not a number of degrees"},
+        {"10,5", "10", StoredSite::Invalid, 0, 0,
+         "the stored latitude \"10,5\" is not a number of degrees"},
         {"nan", "10", StoredSite::Invalid, 0, 0, "latitude nan is outside −90…+90"},
     };
     for (const auto& c : cases) {
@@ -36,7 +39,8 @@ TEST(ObservingSite, StoredSiteIsReadAsDecimalDegreesEastPositive) {
         if (*c.longitude != '\0') settings.texts[{"Site", "Longitude"}] = c.longitude;
         ObservingSite site{1.0, 2.0};
         std::string problem = "stale";
-        EXPECT_EQ(c.expected, readStoredSite(settings, site, problem)) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(c.expected, readStoredSite(settings, site, problem))
+            << c.latitude << " " << c.longitude;
         EXPECT_EQ(c.problem, problem);
         if (c.expected == StoredSite::Stored) {
             EXPECT_DOUBLE_EQ(c.latitudeDegrees, site.latitude);

@@ -43,7 +43,8 @@ TEST(PluginLibrary, MissingLibraryOrEntryPointIsReportedClearly) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/tmp/tolvane-missing/libTolvane.so", "cannot load the plug-in /tmp/tolvane-missing/libTolvane.so: "},
+        {"/tmp/tolvane-missing/libTolvane.so",
+         "cannot load the plug-in /tmp/tolvane-missing/libTolvane.so: "},
         {"libm.so.6", "the plug-in libm.so.6 has no entry point sbPlugInName2: "},
         {NAME_ONLY_PLUGIN_PATH, "has no entry point sbPlugInFactory2: "},
     };
@@ -85,7 +86,8 @@ TEST(PluginLibrary, RealPluginMakesADriverThatOwnsTheServices) {
     library.reset();
     EXPECT_EQ(1, driver->driver().deviceKind());
     driver.reset();
-    for (const char* service : {"serial", "facade", "sleep", "settings", "logger", "mutex", "ticks"}) {
+    for (const char* service :
+         {"serial", "facade", "sleep", "settings", "logger", "mutex", "ticks"}) {
         EXPECT_EQ(1u, countOf(log, service)) << service;
     }
     EXPECT_EQ(7u, log.size());

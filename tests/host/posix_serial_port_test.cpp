@@ -155,8 +155,12 @@ TEST_F(SerialPortOnPty, SecondOpenOfTheSameDeviceIsBusy) {
 }
 
 TEST(SerialPort, OpensAtEverySupportedBaudRate) {
-    for (const auto& [baud, speed] : {std::pair{9600, B9600}, {19200, B19200}, {38400, B38400},
-                                      {57600, B57600}, {115200, B115200}, {230400, B230400}}) {
+    for (const auto& [baud, speed] : {std::pair{9600, B9600},
+                                      {19200, B19200},
+                                      {38400, B38400},
+                                      {57600, B57600},
+                                      {115200, B115200},
+                                      {230400, B230400}}) {
         PseudoTerminal pty;
         PosixSerialPort port;
         ASSERT_EQ(0, openPort(port, pty.devicePath(), baud)) << baud;
@@ -190,9 +194,12 @@ TEST(SerialPort, RefusesWhatItCannotOpen) {
         {"odd baud", pty.devicePath(), 12345, 0, "", serial_error::UnsupportedBaud},
         {"zero baud", pty.devicePath(), 0, 0, "", serial_error::UnsupportedBaud},
         {"parity", pty.devicePath(), 115200, 1, "", serial_error::UnsupportedParity},
-        {"DTR mode 2", pty.devicePath(), 115200, 0, "-DTR_CONTROL 2", serial_error::UnsupportedOption},
-        {"DTR no value", pty.devicePath(), 115200, 0, "-DTR_CONTROL", serial_error::UnsupportedOption},
-        {"other option", pty.devicePath(), 115200, 0, "-RTS_CONTROL 1", serial_error::UnsupportedOption},
+        {"DTR mode 2", pty.devicePath(), 115200, 0, "-DTR_CONTROL 2",
+         serial_error::UnsupportedOption},
+        {"DTR no value", pty.devicePath(), 115200, 0, "-DTR_CONTROL",
+         serial_error::UnsupportedOption},
+        {"other option", pty.devicePath(), 115200, 0, "-RTS_CONTROL 1",
+         serial_error::UnsupportedOption},
     };
     for (const auto& c : cases) {
         PosixSerialPort port;

@@ -77,10 +77,11 @@ TEST_F(SettingsFileTest, IntegersAndTextsRoundTripAcrossSections) {
         EXPECT_EQ(0, settings.writeInt("Limits", "Min", values[4]));
         EXPECT_EQ(0, settings.writeText("Tolvane", "PortName", "/dev/ttyACM0"));
     }
-    EXPECT_EQ("[Tolvane]\nPortName=/dev/ttyACM0\nSetDateTimeData=1\n"
-              "\n[Site]\nLatitude=59.3293\n"
-              "\n[Limits]\nZero=0\nMinus=-1\nMax=2147483647\nMin=-2147483648\n",
-              fileBytes(path));
+    EXPECT_EQ(
+        "[Tolvane]\nPortName=/dev/ttyACM0\nSetDateTimeData=1\n"
+        "\n[Site]\nLatitude=59.3293\n"
+        "\n[Limits]\nZero=0\nMinus=-1\nMax=2147483647\nMin=-2147483648\n",
+        fileBytes(path));
 
     SettingsFile reread(path.string());
     int fallback = 7;
@@ -140,9 +141,13 @@ TEST_F(SettingsFileTest, DamagedFileGivesTheDefaultsAndOneWarningAndIsKeptAside)
         {"a line that is no setting", "[Tolvane]\nPortName=/dev/ttyUSB0\nthis is no setting\n",
          "line 3 is not a setting (key=value)"},
         // A reader that cut it at its buffer would find a second key in the rest.
-        {"an over-long line", "[Tolvane]\nNote=" + std::string(205, 'x') + "PortName=/dev/ttyEVIL\n",
+        {"an over-long line",
+         "[Tolvane]\nNote=" + std::string(205, 'x') + "PortName=/dev/ttyEVIL\n",
          "line 2 is longer than 198 bytes"},
-        {"binary garbage", std::string("[Tolvane]\nPortName=/dev/ttyUSB0\n\x7f" "ELF\x02\x01\x01\0\0\0", 43),
+        {"binary garbage",
+         std::string("[Tolvane]\nPortName=/dev/ttyUSB0\n\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     43),
          "line 3 holds bytes that are not text"},
     };
     for (const Case& c : cases) {
@@ -159,7 +164,8 @@ TEST_F(SettingsFileTest, DamagedFileGivesTheDefaultsAndOneWarningAndIsKeptAside)
         EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", on));
         const std::string warnings = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
-        EXPECT_EQ(settings.damage(), "the settings file " + path.string() + " is damaged: " + c.damage);
+        EXPECT_EQ(settings.damage(),
+                  "the settings file " + path.string() + " is damaged: " + c.damage);
         EXPECT_NE(std::string::npos, warnings.find(settings.damage())) << warnings;
 
         EXPECT_EQ("[Tolvane]\nSetDateTimeData=1\n", fileBytes(path));
@@ -178,7 +184,8 @@ TEST_F(SettingsFileTest, WhatIsNoRegularFileIsRefusedAndLeftInPlace) {
     const Case cases[] = {
         {"a directory", [&] { fs::create_directory(path); }, "is a directory, not a regular file"},
         // Opened for reading, a FIFO without a writer would block for ever.
-        {"a FIFO", [&] { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)); }, "is a FIFO, not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600)); },
+         "is a FIFO, not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +197,8 @@ TEST_F(SettingsFileTest, WhatIsNoRegularFileIsRefusedAndLeftInPlace) {
         EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), '\n')) << warnings;
         EXPECT_EQ(settings.damage(), "the settings file " + path.string() + " " + c.kind);
 
-        EXPECT_EQ(settings_error::WriteFailed, settings.writeText("Tolvane", "PortName", "/dev/ttyUSB0"));
+        EXPECT_EQ(settings_error::WriteFailed,
+                  settings.writeText("Tolvane", "PortName", "/dev/ttyUSB0"));
         EXPECT_EQ(settings.lastError(),
                   "the settings file " + path.string() + " could not be saved: it " + c.kind);
         EXPECT_EQ(std::vector<std::string>{"settings.ini"}, folderEntries());
@@ -211,15 +219,18 @@ TEST_F(SettingsFileTest, FailedWriteLeavesTheOldFileIntact) {
     rlimit tight = saved;
     tight.rlim_cur = 16;
     ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &tight));
-    const int result = settings.writeText("Tolvane", "PortName", "/dev/serial/by-id/usb-adapter-port0");
+    const int result =
+        settings.writeText("Tolvane", "PortName", "/dev/serial/by-id/usb-adapter-port0");
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_EQ(settings_error::WriteFailed, result);
     EXPECT_NE(std::string::npos, settings.lastError().find("could not be saved"));
-    EXPECT_NE(std::string::npos, settings.lastError().find("File too large")) << settings.lastError();
+    EXPECT_NE(std::string::npos, settings.lastError().find("File too large"))
+        << settings.lastError();
     EXPECT_EQ(old, fileBytes(path));
     EXPECT_EQ(std::vector<std::string>{"settings.ini"}, folderEntries());
-    EXPECT_EQ("/dev/ttyUSB0", readBack(settings, "Tolvane", "PortName")) << "memory follows the file";
+    EXPECT_EQ("/dev/ttyUSB0", readBack(settings, "Tolvane", "PortName"))
+        << "memory follows the file";
 
     // A folder that cannot be made: a plain file stands where it should be.
     putFile(folder / "blocker", "");
@@ -248,8 +259,7 @@ TEST_F(SettingsFileTest, SavesAtTheSameTimeLoseNeitherKey) {
         const auto save = [&](const char* key) {
             SettingsFile settings(file);
             ++ready;
-            while (ready.load() < 2) {
-            }
+            while (ready.load() < 2) {}
             settings.writeText("Tolvane", key, "yes");
         };
         std::thread one(save, "One");
@@ -281,19 +291,20 @@ TEST_F(SettingsFileTest, ARewriteKeepsCommentsAndUnknownLines) {
     EXPECT_EQ(0, settings.writeInt("Tolvane", "SetDateTimeData", off));
     EXPECT_EQ(0, settings.writeText("Tolvane", "PortName", "/dev/ttyACM0"));
     EXPECT_EQ(0, settings.writeText("Site", "Latitude", "59.3293"));
-    EXPECT_EQ("\xEF\xBB\xBF; my mount at the cabin\n"
-              "[Tolvane]\n"
-              "PortName=/dev/ttyACM0\n"
-              "# SetDateTimeData=1\n"
-              "Colour: red\n"
-              "SetDateTimeData=0\n"
-              "\n"
-              "[Other program]\n"
-              "Window=3\n"
-              "\n"
-              "[Site]\n"
-              "Latitude=59.3293\n",
-              fileBytes(path));
+    EXPECT_EQ(
+        "\xEF\xBB\xBF; my mount at the cabin\n"
+        "[Tolvane]\n"
+        "PortName=/dev/ttyACM0\n"
+        "# SetDateTimeData=1\n"
+        "Colour: red\n"
+        "SetDateTimeData=0\n"
+        "\n"
+        "[Other program]\n"
+        "Window=3\n"
+        "\n"
+        "[Site]\n"
+        "Latitude=59.3293\n",
+        fileBytes(path));
 }
 
 // Dotfiles kept elsewhere: the link stays a link, and its target gets the save.
@@ -312,7 +323,8 @@ TEST_F(SettingsFileTest, ASaveThroughASymbolicLinkWritesItsTarget) {
         EXPECT_EQ(0, fresh.writeInt("Tolvane", "SetDateTimeData", on));
     }
     EXPECT_TRUE(fs::is_symlink(path));
-    EXPECT_EQ("[Tolvane]\nPortName=/dev/ttyUSB0\nSetDateTimeData=1\n", fileBytes(dotfiles / "tolvane.ini"));
+    EXPECT_EQ("[Tolvane]\nPortName=/dev/ttyUSB0\nSetDateTimeData=1\n",
+              fileBytes(dotfiles / "tolvane.ini"));
     EXPECT_TRUE(fs::is_symlink(folder / "dangling.ini"));
     EXPECT_EQ("[Tolvane]\nSetDateTimeData=1\n", fileBytes(dotfiles / "not-yet.ini"));
 }
@@ -387,7 +399,8 @@ TEST_F(SettingsFileTest, TextReadCutsToTheBufferAndSaysSo) {
               settings.readText("Tolvane", "PortName", "", small, sizeof small));
     EXPECT_STREQ("/dev", small);
     EXPECT_EQ(settings_error::BadArgument, settings.readText("Tolvane", "PortName", "", small, 0));
-    EXPECT_EQ(settings_error::BadArgument, settings.readText("Tolvane", "PortName", "", nullptr, 5));
+    EXPECT_EQ(settings_error::BadArgument,
+              settings.readText("Tolvane", "PortName", "", nullptr, 5));
 }
 
 class ScopedVariable {

@@ -14,7 +14,9 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::system_clock;
 
-system_clock::time_point atUnixMs(long long ms) { return system_clock::time_point(milliseconds(ms)); }
+system_clock::time_point atUnixMs(long long ms) {
+    return system_clock::time_point(milliseconds(ms));
+}
 
 constexpr long long Summer2026Noon = 1782907200000;  // 2026-07-01T12:00:00Z
 constexpr long long Winter2026Noon = 1768478400250;  // 2026-01-15T12:00:00.25Z
@@ -196,7 +198,8 @@ TEST(SkyFacade, HandsOutAndReleasesGuiLoaders) {
     EXPECT_EQ(0, request(facade, 102, nullptr, confirmLoader));
     EXPECT_EQ(nullptr, confirmLoader);
     EXPECT_EQ(1, alive);
-    EXPECT_EQ(facade_error::UnknownLoader, request(facade, 102, nullptr, stale)) << "no double delete";
+    EXPECT_EQ(facade_error::UnknownLoader, request(facade, 102, nullptr, stale))
+        << "no double delete";
     EXPECT_EQ(1, alive);
     GuiLoaderInterface* none = nullptr;
     EXPECT_EQ(0, request(facade, 102, nullptr, none));
@@ -231,7 +234,8 @@ TEST(SkyFacade, WithoutAWorkingFactoryRequest101GivesAnErrorAndNoLoader) {
     };
     const Case cases[] = {
         {"no factory", nullptr},
-        {"factory makes none", [](X2GUIEventInterface*) { return std::unique_ptr<GuiLoaderInterface>(); }},
+        {"factory makes none",
+         [](X2GUIEventInterface*) { return std::unique_ptr<GuiLoaderInterface>(); }},
         {"factory throws",
          [](X2GUIEventInterface*) -> std::unique_ptr<GuiLoaderInterface> {
              throw std::runtime_error("no display");

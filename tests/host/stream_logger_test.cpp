@@ -74,7 +74,8 @@ TEST(StreamLogger, WritesToStandardErrorByDefault) {
 TEST(StreamLogger, AFileThatCannotBeOpenedIsReported) {
     StreamLogger logger("/tmp/tolvane-no-such-folder/sub/tolvane.log");
     EXPECT_FALSE(logger.isOpen());
-    EXPECT_NE(std::string::npos, logger.openError().find("/tmp/tolvane-no-such-folder/sub/tolvane.log"));
+    EXPECT_NE(std::string::npos,
+              logger.openError().find("/tmp/tolvane-no-such-folder/sub/tolvane.log"));
     EXPECT_EQ(logger_error::NotOpen, logger.logLine("startSlewTo ERROR"));
 }
 

@@ -39,7 +39,9 @@ protected:
         for (std::size_t i = from; i < wire.size(); ++i)
             std::printf("wire %10.6f %s\n", wire[i].seconds, wire[i].text.c_str());
     }
-    double number(const std::string& propertyElement) { return std::atof(rig.get(propertyElement).c_str()); }
+    double number(const std::string& propertyElement) {
+        return std::atof(rig.get(propertyElement).c_str());
+    }
 
     IndiRig rig;
 };
@@ -148,7 +150,8 @@ TEST_F(IndiDriver, MovesNorthAtEachSpeed) {
     const char* speeds[] = {"1x", "2x", "8x", "16x", "64x", "128x", "256x"};
     for (int index = 0; index < 7; ++index) {
         ASSERT_EQ(rig.set(std::string("TELESCOPE_SLEW_RATE.") + speeds[index] + "=On"), 0);
-        ASSERT_TRUE(rig.await(std::string("\"Tolvane.TELESCOPE_SLEW_RATE.") + speeds[index] + "\"==1"));
+        ASSERT_TRUE(
+            rig.await(std::string("\"Tolvane.TELESCOPE_SLEW_RATE.") + speeds[index] + "\"==1"));
         const std::size_t mark = rig.mark();
         ASSERT_EQ(rig.set("TELESCOPE_MOTION_NS.MOTION_NORTH=On"), 0);
         EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_NS", Busy)) << speeds[index];
@@ -188,7 +191,8 @@ TEST_F(IndiDriver, GuidePulsesRunOneAfterTheOtherTimedOnTheWire) {
         EXPECT_TRUE(rig.awaitCommand(mark, ":qR#"));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_WE", Idle));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Idle));
-        ASSERT_EQ(rig.commandsSince(mark), (Commands{":SR1#", ":mn#", ":qD#", ":SR1#", ":mw#", ":qR#"}));
+        ASSERT_EQ(rig.commandsSince(mark),
+                  (Commands{":SR1#", ":mn#", ":qD#", ":SR1#", ":mw#", ":qR#"}));
         const std::vector<WireCommand> wire = rig.wire();
         double northEnded = 0.0;
         double westEnded = 0.0;
@@ -233,7 +237,8 @@ TEST_F(IndiDriver, ClientSiteAndClockArePushed) {
 }
 
 TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
-    EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==3")) << "zero not confirmed";
+    EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==3"))
+        << "zero not confirmed";
     const struct {
         std::string assignment;
         Commands expected;
@@ -287,8 +292,10 @@ TEST_F(IndiDriver, BadInputIsRefusedWithNothingOnTheWire) {
         EXPECT_EQ(rig.commandsSince(mark), Commands{}) << c.assignment;
     }
     // Names INDI's clients will not send: straight to the server.
-    for (const char* property : {"TELESCOPE_PARK", "TELESCOPE_TRACK_MODE", "TOLVANE_ZERO_POSITION"}) {
-        ASSERT_TRUE(rig.sendXml(std::string("<newSwitchVector device=\"Tolvane\" name=\"") + property +
+    for (const char* property :
+         {"TELESCOPE_PARK", "TELESCOPE_TRACK_MODE", "TOLVANE_ZERO_POSITION"}) {
+        ASSERT_TRUE(rig.sendXml(std::string("<newSwitchVector device=\"Tolvane\" name=\"") +
+                                property +
                                 "\"><oneSwitch name=\"BOGUS\">On</oneSwitch></newSwitchVector>"));
         EXPECT_TRUE(rig.awaitState(property, Alert)) << property;
     }
@@ -309,7 +316,8 @@ TEST_F(IndiDriverLosingItsPort, SaysSoShowsAlertAndLinksAgainWithoutAReconnect) 
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5.5;60"), 0);
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
-    EXPECT_EQ(rig.commandsSince(afterRelink), (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
+    EXPECT_EQ(rig.commandsSince(afterRelink),
+              (Commands{":SRA029700000#", ":Sd+21600000#", ":MS1#"}));
 }
 
 }  // namespace

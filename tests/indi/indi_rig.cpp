@@ -56,11 +56,12 @@ IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
 
     const char* path = std::getenv("PATH");
     // HOME of its own: INDI keeps the driver's configuration under ~/.indi.
-    server_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{
-        "/usr/bin/env", "HOME=" + folder_,
-        std::string("PATH=") + TOLVANE_INDI_DRIVER_DIR + ":" + (path != nullptr ? path : "/usr/bin"),
-        TOLVANE_INDISERVER, "-p", portText_, "-u", folder_ + "/indi.socket",
-        "indi_tolvane_telescope"});
+    server_ = std::make_unique<e2e::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/env", "HOME=" + folder_,
+                                 std::string("PATH=") + TOLVANE_INDI_DRIVER_DIR + ":" +
+                                     (path != nullptr ? path : "/usr/bin"),
+                                 TOLVANE_INDISERVER, "-p", portText_, "-u",
+                                 folder_ + "/indi.socket", "indi_tolvane_telescope"});
 }
 
 IndiRig::~IndiRig() {
@@ -104,14 +105,16 @@ int IndiRig::set(const std::string& assignment) { return setTogether({assignment
 
 int IndiRig::setTogether(const std::vector<std::string>& assignments) {
     std::vector<std::string> argv = {TOLVANE_INDI_SETPROP, "-p", portText_, "-t", "2"};
-    for (const std::string& assignment : assignments) argv.push_back(std::string(Device) + "." + assignment);
+    for (const std::string& assignment : assignments)
+        argv.push_back(std::string(Device) + "." + assignment);
     return runClient(argv);
 }
 
 std::string IndiRig::get(const std::string& propertyElement) {
     std::string output;
     const std::string name = std::string(Device) + "." + propertyElement;
-    if (runClient({TOLVANE_INDI_GETPROP, "-p", portText_, "-t", "2", name}, &output) != 0) return "";
+    if (runClient({TOLVANE_INDI_GETPROP, "-p", portText_, "-t", "2", name}, &output) != 0)
+        return "";
     const std::size_t equals = output.find('=');
     if (equals == std::string::npos) return "";
     std::string value = output.substr(equals + 1);
@@ -125,8 +128,9 @@ bool IndiRig::await(const std::string& expression, std::chrono::milliseconds wit
 }
 
 bool IndiRig::awaitState(const std::string& property, int state, std::chrono::milliseconds within) {
-    return await("\"" + std::string(Device) + "." + property + "._STATE\"==" + std::to_string(state),
-                 within);
+    return await(
+        "\"" + std::string(Device) + "." + property + "._STATE\"==" + std::to_string(state),
+        within);
 }
 
 bool IndiRig::sendXml(const std::string& xml) {
@@ -182,8 +186,6 @@ bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
 
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
 
-std::string IndiRig::serverErrors() {
-    return "see " + folder_;
-}
+std::string IndiRig::serverErrors() { return "see " + folder_; }
 
 }  // namespace tolvane::indi_e2e

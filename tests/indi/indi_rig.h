@@ -49,7 +49,8 @@ public:
     // Commands since mark, without the polls (":GEP#", ":GLS#", ":GUT#").
     std::vector<std::string> commandsSince(std::size_t mark) const;
     // Waits until the commands since mark include text.
-    bool awaitCommand(std::size_t mark, const std::string& text, std::chrono::milliseconds within = 5s) const;
+    bool awaitCommand(std::size_t mark, const std::string& text,
+                      std::chrono::milliseconds within = 5s) const;
 
     void signalSimulator(int signal);
     const std::string& folder() const { return folder_; }

@@ -18,9 +18,9 @@ TEST(EquatorialProblem, RefusesWhatTheMountCannotPointAt) {
         double dec;
         bool accepted;
     } cases[] = {
-        {0.0, -90.0, true}, {24.0, 90.0, true},  {12.5, 0.0, true},   {-0.001, 0.0, false},
-        {24.001, 0.0, false}, {5.0, 90.01, false}, {5.0, -90.01, false}, {NaN, 0.0, false},
-        {5.0, NaN, false},  {INFINITY, 0.0, false},
+        {0.0, -90.0, true},   {24.0, 90.0, true},     {12.5, 0.0, true},    {-0.001, 0.0, false},
+        {24.001, 0.0, false}, {5.0, 90.01, false},    {5.0, -90.01, false}, {NaN, 0.0, false},
+        {5.0, NaN, false},    {INFINITY, 0.0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(equatorialProblem(c.ra, c.dec).empty(), c.accepted) << c.ra << " " << c.dec;
@@ -36,7 +36,8 @@ TEST(CustomRateProblem, TheMountHasNoDecRateAndARatioItCanSend) {
 
 TEST(RelinkDelay, DoublesFromOneSecondToSixteen) {
     const int expected[] = {1000, 2000, 4000, 8000, 16000, 16000, 16000};
-    for (int attempt = 0; attempt < 7; ++attempt) EXPECT_EQ(relinkDelayMs(attempt), expected[attempt]);
+    for (int attempt = 0; attempt < 7; ++attempt)
+        EXPECT_EQ(relinkDelayMs(attempt), expected[attempt]);
 }
 
 TEST(SwitchChoice, TheLastSwitchOnWinsAndAnUnknownNameIsRefused) {
@@ -73,7 +74,8 @@ TEST(DriverSettingsStore, ThePortAndThePushChoiceAreTheDriversProperties) {
     settings->pushClockAndSiteAtLink = true;
     EXPECT_EQ(store.readInt("Tolvane", "SetDateTimeData", zero), 1);
     int one = 1;
-    EXPECT_EQ(store.writeInt("Tolvane", "Other", one), UnknownSettingsKey) << "nothing is lost silently";
+    EXPECT_EQ(store.writeInt("Tolvane", "Other", one), UnknownSettingsKey)
+        << "nothing is lost silently";
     EXPECT_EQ(store.writeText("Tolvane", "PortName", "/dev/ttyS1"), 0);
     EXPECT_EQ(settings->portName, "/dev/ttyS1");
 }

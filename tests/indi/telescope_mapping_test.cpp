@@ -168,7 +168,9 @@ TEST_F(TelescopeMapping, RefusalsAreAlertAndReachNothing) {
 TEST_F(TelescopeMapping, PierSideIsWhereTheTubeIsAsTheMountReportsIt) {
     const sim::MountState mount = simulator_->state();
     const double siderealHours =
-        sim::localSiderealDegrees(mount.millisSinceJ2000, mount.longitudeUnits / sim::UnitsPerDegree) / 15.0;
+        sim::localSiderealDegrees(mount.millisSinceJ2000,
+                                  mount.longitudeUnits / sim::UnitsPerDegree) /
+        15.0;
     const struct {
         double hourAngle;
         int mountsDigit;

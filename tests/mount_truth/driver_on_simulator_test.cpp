@@ -31,13 +31,14 @@ struct DriverOnSimulator {
     explicit DriverOnSimulator(const sim::SimOptions& options)
         : clock(std::make_shared<sim::ManualSimClock>(std::chrono::hours(1))),
           simulated(std::make_shared<sim::MountSimulator>(options, clock)),
-          mount(0, new sim::InProcessSerial(simulated), nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, counter) {}
+          mount(0, new sim::InProcessSerial(simulated), nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, counter) {}
 
     sim::MountState truth() const { return simulated->state(); }
     void pass(double seconds) {
         counter.advanceSeconds(seconds);
-        clock->advance(std::chrono::duration_cast<sim::SimTime>(std::chrono::duration<double>(seconds)));
+        clock->advance(
+            std::chrono::duration_cast<sim::SimTime>(std::chrono::duration<double>(seconds)));
     }
 
     testing::ManualCounter counter;

@@ -18,8 +18,8 @@ using testing::FakeTextSink;
 // Every driver implements the link interface; the lookup never answers it.
 constexpr char LinkCapability[] = "org.x2.LinkInterface/1";
 
-const std::vector<std::string> ServiceDestructionOrder = {"serial",   "facade", "sleep", "settings",
-                                                          "logger",   "mutex",  "ticks"};
+const std::vector<std::string> ServiceDestructionOrder = {"serial", "facade", "sleep", "settings",
+                                                          "logger", "mutex",  "ticks"};
 
 TEST(DriverConstruction, StartsUnlinkedWithoutTouchingThePort) {
     DriverRig rig;
@@ -101,7 +101,8 @@ TEST(CapabilityLookup, AnswersEachKnownIdentifierWithItsSubObject) {
         {capability::ModalSettingsDialog, static_cast<ModalSettingsDialogInterface*>(m)},
         {capability::GuiEvent, static_cast<X2GUIEventInterface*>(m)},
         {capability::SerialPortParams2, static_cast<SerialPortParams2Interface*>(m)},
-        {capability::DriverSlewsToParkPosition, static_cast<DriverSlewsToParkPositionInterface*>(m)},
+        {capability::DriverSlewsToParkPosition,
+         static_cast<DriverSlewsToParkPositionInterface*>(m)},
         {capability::HardwareInfo, static_cast<HardwareInfoInterface*>(m)},
         {capability::DriverInfo, static_cast<DriverInfoInterface*>(m)},
         {capability::Logger, static_cast<LoggerInterface*>(rig.logger)},
@@ -120,9 +121,8 @@ TEST(CapabilityLookup, UnknownIdentifiersGiveNullAndZero) {
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     const std::string truncated = std::string(capability::Park).substr(0, 10);
     const std::string extended = std::string(capability::Park) + " ";
-    for (const char* identifier :
-         {upper.c_str(), "", truncated.c_str(), extended.c_str(), LinkCapability,
-          "pulseguideinterface2"}) {
+    for (const char* identifier : {upper.c_str(), "", truncated.c_str(), extended.c_str(),
+                                   LinkCapability, "pulseguideinterface2"}) {
         void* answer = reinterpret_cast<void*>(0x1);
         EXPECT_EQ(rig.mount->lookupCapability(identifier, &answer), 0);
         EXPECT_EQ(answer, nullptr) << '"' << identifier << '"';
@@ -137,13 +137,23 @@ TEST(CapabilityLookup, LoggerIsNullWhenTheHostGaveNone) {
 }
 
 TEST(CapabilityLookup, IdentifiersAreDistinct) {
-    const std::vector<std::string> all = {
-        capability::SyncMount,     capability::SlewTo,   capability::AsymmetricalEquatorial,
-        capability::OpenLoopMove,  capability::NeedsRefraction, capability::TrackingRates,
-        capability::Park,          capability::Unpark,   capability::ModalSettingsDialog,
-        capability::GuiEvent,      capability::SerialPortParams2,
-        capability::DriverSlewsToParkPosition, capability::HardwareInfo, capability::DriverInfo,
-        capability::Logger,        capability::PulseGuide2, LinkCapability};
+    const std::vector<std::string> all = {capability::SyncMount,
+                                          capability::SlewTo,
+                                          capability::AsymmetricalEquatorial,
+                                          capability::OpenLoopMove,
+                                          capability::NeedsRefraction,
+                                          capability::TrackingRates,
+                                          capability::Park,
+                                          capability::Unpark,
+                                          capability::ModalSettingsDialog,
+                                          capability::GuiEvent,
+                                          capability::SerialPortParams2,
+                                          capability::DriverSlewsToParkPosition,
+                                          capability::HardwareInfo,
+                                          capability::DriverInfo,
+                                          capability::Logger,
+                                          capability::PulseGuide2,
+                                          LinkCapability};
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i], all[j]);
 }
@@ -209,13 +219,13 @@ TEST(EntryPoints, FactoryHandsOutTheDriverAsMountDriverInterface) {
     serial->recordDestructionIn(&destroyed);
     MountDriverInterface* driver = reinterpret_cast<MountDriverInterface*>(0x1);
     const int index = 3;
-    ASSERT_EQ(sbPlugInFactory2("host", index, serial, new testing::FakeFacade(&destroyed),
-                               new testing::FakeSleepService(&destroyed),
-                               new testing::FakeSettingsStore(&destroyed),
-                               new testing::FakeLogger(&destroyed),
-                               new testing::FakeIoMutex(&destroyed),
-                               new testing::FakeTickService(&destroyed), &driver),
-              0);
+    ASSERT_EQ(
+        sbPlugInFactory2("host", index, serial, new testing::FakeFacade(&destroyed),
+                         new testing::FakeSleepService(&destroyed),
+                         new testing::FakeSettingsStore(&destroyed),
+                         new testing::FakeLogger(&destroyed), new testing::FakeIoMutex(&destroyed),
+                         new testing::FakeTickService(&destroyed), &driver),
+        0);
     ASSERT_NE(driver, nullptr);
     EXPECT_EQ(driver->deviceKind(), 1);
     EXPECT_EQ(dynamic_cast<X2Mount*>(driver)->instanceIndex, 3);

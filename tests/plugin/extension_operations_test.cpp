@@ -123,16 +123,21 @@ TEST_F(ExtensionOperations, MountFeaturesSendTheDialogsCommands) {
         int (*action)(MountFeaturesInterface&);
         Writes expected;
     } cases[] = {
-        {"zero search", [](MountFeaturesInterface& m) { return m.searchMechanicalZero(); },
+        {"zero search",
+         [](MountFeaturesInterface& m) { return m.searchMechanicalZero(); },
          {":MSH#"}},
         {"go to zero", [](MountFeaturesInterface& m) { return m.gotoZeroPosition(); }, {":MH#"}},
-        {"altitude limit", [](MountFeaturesInterface& m) { return m.storeAltitudeLimit(10); },
+        {"altitude limit",
+         [](MountFeaturesInterface& m) { return m.storeAltitudeLimit(10); },
          {":SAL+10#"}},
-        {"meridian flip at 15", [](MountFeaturesInterface& m) { return m.storeMeridianTreatment(1, 15); },
+        {"meridian flip at 15",
+         [](MountFeaturesInterface& m) { return m.storeMeridianTreatment(1, 15); },
          {":SMT115#"}},
-        {"park position", [](MountFeaturesInterface& m) { return m.storeParkPosition(1.5, 9.0); },
+        {"park position",
+         [](MountFeaturesInterface& m) { return m.storeParkPosition(1.5, 9.0); },
          {":SPA008100000#", ":SPH03240000#"}},
-        {"flats", [](MountFeaturesInterface& m) { return m.gotoFlatsPosition(); },
+        {"flats",
+         [](MountFeaturesInterface& m) { return m.gotoFlatsPosition(); },
          {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}},
     };
     for (const auto& c : cases) {
@@ -173,7 +178,8 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
     const struct {
         char state;
         int code;
-    } refusals[] = {{SlewingState, result::MountSlewing}, {'4', result::MountSlewing},
+    } refusals[] = {{SlewingState, result::MountSlewing},
+                    {'4', result::MountSlewing},
                     {ParkedState, result::MountParked}};
     for (const auto& r : refusals) {
         forget();

@@ -73,8 +73,8 @@ const std::vector<GuardedCall>& guardedCalls() {
              return std::to_string(m.syncPosition(ra, dec));
          },
          "215", "0", "206", "206"},
-        {"querySynced", [](X2Mount& m) { return answer(m.querySynced()); }, "false", "true",
-         "true", "false"},
+        {"querySynced", [](X2Mount& m) { return answer(m.querySynced()); }, "false", "true", "true",
+         "false"},
         {"reportHourAngleLimits",
          [](X2Mount& m) {
              double east = -1.0, west = -1.0;
@@ -137,9 +137,8 @@ const std::vector<GuardedCall>& guardedCalls() {
              return std::to_string(m.endOpenLoopMove());
          },
          "215", "0", "206", "206"},
-        {"reportDeviceName",
-         [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceName); }, "Not connected1",
-         "CEM120", "", ""},
+        {"reportDeviceName", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceName); },
+         "Not connected1", "CEM120", "", ""},
         {"reportModel", [](X2Mount& m) { return deviceText(m, &X2Mount::reportModel); },
          "Not connected", "CEM120", "", ""},
         {"reportFirmware", [](X2Mount& m) { return deviceText(m, &X2Mount::reportFirmware); },
@@ -210,13 +209,12 @@ TEST(UnguardedOperations, AnswerWithoutTheLinkTheLockOrTraffic) {
         std::string expected;
     } cases[] = {
         {"queryLinked", [](X2Mount& m) { return answer(m.queryLinked()); }, "false"},
-        {"reportDeviceTitle",
-         [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceTitle); }, "Tolvane Mount"},
-        {"reportDescription",
-         [](X2Mount& m) { return deviceText(m, &X2Mount::reportDescription); },
+        {"reportDeviceTitle", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceTitle); },
+         "Tolvane Mount"},
+        {"reportDescription", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDescription); },
          "Tolvane mount X2 plugin by the Tolvane developers"},
-        {"reportDriverVersion",
-         [](X2Mount& m) { return answer(m.reportDriverVersion() == 1.9); }, "true"},
+        {"reportDriverVersion", [](X2Mount& m) { return answer(m.reportDriverVersion() == 1.9); },
+         "true"},
         {"knowsPierSide", [](X2Mount& m) { return answer(m.knowsPierSide()); }, "true"},
         {"queryBeyondPole",
          [](X2Mount& m) {
@@ -228,8 +226,8 @@ TEST(UnguardedOperations, AnswerWithoutTheLinkTheLockOrTraffic) {
         {"reportFlipHourAngle", [](X2Mount& m) { return answer(m.reportFlipHourAngle() == 0.0); },
          "true"},
         {"openLoopMoveOption", [](X2Mount& m) { return answer(m.openLoopMoveOption()); }, "true"},
-        {"openLoopRateSelected", [](X2Mount& m) { return std::to_string(m.openLoopRateSelected()); },
-         "0"},
+        {"openLoopRateSelected",
+         [](X2Mount& m) { return std::to_string(m.openLoopRateSelected()); }, "0"},
         {"finishPark", [](X2Mount& m) { return std::to_string(m.finishPark()); }, "0"},
         {"finishUnpark", [](X2Mount& m) { return std::to_string(m.finishUnpark()); }, "0"},
         {"rateNameFromIndexOpenLoopMove",

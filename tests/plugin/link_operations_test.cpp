@@ -87,12 +87,12 @@ TEST(OpenLink, PushesDaylightSavingOffsetDateTimeAndSiteInOrder) {
         rig.scriptHealthyMount();
         testing::answerClockAndSitePush(*rig.serial);
         EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.offset;
-        const Writes expected = {c.daylightSaving,  c.offset,         ":SUT0730555200000#",
+        const Writes expected = {c.daylightSaving, c.offset,         ":SUT0730555200000#",
                                  ":SLA+16380000#", ":SLO-25650000#", ":GLS#"};
         EXPECT_EQ(pushWrites(rig), expected);
-        EXPECT_EQ(rig.facade->queries, (std::vector<std::string>{"localDateTime", "timeZone",
-                                                                 "julianDate", "longitude",
-                                                                 "latitude"}));
+        EXPECT_EQ(rig.facade->queries,
+                  (std::vector<std::string>{"localDateTime", "timeZone", "julianDate", "longitude",
+                                            "latitude"}));
         EXPECT_TRUE(rig.mount->linked);
         expectOneLockAndRelease(rig);
     }
@@ -108,18 +108,23 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
     } cases[] = {
         {"facade clock", [](DriverRig& r) { r.facade->localDateTimeResult = 42; }, 42, 0},
         {"daylight saving write",
-         [](DriverRig& r) { r.serial->answerNext(":SDS1#", ScriptedReply{"", 77}); }, 77, 1},
+         [](DriverRig& r) {
+             r.serial->answerNext(":SDS1#", ScriptedReply{"", 77});
+         },
+         77, 1},
         {"offset short reply", [](DriverRig& r) { r.serial->answerNext(":SG+60#", ""); },
          result::ReplyTooShort, 2},
-        {"date and time refused", [](DriverRig& r) { r.serial->answerNext(":SUT0730555200000#", "0"); },
-         result::Refused, 3},
+        {"date and time refused",
+         [](DriverRig& r) { r.serial->answerNext(":SUT0730555200000#", "0"); }, result::Refused, 3},
         {"latitude refused", [](DriverRig& r) { r.serial->answerNext(":SLA+16380000#", "0"); },
          result::Refused, 4},
         {"longitude refused: the mount would keep its old one",
          [](DriverRig& r) { r.serial->answerNext(":SLO-25650000#", "0"); }, result::Refused, 6},
         {"longitude write",
-         [](DriverRig& r) { r.serial->answerNext(":SLO-25650000#", ScriptedReply{"", 55}); }, 55,
-         6},
+         [](DriverRig& r) {
+             r.serial->answerNext(":SLO-25650000#", ScriptedReply{"", 55});
+         },
+         55, 6},
         {"time zone not a number", [nan](DriverRig& r) { r.facade->zoneHours = nan; },
          result::Refused, 1},
         {"latitude not a number", [nan](DriverRig& r) { r.facade->siteLatitude = nan; },
@@ -132,8 +137,8 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
         testing::answerClockAndSitePush(*rig.serial);
         c.breakIt(rig);
         EXPECT_EQ(rig.mount->openLink(), c.expectedCode) << c.name;
-        EXPECT_EQ(pushWrites(rig), Writes(FullPush.begin(), FullPush.begin() +
-                                                                static_cast<long>(c.commandsSent)))
+        EXPECT_EQ(pushWrites(rig),
+                  Writes(FullPush.begin(), FullPush.begin() + static_cast<long>(c.commandsSent)))
             << c.name;
         EXPECT_TRUE(endsWithPortClosed(rig)) << c.name;
         EXPECT_FALSE(rig.serial->isOpen()) << c.name;

@@ -108,12 +108,8 @@ TEST(OpenLoopRateNames, TheNameNeverLeavesTheBufferUnterminated) {
         int index, size;
         std::string expected;
     } cases[] = {
-        {5, 5, padded("128x", 5)},
-        {5, 4, padded("128", 4)},
-        {5, 3, padded("12", 3)},
-        {0, 1, padded("", 1)},
-        {6, 0, padded("", 0)},
-        {6, -4, padded("", 0)},
+        {5, 5, padded("128x", 5)}, {5, 4, padded("128", 4)}, {5, 3, padded("12", 3)},
+        {0, 1, padded("", 1)},     {6, 0, padded("", 0)},    {6, -4, padded("", 0)},
     };
     DriverRig rig;
     for (const auto& c : cases) {

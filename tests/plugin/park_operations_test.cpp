@@ -82,14 +82,12 @@ TEST_F(Parking, TheTrackingTestsRefreshSeesANewerState) {
         for (const bool askParked : {true, false}) {
             mountReports('6');
             expireWatches();
-            ASSERT_TRUE(parkDone());      // parkWatch refresh: parked
+            ASSERT_TRUE(parkDone());  // parkWatch refresh: parked
             forget();
             mountReports(c.newerState);
             rig.counter.advanceSeconds(1.5);  // parkWatch 1.5 s, trackingWatch expired
-            if (askParked)
-                EXPECT_EQ(mount().queryParked(), c.parked) << c.newerState;
-            else
-                EXPECT_EQ(unparkDone(), c.unparkDone) << c.newerState;
+            if (askParked) EXPECT_EQ(mount().queryParked(), c.parked) << c.newerState;
+            else EXPECT_EQ(unparkDone(), c.unparkDone) << c.newerState;
             EXPECT_EQ(writes(), Writes{":GLS#"}) << c.newerState;
         }
     }

@@ -34,8 +34,8 @@ TEST_F(Pointing, SlewCycleQuietForTwoSecondsThenTheMountDecides) {
     const struct {
         char mountState;
         bool complete;
-    } cases[] = {{'1', true},  {'5', true},  {'2', false}, {'4', false},
-                 {'0', true},  {'3', true},  {'6', true},  {'7', true}};
+    } cases[] = {{'1', true}, {'5', true}, {'2', false}, {'4', false},
+                 {'0', true}, {'3', true}, {'6', true},  {'7', true}};
     for (const auto& c : cases) {
         forget();
         ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);

@@ -15,7 +15,8 @@ public:
     explicit SharedLibrary(const char* path) {
 #if defined(_WIN32)
         handle_ = LoadLibraryA(path);
-        if (handle_ == nullptr) error_ = "LoadLibrary failed, error " + std::to_string(GetLastError());
+        if (handle_ == nullptr)
+            error_ = "LoadLibrary failed, error " + std::to_string(GetLastError());
 #else
         handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) error_ = dlerror();

@@ -85,8 +85,8 @@ TEST_F(Tracking, TrackingOnStartsAMountThatIsNotTracking) {
         rig.serial->answer(":GLS#", statusReply(c.systemState, '1'));
         forget();
         EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok) << c.systemState;
-        const Writes expected = c.started ? Writes{":RT1#", ":GLS#", ":ST1#"}
-                                          : Writes{":RT1#", ":GLS#"};
+        const Writes expected =
+            c.started ? Writes{":RT1#", ":GLS#", ":ST1#"} : Writes{":RT1#", ":GLS#"};
         EXPECT_EQ(writes(), expected) << c.systemState;
     }
     // A custom rate and the host's "tracking on, any rate" start it the same way.

@@ -128,10 +128,8 @@ TEST_F(CommandExchange, QueryRepliesMustEndWithTheirHash) {
         std::memset(reply, 'x', sizeof reply);
         reply[sizeof reply - 1] = '\0';
         EXPECT_EQ(controller.sendQuery(":GMT#", reply, 4), c.result) << c.wire;
-        if (c.handedOver != nullptr)
-            EXPECT_STREQ(reply, c.handedOver);
-        else
-            EXPECT_TRUE(replyUntouched()) << c.wire;
+        if (c.handedOver != nullptr) EXPECT_STREQ(reply, c.handedOver);
+        else EXPECT_TRUE(replyUntouched()) << c.wire;
     }
 }
 

@@ -117,9 +117,13 @@ TEST_F(Connection, FailingSetupQueryClosesThePortAndReportsItsCode) {
     } cases[] = {
         {":RT3#", {"", 0, 0}, result::ReplyTooShort, exchangesOf({{":RT3#", 1}})},
         {":GMT#", {"11", 0, 0}, result::ReplyTooShort, exchangesOf({{":RT3#", 1}, {":GMT#", 4}})},
-        {":GMT#", {"", 4711, 0}, 4711,
+        {":GMT#",
+         {"", 4711, 0},
+         4711,
          exchangesOf({{":RT3#", 1}}) + Lines{"prewrite", "write :GMT#", "postwrite"}},
-        {":GAL#", {"", 0, 0}, result::ReplyTooShort,
+        {":GAL#",
+         {"", 0, 0},
+         result::ReplyTooShort,
          exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}})},
         {":GAL#", {"+30#", 0, 5150}, 5150, exchangesOf({{":RT3#", 1}, {":GMT#", 4}, {":GAL#", 4}})},
     };
@@ -162,14 +166,20 @@ TEST_F(Connection, ModelTableGivesEveryDisplayName) {
         const char* name;
         const char* code;
     } cases[] = {
-        {"0030", "iEQ30 Pro", "0030"},   {"0026", "CEM26", "0026"},
-        {"0027", "CEM26-EC", "0027"},    {"0028", "GEM28", "0028"},
-        {"0029", "GEM28-EC", "0029"},    {"0070", "CEM70(G)", "0070"},
-        {"0071", "CEM70(G)-EC", "0071"}, {"0060", "CEM60", "0060"},
-        {"0061", "CEM60-EC", "0061"},    {"0120", "CEM120", "0120"},
-        {"0121", "CEM120-EC", "0121"},   {"0122", "CEM120-EC2", "0122"},
+        {"0030", "iEQ30 Pro", "0030"},
+        {"0026", "CEM26", "0026"},
+        {"0027", "CEM26-EC", "0027"},
+        {"0028", "GEM28", "0028"},
+        {"0029", "GEM28-EC", "0029"},
+        {"0070", "CEM70(G)", "0070"},
+        {"0071", "CEM70(G)-EC", "0071"},
+        {"0060", "CEM60", "0060"},
+        {"0061", "CEM60-EC", "0061"},
+        {"0120", "CEM120", "0120"},
+        {"0121", "CEM120-EC", "0121"},
+        {"0122", "CEM120-EC2", "0122"},
         {"1234", "Unsupported Mount", "9999"},
-        {"01200", "CEM120", "0120"},            // the extra byte is not read
+        {"01200", "CEM120", "0120"},  // the extra byte is not read
     };
     scriptMount("0120");
     ASSERT_EQ(controller.connect("COM1"), result::Ok);

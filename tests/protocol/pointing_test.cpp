@@ -61,10 +61,9 @@ TEST_F(Pointing, TargetOutsideTheSkyIsRefusedWithoutTraffic) {
         double ra;
         double dec;
     } cases[] = {
-        {-0.5, 0.0},  {25.0, 0.0}, {24.0, 0.0},   {-1e-9, 0.0},
-        {nan, 0.0},   {inf, 0.0},  {-inf, 0.0},   {1e300, 0.0},
-        {12.0, 95.0}, {12.0, -90.0000001},        {12.0, nan},
-        {12.0, inf},  {12.0, -inf}, {nan, nan},
+        {-0.5, 0.0}, {25.0, 0.0}, {24.0, 0.0},  {-1e-9, 0.0}, {nan, 0.0},
+        {inf, 0.0},  {-inf, 0.0}, {1e300, 0.0}, {12.0, 95.0}, {12.0, -90.0000001},
+        {12.0, nan}, {12.0, inf}, {12.0, -inf}, {nan, nan},
     };
     struct Operation {
         const char* name;
@@ -109,8 +108,8 @@ TEST_F(Pointing, FailedRaStopsBeforeTheDecAndDecFailureIsReported) {
 TEST_F(Pointing, AcceptedSlewMarksTheMountSlewingAndRestartsTheSlewWatch) {
     counter.advanceSeconds(5.0);
     ASSERT_EQ(controller.startSlew(12.0, -45.5), result::Ok);
-    EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24) + TargetExchanges +
-                                     exchangeOf(":MS1#", 1));
+    EXPECT_EQ(serial.sequence(),
+              exchangeOf(":GLS#", 24) + TargetExchanges + exchangeOf(":MS1#", 1));
     EXPECT_EQ(controller.state().systemState, 2);
     EXPECT_EQ(controller.state().slewWatch.elapsedSeconds(), 0.0f);
 }
@@ -119,7 +118,9 @@ TEST_F(Pointing, OnlyAOneAcceptsTheSlewAndAZeroRejectsIt) {
     const struct {
         const char* reply;
         int code;
-    } cases[] = {{"1", result::Ok}, {"5", result::Refused}, {"0", result::SlewRejected},
+    } cases[] = {{"1", result::Ok},
+                 {"5", result::Refused},
+                 {"0", result::SlewRejected},
                  {"x", result::Refused}};
     for (const auto& c : cases) {
         serial.answer(":MS1#", c.reply);
@@ -169,7 +170,9 @@ TEST_F(Pointing, SlewExchangeFailuresStopTheSlewAndLeaveTheState) {
     } cases[] = {
         {":SRA064800000#", {"", 0, 0}, result::ReplyTooShort, {":GLS#", ":SRA064800000#"}},
         {":Sd-16380000#", {"", 4711, 0}, 4711, {":GLS#", ":SRA064800000#", ":Sd-16380000#"}},
-        {":MS1#", {"", 0, 0}, result::ReplyTooShort,
+        {":MS1#",
+         {"", 0, 0},
+         result::ReplyTooShort,
          {":GLS#", ":SRA064800000#", ":Sd-16380000#", ":MS1#"}},
     };
     for (const auto& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(StatusQueries, SiteValidityFollowsTheCachedSiteAndGps) {
         bool valid;
     } cases[] = {
         {-54.0f, 20.0f, 0, true},
-        {0.0f, 0.0f, 1, false},  // the mount before any site was given
+        {0.0f, 0.0f, 1, false},   // the mount before any site was given
         {0.0f, 20.0f, 1, true},   // on the equator
         {-54.0f, 0.0f, 1, true},  // on the prime meridian
         {0.0f, 0.0f, 2, true},
@@ -315,8 +315,7 @@ TEST_F(StatusQueries, ParkedQueryRefreshesOnlyAfterMoreThanTwoSeconds) {
         {0.0, false},      // just constructed: the start value, no traffic
         {2.0, false},      // exactly 2 s is not more than 2 s
         {0.000001, true},  // now past 2 s
-        {1.5, false},
-        {0.6, true},
+        {1.5, false},     {0.6, true},
     };
     bool refreshedYet = false;
     for (const auto& c : cases) {

@@ -78,8 +78,8 @@ TEST_F(DialogFilesTest, TheMeridianButtonsAreExclusive) {
     GuiExchangeInterface& exchange = load(dialog::SettingsDialogFile);
     const char* stop = dialog::MeridianChoices[0];
     const char* flip = dialog::MeridianChoices[1];
-    for (const auto& [chosen, other] : {std::pair{stop, flip}, std::pair{flip, stop},
-                                        std::pair{stop, flip}}) {
+    for (const auto& [chosen, other] :
+         {std::pair{stop, flip}, std::pair{flip, stop}, std::pair{stop, flip}}) {
         int on = 1;
         exchange.setChecked(chosen, on);
         EXPECT_NE(exchange.isChecked(chosen), 0) << chosen;
@@ -111,8 +111,8 @@ TEST_F(DialogFilesTest, IndicatorsAreNotEditableAndTheLimitControlsStartEnabled)
 
 TEST_F(DialogFilesTest, TheSettingsDialogsButtonsRaiseTheEventsTheDriverHandles) {
     load(dialog::SettingsDialogFile);
-    const char* actions[] = {widget::SetPark,    widget::GotoZero,      widget::SearchZero,
-                             widget::GotoFlats,  widget::PushDateTime,  widget::PushLocation,
+    const char* actions[] = {widget::SetPark,          widget::GotoZero,     widget::SearchZero,
+                             widget::GotoFlats,        widget::PushDateTime, widget::PushLocation,
                              widget::SetAltitudeLimit, widget::SetMeridian};
     ModalScript script;
     script.then([&](QDialog& d) {
@@ -131,8 +131,9 @@ TEST_F(DialogFilesTest, TheConfirmationDialogReportsOkAndCancel) {
     GuiExchangeInterface& exchange = load(dialog::ConfirmationDialogFile);
     exchange.setText(widget::Question, "Are you sure you want to set the altitude limit ?");
     ModalScript script;
-    script.then([](QDialog& d) { ModalScript::click(d, widget::Ok); })
-        .then([](QDialog& d) { ModalScript::click(d, widget::Cancel); });
+    script.then([](QDialog& d) { ModalScript::click(d, widget::Ok); }).then([](QDialog& d) {
+        ModalScript::click(d, widget::Cancel);
+    });
     for (bool expected : {true, false}) {
         bool okPressed = !expected;
         ASSERT_EQ(loader.run(okPressed), 0);

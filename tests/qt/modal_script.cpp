@@ -61,8 +61,8 @@ bool ModalScript::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalScript::answer(QDialog& dialog) {
-    shown_.push_back({dialog.objectName(), dialog.windowTitle(), textShownBy(dialog),
-                      !answers_.empty()});
+    shown_.push_back(
+        {dialog.objectName(), dialog.windowTitle(), textShownBy(dialog), !answers_.empty()});
     if (answers_.empty()) {
         dialog.reject();
         return;

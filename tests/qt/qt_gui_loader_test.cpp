@@ -103,9 +103,9 @@ TEST_F(QtGuiLoaderTest, OtherButtonsRaiseClickEventsWithTheDialogsExchangeWhileI
     ASSERT_EQ(loader.run(okPressed), 0);
 
     for (const auto& event : sink.events) EXPECT_EQ(event.exchange, loader.exchange());
-    EXPECT_EQ(sink.clicks(), (std::vector<std::string>{"on_pushButton_go_clicked",
-                                                "on_pushButton_stop_clicked",
-                                                "on_pushButton_go_clicked"}));
+    EXPECT_EQ(sink.clicks(),
+              (std::vector<std::string>{"on_pushButton_go_clicked", "on_pushButton_stop_clicked",
+                                        "on_pushButton_go_clicked"}));
     // The exchange stays readable after the run.
     char text[256];
     int size = sizeof text;

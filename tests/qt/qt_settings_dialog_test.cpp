@@ -82,7 +82,8 @@ class DialogDriver final : public MountDriverInterface, public ModalSettingsDial
 public:
     int deviceKind() const override { return 12; }
     int lookupCapability(const char* identifier, void** answer) override {
-        const bool dialog = withDialog && std::string(identifier) == capability::ModalSettingsDialog;
+        const bool dialog =
+            withDialog && std::string(identifier) == capability::ModalSettingsDialog;
         *answer = dialog ? static_cast<ModalSettingsDialogInterface*>(this) : nullptr;
         return 0;
     }

@@ -87,8 +87,9 @@ TEST_F(QtWidgetExchangeTest, ComboIndexWithinTheEntries) {
         int index;
         int expected;
         int currentAfter;
-    } cases[] = {{1, 0, 1}, {2, 0, 2}, {3, error::IndexOutOfRange, 2},
-                 {-2, error::IndexOutOfRange, 2}, {-1, 0, -1}, {0, 0, 0}};
+    } cases[] = {
+        {1, 0, 1},   {2, 0, 2}, {3, error::IndexOutOfRange, 2}, {-2, error::IndexOutOfRange, 2},
+        {-1, 0, -1}, {0, 0, 0}};
     for (const auto& c : cases) {
         int index = c.index;
         EXPECT_EQ(exchange->setComboIndex("comboBox", index), c.expected) << c.index;

@@ -72,7 +72,8 @@ TEST_F(SettingsDialogTest, OpensFilledFromTheMount) {
                   QStringLiteral("mount stopped at zero position"));
         EXPECT_TRUE(widgetChecked(d, widget::AtZero));
         EXPECT_TRUE(widgetText(d, widget::LatLong).startsWith(QStringLiteral("45.500000/")));
-        EXPECT_EQ(widgetText(d, widget::Verdict), QStringLiteral("Do Not Slew"));  // zero unconfirmed
+        EXPECT_EQ(widgetText(d, widget::Verdict),
+                  QStringLiteral("Do Not Slew"));  // zero unconfirmed
         for (const char* name : {widget::ParkAzimuth, widget::UtcOffset, widget::SetPark,
                                  widget::ZeroConfirmed, widget::Ok}) {
             EXPECT_TRUE(d.findChild<QWidget*>(name)->isEnabled()) << name;
@@ -91,7 +92,8 @@ TEST_F(SettingsDialogTest, OpensFilledFromTheMount) {
 TEST_F(SettingsDialogTest, TheAltitudeLimitButtonSendsTheLimitOnlyWhenConfirmed) {
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed ? "confirmed" : "declined");
-        script.then([](QDialog& d) {
+        script
+            .then([](QDialog& d) {
                 d.findChild<QSpinBox*>(widget::AltitudeLimit)->setValue(25);
                 ModalScript::click(d, widget::SetAltitudeLimit);
                 d.reject();
@@ -146,7 +148,8 @@ TEST_F(SettingsDialogTest, OkSendsAChangedUtcOffsetAndDaylightSaving) {
 }
 
 TEST_F(SettingsDialogTest, AnOffsetWithoutSignIsRefusedInAMessageAfterTheDialogCloses) {
-    script.then([](QDialog& d) {
+    script
+        .then([](QDialog& d) {
             d.findChild<QLineEdit*>(widget::UtcOffset)->setText(QStringLiteral("480"));
             ModalScript::click(d, widget::Ok);
         })

@@ -19,9 +19,15 @@ TEST(CommandFramer, CutsCommandsOutOfTheStream) {
     const std::vector<FramingCase> cases = {
         {"whole", {":GLS#"}, {":GLS#"}},
         {"byte by byte", {":", "G", "L", "S", "#"}, {":GLS#"}},
-        {"split across writes", {":SRA0648", "00000#:Sd-1", "6380000#"}, {":SRA064800000#", ":Sd-16380000#"}},
+        {"split across writes",
+         {":SRA0648", "00000#:Sd-1", "6380000#"},
+         {":SRA064800000#", ":Sd-16380000#"}},
         {"several in one write", {":Q#:ST0#:GEP#"}, {":Q#", ":ST0#", ":GEP#"}},
-        {"noise before and between", {"\x01\xff" "abc:GLS#zz#", "#:GEP#"}, {":GLS#", ":GEP#"}},
+        {"noise before and between",
+         {"\x01\xff"
+          "abc:GLS#zz#",
+          "#:GEP#"},
+         {":GLS#", ":GEP#"}},
         {"a colon starts over", {":GL:GEP#"}, {":GEP#"}},
         {"unfinished", {":GLS"}, {}},
         {"empty command", {":#"}, {":#"}},

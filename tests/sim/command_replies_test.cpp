@@ -85,11 +85,13 @@ TEST(CommandReplies, EveryIndexCommandGetsItsExactReply) {
 
 TEST(CommandReplies, ReplyLengthsAreTheIndexLengths) {
     const std::vector<std::pair<const char*, std::size_t>> lengths = {
-        {":GLS#", 24}, {":GEP#", 21}, {":GMT#", 4}, {":GAL#", 4}, {":MountInfo#", 4}, {":FW1#", 13},
-        {":FW2#", 13}, {":GPC#", 18}, {":GUT#", 19}, {":MS1#", 1}, {":SLA", 1}, {":mn#", 0}};
+        {":GLS#", 24},      {":GEP#", 21}, {":GMT#", 4},  {":GAL#", 4},
+        {":MountInfo#", 4}, {":FW1#", 13}, {":FW2#", 13}, {":GPC#", 18},
+        {":GUT#", 19},      {":MS1#", 1},  {":SLA", 1},   {":mn#", 0}};
     for (const auto& [text, length] : lengths) {
         const auto& known = knownCommands();
-        const auto row = std::find_if(known.begin(), known.end(), [&](const KnownCommand& c) { return c.text == text; });
+        const auto row = std::find_if(known.begin(), known.end(),
+                                      [&](const KnownCommand& c) { return c.text == text; });
         ASSERT_NE(row, known.end()) << text;
         EXPECT_EQ(row->replyLength, length) << text;
     }
@@ -97,10 +99,12 @@ TEST(CommandReplies, ReplyLengthsAreTheIndexLengths) {
 
 TEST(CommandReplies, TheTableCoversEveryCommandTheServerKnows) {
     for (const KnownCommand& known : knownCommands()) {
-        const bool covered = std::any_of(IndexReplies.begin(), IndexReplies.end(), [&](const ReplyCase& row) {
-            const std::string command = row.command;
-            return known.takesValue ? command.rfind(std::string(known.text), 0) == 0 : command == known.text;
-        });
+        const bool covered =
+            std::any_of(IndexReplies.begin(), IndexReplies.end(), [&](const ReplyCase& row) {
+                const std::string command = row.command;
+                return known.takesValue ? command.rfind(std::string(known.text), 0) == 0
+                                        : command == known.text;
+            });
         EXPECT_TRUE(covered) << known.text;
     }
 }
@@ -108,17 +112,17 @@ TEST(CommandReplies, TheTableCoversEveryCommandTheServerKnows) {
 // A known setter with a value the mount cannot take answers "0" and changes nothing.
 TEST(CommandReplies, MalformedOrOutOfRangeSettersAnswerZero) {
     const std::vector<const char*> refused = {
-        ":SLA+32400001#",     // beyond the pole
-        ":SLA+1638000#",      // seven digits
-        ":SLA16380000#",      // no sign
-        ":SLO+64800001#",     // beyond 180 degrees
-        ":SUT073055520000#",  // twelve digits
-        ":SUT07305552000X0#", // not a number
-        ":SUT-730555200000#", // before J2000
-        ":SRA129600001#",     // beyond 24 hours
-        ":SRA64800000#",      // eight digits
+        ":SLA+32400001#",      // beyond the pole
+        ":SLA+1638000#",       // seven digits
+        ":SLA16380000#",       // no sign
+        ":SLO+64800001#",      // beyond 180 degrees
+        ":SUT073055520000#",   // twelve digits
+        ":SUT07305552000X0#",  // not a number
+        ":SUT-730555200000#",  // before J2000
+        ":SRA129600001#",      // beyond 24 hours
+        ":SRA64800000#",       // eight digits
         ":Sd+32400001#",
-        ":SG+900#",           // no zone is 15 hours east
+        ":SG+900#",  // no zone is 15 hours east
         ":SG480#",
         ":SGx#",
         ":SDS2#",
@@ -126,7 +130,7 @@ TEST(CommandReplies, MalformedOrOutOfRangeSettersAnswerZero) {
         ":SPA129600001#",
         ":SAL+95#",
         ":SAL10#",
-        ":SMT205#",           // treatment is 0 or 1
+        ":SMT205#",  // treatment is 0 or 1
         ":RT5#",
         ":RR0963#",
         ":SR0#",
@@ -150,7 +154,8 @@ TEST(CommandReplies, MalformedOrOutOfRangeSettersAnswerZero) {
 }
 
 TEST(CommandReplies, UnknownCommandsGetNoReply) {
-    for (const char* command : {":GLSX#", ":XYZ#", ":GL#", ":mx#", ":gls#", ":MS2#", ":#", ":SRA#"}) {
+    for (const char* command :
+         {":GLSX#", ":XYZ#", ":GL#", ":mx#", ":gls#", ":MS2#", ":#", ":SRA#"}) {
         SimRig rig;
         const Exchange got = rig.exchange(command, 1);
         EXPECT_EQ(got.result, 0) << command;
@@ -162,7 +167,8 @@ TEST(CommandReplies, UnknownCommandsGetNoReply) {
 
 TEST(CommandReplies, ServerRefusesTextThatIsNotOneCommand) {
     MountModel model(fixtureOptions().mount, SimTime::zero());
-    for (const char* text : {"GLS#", ":GLS", "", ":#"}) EXPECT_EQ(answerCommand(model, text, SimTime::zero()), std::nullopt) << text;
+    for (const char* text : {"GLS#", ":GLS", "", ":#"})
+        EXPECT_EQ(answerCommand(model, text, SimTime::zero()), std::nullopt) << text;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ TEST(FaultText, ReadsKindCommandAndCount) {
 }
 
 TEST(FaultText, RefusesWhatIsNotAFault) {
-    for (const char* text : {"", "loud", "late@", "late@GLS#", "late/", "late/x", "late/-1", "silence@:GLS#/1/2"})
+    for (const char* text :
+         {"", "loud", "late@", "late@GLS#", "late/", "late/x", "late/-1", "silence@:GLS#/1/2"})
         EXPECT_FALSE(parseFaultText(text)) << text;
 }
 

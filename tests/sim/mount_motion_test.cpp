@@ -154,7 +154,8 @@ TEST_F(MountMotion, RaDriftsByTheShortfallOfTheTrackingRate) {
     ASSERT_EQ(rig.reply(":RT4#", 1), "1");
     ra = rig.mount->state().raUnits;
     rig.advance(100.0);
-    EXPECT_NEAR(rig.mount->state().raUnits - ra, 0.5 * SiderealArcsecPerSecond * 100.0 * 100.0, 1e-3);
+    EXPECT_NEAR(rig.mount->state().raUnits - ra, 0.5 * SiderealArcsecPerSecond * 100.0 * 100.0,
+                1e-3);
     EXPECT_EQ(rig.reply(":GLS#", 24)[19], '4');
 }
 

@@ -25,7 +25,8 @@ using namespace std::chrono_literals;
 // The host's end: raw 8N1 at the given speed.
 class HostEnd {
 public:
-    HostEnd(const std::string& path, speed_t speed) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    HostEnd(const std::string& path, speed_t speed)
+        : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
         if (fd_ < 0) return;
         termios mode{};
         ::tcgetattr(fd_, &mode);
@@ -47,14 +48,17 @@ public:
         ::tcsetattr(fd_, TCSANOW, &mode);
     }
 
-    bool send(const std::string& bytes) { return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()); }
+    bool send(const std::string& bytes) {
+        return ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
 
     // Reads until `count` bytes came, the line hung up, or the (generous) deadline passed.
     std::string receive(std::size_t count, bool* hungUp = nullptr) {
         std::string got;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (got.size() < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left <= 0ms) break;
             pollfd watched{fd_, POLLIN, 0};
             if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) break;
@@ -119,7 +123,8 @@ TEST(PtyServer, ServersStartedAtOnceEachHearTheirOwnLine) {
         for (std::size_t i = 0; i < Servers; ++i) {
             HostEnd host(servers[i]->devicePath(), B115200);
             ASSERT_TRUE(host.send(":GAL#"));
-            EXPECT_TRUE(mounts[i]->awaitBytesReceived(5, 5s)) << servers[i]->slavePath() << " in round " << round;
+            EXPECT_TRUE(mounts[i]->awaitBytesReceived(5, 5s))
+                << servers[i]->slavePath() << " in round " << round;
         }
     }
 }
@@ -144,7 +149,8 @@ TEST(PtyServer, AtTheWrongSpeedTheMountIsSilent) {
 
 TEST(PtyServer, AVanishedPortHangsUpAndComesBackUnderItsLink) {
     // The process's own name: other builds may run this test at the same time.
-    const std::string link = ::testing::TempDir() + "tolvane-sim-link-" + std::to_string(::getpid());
+    const std::string link =
+        ::testing::TempDir() + "tolvane-sim-link-" + std::to_string(::getpid());
     FaultRule rule;
     rule.kind = FaultKind::PortVanish;
     rule.command = ":GEP#";

@@ -53,7 +53,9 @@ public:
         return {readResult, std::string(buffer, static_cast<std::size_t>(received))};
     }
 
-    std::string reply(std::string_view command, int replyLength) { return exchange(command, replyLength).reply; }
+    std::string reply(std::string_view command, int replyLength) {
+        return exchange(command, replyLength).reply;
+    }
 
     void advance(double seconds) {
         clock->advance(std::chrono::duration_cast<SimTime>(std::chrono::duration<double>(seconds)));

@@ -148,7 +148,9 @@ TEST(TolvaneSimTool, SigusrOnePullsThePortOut) {
 
 TEST(TolvaneSimTool, RefusedArgumentsExitTwo) {
     const std::vector<std::vector<std::string>> refused{
-        {"--fault", "loud"}, {"--bogus"}, {"--latitude", "95"},
+        {"--fault", "loud"},
+        {"--bogus"},
+        {"--latitude", "95"},
         {"--wire-log", "/nonexistent-folder/wire.log"}};
     for (const auto& arguments : refused) {
         RunningSim sim(arguments);
@@ -213,7 +215,8 @@ TEST_F(SimLink, APathThatIsNotASimulatorsLinkIsRefusedAndLeftAlone) {
          "already exists and is not a simulator's link to a pseudo-terminal; it is left as it is"},
         {"a link to a file", [&] { ::symlink(notes.c_str(), link.c_str()); },
          "already exists and is not a simulator's link to a pseudo-terminal; it is left as it is"},
-        {"a directory", [&] { ::mkdir(link.c_str(), 0700); }, "is a directory; give the path of the link to make"},
+        {"a directory", [&] { ::mkdir(link.c_str(), 0700); },
+         "is a directory; give the path of the link to make"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,8 +17,8 @@ struct StatusFields {
 };
 
 inline std::string statusReply(const StatusFields& fields) {
-    return std::string(fields.longitude) + fields.latitude + fields.gpsState +
-           fields.systemState + fields.trackingRateCode + "51" + "1#";
+    return std::string(fields.longitude) + fields.latitude + fields.gpsState + fields.systemState +
+           fields.trackingRateCode + "51" + "1#";
 }
 
 inline std::string statusReply(char systemState, char trackingRateCode = '0') {
@@ -44,18 +44,18 @@ inline constexpr double TargetDec = -45.5;
 // Every one-character command a host operation sends, answered "1".
 inline void answerHostCommands(ScriptedSerialPeer& serial) {
     for (const char* command :
-         {":Q#", ":ST0#", ":ST1#", ":RT0#", ":RT1#", ":RT2#", ":RT3#", ":RT4#", ":RR09335#",
-          ":MP1#", ":MP0#", ":MS1#", ":CM#", ":SRA064800000#", ":Sd-16380000#", ":qD#", ":qR#",
-          ":SR1#", ":SR2#", ":SR3#", ":SR4#", ":SR5#", ":SR6#", ":SR7#"})
+         {":Q#",   ":ST0#",          ":ST1#",         ":RT0#", ":RT1#", ":RT2#",
+          ":RT3#", ":RT4#",          ":RR09335#",     ":MP1#", ":MP0#", ":MS1#",
+          ":CM#",  ":SRA064800000#", ":Sd-16380000#", ":qD#",  ":qR#",  ":SR1#",
+          ":SR2#", ":SR3#",          ":SR4#",         ":SR5#", ":SR6#", ":SR7#"})
         serial.answer(command, "1");
 }
 
 // The push of the host's clock and site with the facade's defaults, and the
 // time zones of the tests.
 inline void answerClockAndSitePush(ScriptedSerialPeer& serial) {
-    for (const char* command :
-         {":SDS1#", ":SDS0#", ":SG+60#", ":SG-300#", ":SG+00#", ":SG+330#", ":SUT0730555200000#",
-          ":SLA+16380000#", ":SLO-25650000#"})
+    for (const char* command : {":SDS1#", ":SDS0#", ":SG+60#", ":SG-300#", ":SG+00#", ":SG+330#",
+                                ":SUT0730555200000#", ":SLA+16380000#", ":SLO-25650000#"})
         serial.answer(command, "1");
 }
 

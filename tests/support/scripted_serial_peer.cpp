@@ -87,16 +87,24 @@ std::vector<std::string> ScriptedSerialPeer::sequence() const {
     std::vector<std::string> lines;
     for (const SerialCall& call : calls()) {
         switch (call.kind) {
-            case SerialCall::Kind::Open:
-                lines.push_back("open " + call.text + " " + std::to_string(call.number));
-                break;
-            case SerialCall::Kind::Close: lines.push_back("close"); break;
-            case SerialCall::Kind::PreWrite: lines.push_back("prewrite"); break;
-            case SerialCall::Kind::PostWrite: lines.push_back("postwrite"); break;
-            case SerialCall::Kind::Write: lines.push_back("write " + call.text); break;
-            case SerialCall::Kind::Read:
-                lines.push_back("read " + std::to_string(call.number));
-                break;
+        case SerialCall::Kind::Open:
+            lines.push_back("open " + call.text + " " + std::to_string(call.number));
+            break;
+        case SerialCall::Kind::Close:
+            lines.push_back("close");
+            break;
+        case SerialCall::Kind::PreWrite:
+            lines.push_back("prewrite");
+            break;
+        case SerialCall::Kind::PostWrite:
+            lines.push_back("postwrite");
+            break;
+        case SerialCall::Kind::Write:
+            lines.push_back("write " + call.text);
+            break;
+        case SerialCall::Kind::Read:
+            lines.push_back("read " + std::to_string(call.number));
+            break;
         }
     }
     return lines;
@@ -149,8 +157,8 @@ bool ScriptedSerialPeer::exchangesInterleaved() const {
 
 void ScriptedSerialPeer::record(SerialCall::Kind kind, std::string text, int number,
                                 int timeoutMs) {
-    calls_.push_back(SerialCall{kind, std::move(text), number, timeoutMs,
-                                std::this_thread::get_id()});
+    calls_.push_back(
+        SerialCall{kind, std::move(text), number, timeoutMs, std::this_thread::get_id()});
 }
 
 std::optional<ScriptedReply> ScriptedSerialPeer::takeReply(const std::string& command) {

@@ -18,17 +18,17 @@ class ManualCounter;
 struct SerialCall {
     enum class Kind { Open, Close, PreWrite, PostWrite, Write, Read };
     Kind kind;
-    std::string text;  // port name for Open, the bytes for Write
-    int number = 0;    // baud for Open, count wanted for Read
-    int timeoutMs = 0; // Read
+    std::string text;   // port name for Open, the bytes for Write
+    int number = 0;     // baud for Open, count wanted for Read
+    int timeoutMs = 0;  // Read
     std::thread::id thread;
 };
 
 // What the mount does with one command.
 struct ScriptedReply {
-    std::string bytes;    // sent back; fewer than wanted is a short reply, more leaves extra bytes
-    int writeError = 0;   // non-zero: the write fails with this code
-    int readError = 0;    // non-zero: the read fails with this code after delivering the bytes
+    std::string bytes;   // sent back; fewer than wanted is a short reply, more leaves extra bytes
+    int writeError = 0;  // non-zero: the write fails with this code
+    int readError = 0;   // non-zero: the read fails with this code after delivering the bytes
     bool throwsOnWrite = false;  // the write throws, as a broken serial service might
 };
 

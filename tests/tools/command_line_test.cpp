@@ -47,7 +47,8 @@ TEST(CommandLine, J2000CoordinatesGoOutAsTheApparentPlaceOfNow) {
     const ParsedCommandLine line = parsed({"goto", "--j2000", "5h35m17.3s", "-5°23′28″"});
     ASSERT_TRUE(line.proceed()) << line.problem;
     EXPECT_TRUE(line.request.j2000);
-    const EquatorialPlace catalogue{5.0 + 35.0 / 60 + 17.3 / 3600, -(5.0 + 23.0 / 60 + 28.0 / 3600)};
+    const EquatorialPlace catalogue{5.0 + 35.0 / 60 + 17.3 / 3600,
+                                    -(5.0 + 23.0 / 60 + 28.0 / 3600)};
     const auto expected = apparentPlace(catalogue, before);
     ASSERT_TRUE(expected);
     // The same instant, to the second the parse took.
@@ -139,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"jog", "n", "16x", "0"}, "jog time 0 must be above 0 seconds"},
         RefusedLine{{"jog", "n", "16x", "inf"}, "jog time inf must be above 0 seconds"},
         RefusedLine{{"jog", "n", "16x", "soon"}, "jog time \"soon\" is not a number of seconds"},
-        RefusedLine{{"jog", "n", "16x", "301"}, "jog time 301 is longer than the 300 seconds allowed"},
+        RefusedLine{{"jog", "n", "16x", "301"},
+                    "jog time 301 is longer than the 300 seconds allowed"},
         RefusedLine{{"track", "custom", "nan", "0"},
                     "RA rate \"nan\" is not a finite number of arcseconds per second"},
         RefusedLine{{"track", "custom", "-200", "0"},

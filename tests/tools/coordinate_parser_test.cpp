@@ -26,9 +26,8 @@ TEST_P(RightAscensionRead, GivesHours) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, RightAscensionRead,
     testing::Values(GoodAngle{"05h35m17s", 5.0 + 35.0 / 60 + 17.0 / 3600},
-                    GoodAngle{"05:35:17", 5.0 + 35.0 / 60 + 17.0 / 3600},
-                    GoodAngle{"5.588", 5.588}, GoodAngle{"0", 0.0},
-                    GoodAngle{"23:59:59.9", 23.0 + 59.0 / 60 + 59.9 / 3600},
+                    GoodAngle{"05:35:17", 5.0 + 35.0 / 60 + 17.0 / 3600}, GoodAngle{"5.588", 5.588},
+                    GoodAngle{"0", 0.0}, GoodAngle{"23:59:59.9", 23.0 + 59.0 / 60 + 59.9 / 3600},
                     GoodAngle{"12h30m", 12.5}, GoodAngle{"12:30", 12.5},
                     GoodAngle{"05h35m17.25s", 5.0 + 35.0 / 60 + 17.25 / 3600},
                     GoodAngle{" 6h ", 6.0},
@@ -48,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, DeclinationRead,
     testing::Values(GoodAngle{"-05d23m28s", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
                     GoodAngle{"-05:23:28", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
-                    GoodAngle{"-5.391", -5.391}, GoodAngle{"+41:16:09", 41.0 + 16.0 / 60 + 9.0 / 3600},
+                    GoodAngle{"-5.391", -5.391},
+                    GoodAngle{"+41:16:09", 41.0 + 16.0 / 60 + 9.0 / 3600},
                     // The sign covers the whole angle, also when the degrees are 0.
                     GoodAngle{"-00:30:00", -0.5}, GoodAngle{"-0d30m", -0.5},
                     GoodAngle{"−05:23:28", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAngle{"-5°23′28″", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
                     GoodAngle{"−5° 23′ 28.5″", -(5.0 + 23.0 / 60 + 28.5 / 3600)},
                     GoodAngle{"+41°16'09''", 41.0 + 16.0 / 60 + 9.0 / 3600},
-                    GoodAngle{"-5°23′", -(5.0 + 23.0 / 60)},
-                    GoodAngle{"90", 90.0}, GoodAngle{"-90:00:00", -90.0}, GoodAngle{"-0", 0.0}));
+                    GoodAngle{"-5°23′", -(5.0 + 23.0 / 60)}, GoodAngle{"90", 90.0},
+                    GoodAngle{"-90:00:00", -90.0}, GoodAngle{"-0", 0.0}));
 
 struct BadAngle {
     bool rightAscension;

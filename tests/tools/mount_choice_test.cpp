@@ -24,8 +24,8 @@ TEST(MountChoice, FollowsTheCommandLineThenTheStoredPort) {
          MountSource::Simulator, ""},
         {"demo takes the simulator, even with a port stored", false, false, Subcommand::Demo,
          "/dev/ttyS9", MountSource::Simulator, ""},
-        {"demo with --port takes the port", true, false, Subcommand::Demo, "", MountSource::GivenPort,
-         "/dev/ttyUSB0"},
+        {"demo with --port takes the port", true, false, Subcommand::Demo, "",
+         MountSource::GivenPort, "/dev/ttyUSB0"},
         {"the stored port", false, false, Subcommand::Park, "/dev/ttyS9", MountSource::StoredPort,
          "/dev/ttyS9"},
         {"nothing at all", false, false, Subcommand::Park, "", MountSource::None, ""},
@@ -35,7 +35,8 @@ TEST(MountChoice, FollowsTheCommandLineThenTheStoredPort) {
         link.portGiven = entry.portGiven;
         link.port = entry.portGiven ? "/dev/ttyUSB0" : "";
         link.simulator = entry.simulator;
-        const MountChoice choice = chooseMount(link, entry.subcommand, entry.storedPort, "/s.ini", "");
+        const MountChoice choice =
+            chooseMount(link, entry.subcommand, entry.storedPort, "/s.ini", "");
         EXPECT_EQ(choice.source, entry.source) << entry.what;
         EXPECT_EQ(choice.port, entry.port) << entry.what;
         EXPECT_EQ(choice.problem.empty(), entry.source != MountSource::None) << entry.what;
@@ -51,19 +52,23 @@ TEST(MountChoice, WithoutAMountSaysEveryWayToGiveOne) {
 
 // A damaged file lost its port: it is never taken as "no port stored" nor guessed.
 TEST(MountChoice, ADamagedSettingsFileLeavesOnlyTheCommandLineToChoose) {
-    const std::string damage = "the settings file /s.ini is damaged: line 3 is longer than 198 bytes";
+    const std::string damage =
+        "the settings file /s.ini is damaged: line 3 is longer than 198 bytes";
     LinkOptions given;
     given.portGiven = true;
     given.port = "/dev/ttyUSB0";
-    EXPECT_EQ(chooseMount(given, Subcommand::Park, "", "/s.ini", damage).source, MountSource::GivenPort);
+    EXPECT_EQ(chooseMount(given, Subcommand::Park, "", "/s.ini", damage).source,
+              MountSource::GivenPort);
     LinkOptions simulated;
     simulated.simulator = true;
-    EXPECT_EQ(chooseMount(simulated, Subcommand::Park, "", "/s.ini", damage).source, MountSource::Simulator);
+    EXPECT_EQ(chooseMount(simulated, Subcommand::Park, "", "/s.ini", damage).source,
+              MountSource::Simulator);
 
     const MountChoice refused = chooseMount(LinkOptions{}, Subcommand::Park, "", "/s.ini", damage);
     EXPECT_EQ(refused.source, MountSource::None);
-    EXPECT_EQ(refused.problem, damage + ", so the port stored there is unknown: give --port DEVICE or "
-                                        "--sim, or mend or remove the file");
+    EXPECT_EQ(refused.problem, damage +
+                                   ", so the port stored there is unknown: give --port DEVICE or "
+                                   "--sim, or mend or remove the file");
 }
 
 }  // namespace

@@ -45,11 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResultSentences, CoverEveryDriverCodeAndEverySerialError) {
     const int codes[] = {0, 1, 3, 4, 203, 206, 211, 212, 215, 218};
     for (int code : codes) {
-        EXPECT_EQ(sentenceFor(code, {"p", "a"}).find("failed with code"), std::string::npos) << code;
+        EXPECT_EQ(sentenceFor(code, {"p", "a"}).find("failed with code"), std::string::npos)
+            << code;
     }
     for (int code = 10001; code <= 10014; ++code) {
         ASSERT_TRUE(host::isSerialError(code)) << code;
-        EXPECT_EQ(sentenceFor(code, {"p", "a"}).find("failed with code"), std::string::npos) << code;
+        EXPECT_EQ(sentenceFor(code, {"p", "a"}).find("failed with code"), std::string::npos)
+            << code;
     }
 }
 

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 TEST(SerialDevices, ListsAdaptersWithTheirStableNames) {
     const fs::path dev = fs::temp_directory_path() / ("tolvane-dev-" + std::to_string(::getpid()));
     fs::create_directories(dev / "serial" / "by-id");
-    for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0", "null"}) std::ofstream(dev / name);
+    for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0", "null"})
+        std::ofstream(dev / name);
     fs::create_symlink("../../ttyUSB1", dev / "serial" / "by-id" / "usb-Mount_Cable-if00-port0");
     fs::create_symlink("../../gone", dev / "serial" / "by-id" / "usb-Dangling");
 

@@ -37,7 +37,8 @@ TEST(WordCompletion, OffersWhatTheParserTakesAtEachPlace) {
     for (const auto& c : cases) {
         std::string shown;
         for (const std::string& word : c.before) shown += word + " ";
-        EXPECT_EQ(commandLineCompletions(c.before, c.prefix), c.expected) << shown << "|" << c.prefix;
+        EXPECT_EQ(commandLineCompletions(c.before, c.prefix), c.expected)
+            << shown << "|" << c.prefix;
     }
 }
 

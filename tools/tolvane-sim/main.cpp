@@ -30,29 +30,40 @@ struct FaultSettings {
 
 void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::string& link) {
     tolvane::sim::MountConfig& mount = options.mount;
-    app.add_option("--model", mount.modelCode, "model code the mount answers to :MountInfo# (4 characters)")
-        ->check([](const std::string& code) { return code.size() == 4 ? std::string() : "must be 4 characters"; })
+    app.add_option("--model", mount.modelCode,
+                   "model code the mount answers to :MountInfo# (4 characters)")
+        ->check([](const std::string& code) {
+            return code.size() == 4 ? std::string() : "must be 4 characters";
+        })
         ->capture_default_str();
     app.add_option("--firmware", mount.mainboardFirmware,
                    "mainboard firmware text the mount answers to :FW1# (12 characters)")
-        ->check([](const std::string& text) { return text.size() == 12 ? std::string() : "must be 12 characters"; })
+        ->check([](const std::string& text) {
+            return text.size() == 12 ? std::string() : "must be 12 characters";
+        })
         ->capture_default_str();
     app.add_option("--baud-only", options.answerOnlyAtBaud,
                    "answer only at this baud rate, to exercise a host's fall-back")
         ->check(CLI::IsMember({9600, 115200}));
-    app.add_flag("--pace", options.paceOutput, "hand out replies at the line's real speed (10 bits a byte)");
-    app.add_option("--fault", faults.texts,
-                   "inject a fault: KIND[@COMMAND][/COUNT], KIND one of silence, short, garbage, extra, late, "
-                   "vanish, ignore (answered, not carried out), refuse (answered 0, not carried out); "
-                   "e.g. late@:GLS#/1")
+    app.add_flag("--pace", options.paceOutput,
+                 "hand out replies at the line's real speed (10 bits a byte)");
+    app.add_option(
+           "--fault", faults.texts,
+           "inject a fault: KIND[@COMMAND][/COUNT], KIND one of silence, short, garbage, extra, "
+           "late, "
+           "vanish, ignore (answered, not carried out), refuse (answered 0, not carried out); "
+           "e.g. late@:GLS#/1")
         ->check([](const std::string& text) {
             return tolvane::sim::parseFaultText(text) ? std::string() : "not a fault: " + text;
         });
-    app.add_option("--late-ms", faults.lateMs, "delay of a late reply, milliseconds")->capture_default_str();
-    app.add_option("--vanish-ms", faults.vanishMs,
-                   "a vanished port comes back after this many milliseconds (negative: on SIGUSR2 only)")
+    app.add_option("--late-ms", faults.lateMs, "delay of a late reply, milliseconds")
         ->capture_default_str();
-    app.add_option("--wire-log", options.wireLogPath, "log both directions of the line, time-stamped, to FILE")
+    app.add_option(
+           "--vanish-ms", faults.vanishMs,
+           "a vanished port comes back after this many milliseconds (negative: on SIGUSR2 only)")
+        ->capture_default_str();
+    app.add_option("--wire-log", options.wireLogPath,
+                   "log both directions of the line, time-stamped, to FILE")
         ->type_name("FILE");
     app.add_option("--latitude", mount.latitudeDegrees, "site latitude, degrees, north positive")
         ->check(CLI::Range(-90.0, 90.0))
@@ -67,11 +78,13 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_option("--slew-speed", mount.slewDegreesPerSecond, "slew speed, degrees per second")
         ->check(CLI::Range(0.1, 90.0))
         ->capture_default_str();
-    app.add_flag("--start-parked", mount.startParked, "start parked instead of at the zero position");
-    app.add_option("--link", link,
-                   "also make PATH a symbolic link to the device, kept across a vanished port; an "
-                   "existing PATH is taken only when it is a simulator's link to a pseudo-terminal, "
-                   "and only the link made is removed at exit")
+    app.add_flag("--start-parked", mount.startParked,
+                 "start parked instead of at the zero position");
+    app.add_option(
+           "--link", link,
+           "also make PATH a symbolic link to the device, kept across a vanished port; an "
+           "existing PATH is taken only when it is a simulator's link to a pseudo-terminal, "
+           "and only the link made is removed at exit")
         ->type_name("PATH");
 }
 
@@ -90,13 +103,15 @@ std::vector<FaultRule> faultRules(const FaultSettings& settings) {
 
 int main(int argc, char** argv) {
     namespace exit_code = tolvane::exit_code;
-    CLI::App app{"A simulated mount on a pseudo-terminal. Prints the device path, then serves until "
-                 "SIGINT, SIGTERM or SIGHUP. SIGUSR1 pulls the port out, SIGUSR2 puts it back.",
-                 "tolvane-sim"};
+    CLI::App app{
+        "A simulated mount on a pseudo-terminal. Prints the device path, then serves until "
+        "SIGINT, SIGTERM or SIGHUP. SIGUSR1 pulls the port out, SIGUSR2 puts it back.",
+        "tolvane-sim"};
     app.formatter(std::make_shared<tolvane::WrappedHelp>());
     app.set_version_flag("--version", "tolvane-sim " TOLVANE_VERSION, "Print the version and exit");
-    app.footer("Exit codes: 0 help or version; 1 no pseudo-terminal could be had; 2 an argument "
-               "was refused; 128+N stopped by signal N (130 for Ctrl-C).");
+    app.footer(
+        "Exit codes: 0 help or version; 1 no pseudo-terminal could be had; 2 an argument "
+        "was refused; 128+N stopped by signal N (130 for Ctrl-C).");
     SimOptions options;
     FaultSettings faults;
     std::string link;

@@ -15,16 +15,16 @@ constexpr double HoursPerRadian = 12.0 / ERFA_DPI;
 bool terrestrialTime(std::chrono::system_clock::time_point when, double& tt1, double& tt2) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
-    const std::time_t wholeSeconds = static_cast<std::time_t>(
-        std::floor(static_cast<double>(sinceEpoch.count()) / 1e6));
-    const double fraction = static_cast<double>(sinceEpoch.count()) / 1e6 -
-                            static_cast<double>(wholeSeconds);
+    const std::time_t wholeSeconds =
+        static_cast<std::time_t>(std::floor(static_cast<double>(sinceEpoch.count()) / 1e6));
+    const double fraction =
+        static_cast<double>(sinceEpoch.count()) / 1e6 - static_cast<double>(wholeSeconds);
     std::tm utc{};
     if (::gmtime_r(&wholeSeconds, &utc) == nullptr) return false;
     double utc1 = 0.0, utc2 = 0.0, tai1 = 0.0, tai2 = 0.0;
     // A status of 1 is a date past the leap-second table: still the best there is.
-    if (eraDtf2d("UTC", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
-                 utc.tm_min, utc.tm_sec + fraction, &utc1, &utc2) < 0)
+    if (eraDtf2d("UTC", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                 utc.tm_sec + fraction, &utc1, &utc2) < 0)
         return false;
     if (eraUtctai(utc1, utc2, &tai1, &tai2) < 0) return false;
     return eraTaitt(tai1, tai2, &tt1, &tt2) == 0;
@@ -39,8 +39,8 @@ std::optional<EquatorialPlace> apparentPlace(EquatorialPlace catalogue,
     double cirsRa = 0.0, cirsDec = 0.0, equationOfOrigins = 0.0;
     // No proper motion, parallax or radial velocity: a catalogue position as typed.
     // TT stands for TDB: they differ by under 2 ms.
-    eraAtci13(catalogue.raHours / HoursPerRadian, catalogue.decDegrees * ERFA_DD2R, 0.0, 0.0,
-              0.0, 0.0, tt1, tt2, &cirsRa, &cirsDec, &equationOfOrigins);
+    eraAtci13(catalogue.raHours / HoursPerRadian, catalogue.decDegrees * ERFA_DD2R, 0.0, 0.0, 0.0,
+              0.0, tt1, tt2, &cirsRa, &cirsDec, &equationOfOrigins);
     // Counted from the equinox, not from the CIO.
     double apparentRaHours = eraAnp(cirsRa - equationOfOrigins) * HoursPerRadian;
     if (apparentRaHours >= 24.0) apparentRaHours -= 24.0;

@@ -84,8 +84,8 @@ Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& 
     const bool wholeNumber = error == std::errc() && end == text.data() + text.size();
     if (wholeNumber && index >= 0 && static_cast<std::size_t>(index) < rateNames.size())
         return {index, ""};
-    return {0, "rate " + quoted(text) + " is not one of " + joined(rateNames) +
-                   " nor an index 0–" + std::to_string(rateNames.size() - 1)};
+    return {0, "rate " + quoted(text) + " is not one of " + joined(rateNames) + " nor an index 0–" +
+                   std::to_string(rateNames.size() - 1)};
 }
 
 Checked<double> readDuration(std::string_view text, const char* what, double longest,

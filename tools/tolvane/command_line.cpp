@@ -45,12 +45,15 @@ void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--settings", request.link.settingsPath,
                    "Settings file (default " + host::defaultSettingsPath() + ")")
         ->type_name("FILE");
-    app.add_option("--site", [&request](const CLI::results_t& values) {
-           request.siteLatitudeText = values.at(0);
-           request.siteLongitudeText = values.at(1);
-           return true;
-       }, "Observing site in decimal degrees: latitude north-positive, longitude "
-          "EAST-positive. Sent to the mount only with --push-time-site")
+    app.add_option(
+           "--site",
+           [&request](const CLI::results_t& values) {
+               request.siteLatitudeText = values.at(0);
+               request.siteLongitudeText = values.at(1);
+               return true;
+           },
+           "Observing site in decimal degrees: latitude north-positive, longitude "
+           "EAST-positive. Sent to the mount only with --push-time-site")
         ->type_name("LAT LON")
         ->expected(2);
     app.add_flag("--push-time-site", request.link.pushTimeSite,
@@ -66,17 +69,20 @@ void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--utc-offset", request.timeZoneText,
                    "Standard offset from UTC in hours pushed to the mount (default: the system's)")
         ->type_name("HOURS");
-    app.add_option("--daylight-saving", request.daylightSavingText,
-                   "Whether daylight saving is in effect, pushed to the mount (default: the system's)")
+    app.add_option(
+           "--daylight-saving", request.daylightSavingText,
+           "Whether daylight saving is in effect, pushed to the mount (default: the system's)")
         ->type_name("on|off");
     app.add_option("--time-limit", request.timeLimitText,
                    "Minutes to follow a goto, park or unpark before giving up (default 10)")
         ->type_name("MINUTES");
-    app.add_flag_callback("-v,--verbose", [&request] { request.link.verbosity = Verbosity::Verbose; },
-                          "Also show every exchange with the mount on standard error");
-    app.add_flag_callback("-q,--quiet", [&request] { request.link.verbosity = Verbosity::Quiet; },
-                          "Say nothing on standard error but failures (the last of -v and -q "
-                          "counts)");
+    app.add_flag_callback(
+        "-v,--verbose", [&request] { request.link.verbosity = Verbosity::Verbose; },
+        "Also show every exchange with the mount on standard error");
+    app.add_flag_callback(
+        "-q,--quiet", [&request] { request.link.verbosity = Verbosity::Quiet; },
+        "Say nothing on standard error but failures (the last of -v and -q "
+        "counts)");
 }
 
 void defineConfig(CLI::App& app, Request& request) {
@@ -88,12 +94,14 @@ void defineConfig(CLI::App& app, Request& request) {
         request.configAction = ConfigAction::Show;
     });
     auto* set = config->add_subcommand(
-        "set", "Store one setting: port DEVICE, site LAT LON (longitude east-positive), "
-               "push-time-site on|off");
+        "set",
+        "Store one setting: port DEVICE, site LAT LON (longitude east-positive), "
+        "push-time-site on|off");
     set->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
     set->add_option("VALUE", request.configValues, "The value (two numbers for site)")->required();
     set->callback([&request] { request.configAction = ConfigAction::Set; });
-    auto* unset = config->add_subcommand("unset", "Forget one setting: port, site or push-time-site");
+    auto* unset =
+        config->add_subcommand("unset", "Forget one setting: port, site or push-time-site");
     unset->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
     unset->callback([&request] { request.configAction = ConfigAction::Unset; });
 }
@@ -118,10 +126,11 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
                              "apparent place of now before they are sent");
     };
     auto* slew = app.add_subcommand(
-        "goto", "Slew to RA DEC and follow the slew to its end. RA DEC are JNow (the "
-                "apparent place of the date, as the mount counts them); RA in hours "
-                "(05h35m17s, 05:35:17, 5h 35m 17.3s or 5.588), Dec in degrees (-05d23m28s, "
-                "-05:23:28, -5°23′28″, -5°23'28\" or -5.391)");
+        "goto",
+        "Slew to RA DEC and follow the slew to its end. RA DEC are JNow (the "
+        "apparent place of the date, as the mount counts them); RA in hours "
+        "(05h35m17s, 05:35:17, 5h 35m 17.3s or 5.588), Dec in degrees (-05d23m28s, "
+        "-05:23:28, -5°23′28″, -5°23'28\" or -5.391)");
     targetOptions(slew);
     slew->callback(chosen(Subcommand::Goto));
 
@@ -132,13 +141,15 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
 
     app.add_subcommand("abort", "Stop every motion")->callback(chosen(Subcommand::Abort));
 
-    auto* track = app.add_subcommand(
-        "track", "Choose the tracking rate, for as long as this link lasts (the driver "
-                 "selects the King rate at every link)");
-    track->footer("Each run of tolvane links anew, and the driver selects the King rate at "
-                  "every link: a rate chosen by one run is gone in the next. For a link that "
-                  "lasts the night use tolvane shell, or the INDI driver "
-                  "(indi_tolvane_telescope).");
+    auto* track =
+        app.add_subcommand("track",
+                           "Choose the tracking rate, for as long as this link lasts (the driver "
+                           "selects the King rate at every link)");
+    track->footer(
+        "Each run of tolvane links anew, and the driver selects the King rate at "
+        "every link: a rate chosen by one run is gone in the next. For a link that "
+        "lasts the night use tolvane shell, or the INDI driver "
+        "(indi_tolvane_telescope).");
     track->require_subcommand(1);
     track->callback(chosen(Subcommand::Track));
     for (const TrackingName& entry : TrackingNames) {
@@ -148,9 +159,10 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
         });
     }
     auto* custom = track->add_subcommand(
-        "custom", "Track at a custom rate. RA_RATE: arcseconds per second short of sidereal, "
-                  "as the host counts it (0 sidereal, 0.549 lunar); DEC_RATE must be 0, as the "
-                  "mount has no Dec rate");
+        "custom",
+        "Track at a custom rate. RA_RATE: arcseconds per second short of sidereal, "
+        "as the host counts it (0 sidereal, 0.549 lunar); DEC_RATE must be 0, as the "
+        "mount has no Dec rate");
     custom->add_option("RA_RATE", request.raRateText, "RA rate")->required();
     custom->add_option("DEC_RATE", request.decRateText, "Dec rate")->required();
     custom->callback([&request] { request.tracking = TrackingChoice::Custom; });
@@ -161,8 +173,9 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
         ->callback(chosen(Subcommand::Unpark));
 
     auto* jog = app.add_subcommand(
-        "jog", "Move one axis for SECONDS: DIRECTION n|s|e|w, RATE one of 1x 2x 8x 16x 64x 128x "
-               "256x or its index 0-6");
+        "jog",
+        "Move one axis for SECONDS: DIRECTION n|s|e|w, RATE one of 1x 2x 8x 16x 64x 128x "
+        "256x or its index 0-6");
     jog->add_option("DIRECTION", request.directionText, "n, s, e or w")->required();
     jog->add_option("RATE", request.jogRateText, "Rate name or index")->required();
     jog->add_option("SECONDS", request.jogSecondsText, "How long, in seconds")->required();
@@ -196,15 +209,16 @@ std::string checkedRequest(Request& request) {
         request.link.site = site.value;
     }
     if (!request.timeLimitText.empty()) {
-        const auto minutes = readDuration(request.timeLimitText, "--time-limit",
-                                          LongestTimeLimitMinutes, "minutes");
+        const auto minutes =
+            readDuration(request.timeLimitText, "--time-limit", LongestTimeLimitMinutes, "minutes");
         if (!minutes.ok()) return minutes.problem;
         request.timeLimitSeconds = minutes.value * 60.0;
     }
     if (!request.timeZoneText.empty()) {
         const auto hours = readRate(request.timeZoneText, "--utc-offset");
         if (!hours.ok() || hours.value < -12.0 || hours.value > 14.0)
-            return "--utc-offset " + request.timeZoneText + " is not a number of hours from -12 to +14";
+            return "--utc-offset " + request.timeZoneText +
+                   " is not a number of hours from -12 to +14";
         request.link.timeZoneHours = hours.value;
     }
     if (!request.daylightSavingText.empty()) {
@@ -364,7 +378,8 @@ std::vector<std::string> shellLineCompletions(const std::vector<std::string>& be
 
 std::vector<std::string> completionsAsked(int argc, const char* const* argv) {
     if (argc < 3) return commandLineCompletions({}, "");
-    return commandLineCompletions(std::vector<std::string>(argv + 2, argv + argc - 1), argv[argc - 1]);
+    return commandLineCompletions(std::vector<std::string>(argv + 2, argv + argc - 1),
+                                  argv[argc - 1]);
 }
 
 std::vector<std::string> shellWords(const std::string& line) {

@@ -27,9 +27,7 @@ struct ConfigKey {
     void (*show)(Store&, Report&);
 };
 
-std::string saved(Store& store, int result) {
-    return result == 0 ? "" : store.lastError();
-}
+std::string saved(Store& store, int result) { return result == 0 ? "" : store.lastError(); }
 
 std::string storedPort(Store& store) {
     char name[PortNameSize] = {};

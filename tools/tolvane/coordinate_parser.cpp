@@ -22,14 +22,8 @@ struct AxisSyntax {
 };
 
 const AxisSyntax RightAscensionSyntax{
-    "RA",
-    false,
-    {{"h"}, {"m"}, {"s"}},
-    0.0,
-    24.0,
-    false,
-    "0…24 hours",
-    "write it as 05h35m17s, 05:35:17 or 5.588 (hours)",
+    "RA", false, {{"h"}, {"m"}, {"s"}}, 0.0,
+    24.0, false, "0…24 hours",          "write it as 05h35m17s, 05:35:17 or 5.588 (hours)",
 };
 
 const AxisSyntax DeclinationSyntax{
@@ -131,11 +125,10 @@ AngleArgument refusal(std::string sentence) {
 AngleArgument readAngle(std::string_view typed, const AxisSyntax& axis) {
     const std::string shown(typed);
     std::string_view text = trimmed(typed);
-    if (text.empty())
-        return refusal(std::string(axis.name) + " is missing: " + axis.examples);
+    if (text.empty()) return refusal(std::string(axis.name) + " is missing: " + axis.examples);
     const auto malformed = [&] {
-        return refusal(std::string(axis.name) + " \"" + shown + "\" is not readable: " +
-                       axis.examples);
+        return refusal(std::string(axis.name) + " \"" + shown +
+                       "\" is not readable: " + axis.examples);
     };
 
     double sign = 1.0;

@@ -26,7 +26,8 @@ Request like(const Request& run, Subcommand subcommand) {
 
 std::vector<DemoStep> demoSteps(const Request& run, double startRa) {
     const double targetRa = std::fmod(startRa + DemoRaStepHours, 24.0);
-    const std::string target = rightAscensionText(targetRa) + " " + declinationText(DemoDeclination);
+    const std::string target =
+        rightAscensionText(targetRa) + " " + declinationText(DemoDeclination);
     std::vector<DemoStep> steps;
     steps.push_back({"info", like(run, Subcommand::Info)});
     steps.push_back({"status", like(run, Subcommand::Status)});
@@ -40,7 +41,8 @@ std::vector<DemoStep> demoSteps(const Request& run, double startRa) {
     steps.push_back({"sync " + target, sync});
 
     const std::pair<TrackingChoice, const char*> rates[] = {
-        {TrackingChoice::Lunar, "lunar"}, {TrackingChoice::Custom, "custom 1.0 0"},
+        {TrackingChoice::Lunar, "lunar"},
+        {TrackingChoice::Custom, "custom 1.0 0"},
         {TrackingChoice::Sidereal, "sidereal"}};
     for (const auto& [choice, name] : rates) {
         Request track = like(run, Subcommand::Track);

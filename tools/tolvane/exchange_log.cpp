@@ -20,8 +20,7 @@ void ExchangeLog::line(const std::string& text) {
 
 void ExchangeLog::opened(const std::string& port, int baudRate, int result) {
     if (empty()) return;
-    line("open " + port + " at " + std::to_string(baudRate) + " baud" +
-         failureNote(result));
+    line("open " + port + " at " + std::to_string(baudRate) + " baud" + failureNote(result));
 }
 
 void ExchangeLog::sent(std::string_view bytes, int result) {

@@ -72,14 +72,16 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
         const std::string text = deviceText(driver, entry.query);
         const std::string problem = queryProblem(session, std::string(entry.name) + " query");
         if (!problem.empty()) return problem;
-        if (text.empty()) report.add(entry.name, "(not known: the mount gave no usable answer)", nullptr);
+        if (text.empty())
+            report.add(entry.name, "(not known: the mount gave no usable answer)", nullptr);
         else report.add(entry.name, sim::printableBytes(text), text);
     }
     char version[32];
     std::snprintf(version, sizeof version, "%g", driver.reportDriverVersion());
     report.add("driver version", version);
     report.add("driver", deviceText(driver, &HardwareInfoInterface::reportDescription));
-    report.note("port", session.port() + (session.onBuiltInSimulator() ? " (built-in simulator)" : ""));
+    report.note("port",
+                session.port() + (session.onBuiltInSimulator() ? " (built-in simulator)" : ""));
     report.add("plug-in", session.pluginPath());
     return "";
 }

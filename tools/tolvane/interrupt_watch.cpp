@@ -50,11 +50,13 @@ InterruptWatch::InterruptWatch() {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     for (const WatchedSignal& watched : WatchedSignals) sigaddset(&action.sa_mask, watched.number);
-    for (int i = 0; i < WatchedCount; ++i) ::sigaction(WatchedSignals[i].number, &action, &previous[i]);
+    for (int i = 0; i < WatchedCount; ++i)
+        ::sigaction(WatchedSignals[i].number, &action, &previous[i]);
 }
 
 InterruptWatch::~InterruptWatch() {
-    for (int i = 0; i < WatchedCount; ++i) ::sigaction(WatchedSignals[i].number, &previous[i], nullptr);
+    for (int i = 0; i < WatchedCount; ++i)
+        ::sigaction(WatchedSignals[i].number, &previous[i], nullptr);
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
     wakeRead = wakeWrite = -1;

@@ -44,7 +44,8 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
     return "";
 }
 
-std::string runJog(MountSession& session, const Request& request, Report& report, Console& console) {
+std::string runJog(MountSession& session, const Request& request, Report& report,
+                   Console& console) {
     auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
     if (jog == nullptr) return "the driver cannot jog";
     const std::string parked = parkedProblem(session);
@@ -57,8 +58,8 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     const int started = jog->startOpenLoopMove(direction, rate);
     if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
     if (started != driver_result::Ok) return session.failure(started, "jog");
-    console.messages << "jog: " << DirectionNames[request.direction] << " at " << request.jogRateName
-                     << " for " << request.jogSeconds << " s\n"
+    console.messages << "jog: " << DirectionNames[request.direction] << " at "
+                     << request.jogRateName << " for " << request.jogSeconds << " s\n"
                      << std::flush;
 
     const auto until = std::chrono::steady_clock::now() +

@@ -85,7 +85,7 @@ public:
     SignalsAtPrompt& operator=(const SignalsAtPrompt&) = delete;
 
 private:
-    struct sigaction previous_[std::size(PromptSignals)] {};
+    struct sigaction previous_[std::size(PromptSignals)]{};
     bool restored_ = false;
 };
 
@@ -110,8 +110,9 @@ extern "C" char* nextMatch(const char*, int state) {
 
 extern "C" char** completeWord(const char* text, int start, int) {
     rl_attempted_completion_over = 1;  // never file names
-    matches = completer != nullptr ? (*completer)(shellWords(std::string(rl_line_buffer, start)), text)
-                                   : std::vector<std::string>{};
+    matches = completer != nullptr
+                  ? (*completer)(shellWords(std::string(rl_line_buffer, start)), text)
+                  : std::vector<std::string>{};
     return rl_completion_matches(text, nextMatch);
 }
 
@@ -140,7 +141,8 @@ public:
         if (!historyFile_.empty() && added_ > 0) {
             const int failed = write_history(historyFile_.c_str());
             if (failed != 0) {
-                std::fprintf(rl_outstream, "tolvane: the shell's lines could not be kept in %s (%s)\n",
+                std::fprintf(rl_outstream,
+                             "tolvane: the shell's lines could not be kept in %s (%s)\n",
                              historyFile_.c_str(), std::strerror(failed));
             } else {
                 history_truncate_file(historyFile_.c_str(), HistoryLength);
@@ -175,7 +177,8 @@ public:
             return false;
         }
         line = lineRead;
-        const HIST_ENTRY* last = history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
+        const HIST_ENTRY* last =
+            history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
         if (line.find_first_not_of(" \t") != std::string::npos &&
             (last == nullptr || line != last->line)) {
             add_history(line.c_str());
@@ -221,7 +224,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer, const std::string& historyFile) {
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer,
+                                           const std::string& historyFile) {
     return std::make_unique<LineEditor>(std::move(completer), historyFile);
 }
 

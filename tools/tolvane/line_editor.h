@@ -10,7 +10,8 @@
 namespace tolvane::cli {
 
 // Null when this build has no line editor. historyFile may be "": no history is kept.
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer, const std::string& historyFile);
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer,
+                                           const std::string& historyFile);
 
 // $XDG_STATE_HOME/tolvane/shell_history, else ~/.local/state/tolvane/shell_history;
 // its folders are made when missing. "" when there is no home to put it in.

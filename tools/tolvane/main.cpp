@@ -40,7 +40,8 @@ bool asksForJson(int argc, char** argv) {
 
 int runTolvane(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], CompletionRequest) == 0) {
-        for (const std::string& candidate : completionsAsked(argc, argv)) std::cout << candidate << "\n";
+        for (const std::string& candidate : completionsAsked(argc, argv))
+            std::cout << candidate << "\n";
         return exit_code::Done;
     }
     ParsedCommandLine parsed = parseCommandLine(argc, argv);

@@ -24,12 +24,13 @@ std::string minutesText(double seconds) {
 
 }  // namespace
 
-std::string followMotion(MountSession& session, InterruptWatch& interrupt, const FollowedMotion& motion,
-                         double timeLimitSeconds, std::ostream& progress, bool terminal) {
+std::string followMotion(MountSession& session, InterruptWatch& interrupt,
+                         const FollowedMotion& motion, double timeLimitSeconds,
+                         std::ostream& progress, bool terminal) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point giveUpAt =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeLimitSeconds));
+    const Clock::time_point giveUpAt = start + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(timeLimitSeconds));
     ProgressDisplay display(progress, terminal, motion.action);
 
     const std::function<int()> stop = abortMotionOf(session);
@@ -67,10 +68,11 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt, const
         const bool late = nextPoll >= giveUpAt;
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();
-            if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, motion.action, stop);
-            return stopCutShortMotion(session, interrupt, motion.action,
-                                      "did not end within " + minutesText(timeLimitSeconds) + " minutes",
-                                      stop);
+            if (interrupt.interrupted())
+                return stopInterruptedMotion(session, interrupt, motion.action, stop);
+            return stopCutShortMotion(
+                session, interrupt, motion.action,
+                "did not end within " + minutesText(timeLimitSeconds) + " minutes", stop);
         }
     }
 }

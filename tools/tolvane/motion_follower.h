@@ -17,16 +17,17 @@ struct SkyTarget {
 };
 
 struct FollowedMotion {
-    std::string action;                    // "goto", "park", "unpark"
-    std::function<int(bool&)> queryDone;   // querySlewDone, queryParkDone, queryUnparkDone
-    std::function<int()> finish;           // finishSlew, finishPark, finishUnpark
-    std::optional<SkyTarget> target;       // shows the distance left
+    std::string action;                   // "goto", "park", "unpark"
+    std::function<int(bool&)> queryDone;  // querySlewDone, queryParkDone, queryUnparkDone
+    std::function<int()> finish;          // finishSlew, finishPark, finishUnpark
+    std::optional<SkyTarget> target;      // shows the distance left
 };
 
 // "" once the motion ended and was finished; else one sentence. A signal caught by
 // interrupt, or the time limit, stops the motion with abortMotion. Progress goes to
 // progress.
-std::string followMotion(MountSession& session, InterruptWatch& interrupt, const FollowedMotion& motion,
-                         double timeLimitSeconds, std::ostream& progress, bool terminal);
+std::string followMotion(MountSession& session, InterruptWatch& interrupt,
+                         const FollowedMotion& motion, double timeLimitSeconds,
+                         std::ostream& progress, bool terminal);
 
 }  // namespace tolvane::cli

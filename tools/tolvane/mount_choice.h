@@ -18,7 +18,8 @@ struct MountChoice {
 // storedPort is the settings file's "PortName" ("" when none), read from settingsPath.
 // settingsDamage says why that file could not be read ("" when it could): the port
 // it stored is then unknown, and only --port, --sim or demo choose a mount.
-MountChoice chooseMount(const LinkOptions& link, Subcommand subcommand, const std::string& storedPort,
-                        const std::string& settingsPath, const std::string& settingsDamage);
+MountChoice chooseMount(const LinkOptions& link, Subcommand subcommand,
+                        const std::string& storedPort, const std::string& settingsPath,
+                        const std::string& settingsDamage);
 
 }  // namespace tolvane::cli

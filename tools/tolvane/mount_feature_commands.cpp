@@ -15,13 +15,15 @@ std::string refused(MountSession& session, const std::string& action) {
     auto* reasons = session.capability<RefusalReasonInterface>(capability::RefusalReason);
     host::TextSink reason;
     if (reasons != nullptr) reasons->reportLastRefusal(reason);
-    return action + " failed: " + (reason.text().empty() ? "the plug-in gave no reason" : reason.text());
+    return action +
+           " failed: " + (reason.text().empty() ? "the plug-in gave no reason" : reason.text());
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
     SlewReadiness readiness;
     host::TextSink verdict;
-    if (features.reportSlewReadiness(readiness, verdict) != 0) return refused(session, "reading the status");
+    if (features.reportSlewReadiness(readiness, verdict) != 0)
+        return refused(session, "reading the status");
     report.add("site_valid", readiness.siteValid);
     report.add("utc_offset_read", readiness.utcOffsetRead);
     report.add("daylight_saving_read", readiness.daylightSavingRead);
@@ -32,12 +34,13 @@ std::string runReadiness(MountFeaturesInterface& features, MountSession& session
 
 std::string runParkPosition(MountFeaturesInterface& features, MountSession& session,
                             const MountFeatureRequest& feature, Report& report) {
-    if (feature.change &&
-        features.storeParkPosition(feature.azimuthDegrees / DegreesPerHour, feature.altitudeDegrees) != 0)
+    if (feature.change && features.storeParkPosition(feature.azimuthDegrees / DegreesPerHour,
+                                                     feature.altitudeDegrees) != 0)
         return refused(session, "setting the park position");
     double azimuthHours = 0.0;
     double altitude = 0.0;
-    if (features.reportParkPosition(azimuthHours, altitude) != 0) return refused(session, "reading the park position");
+    if (features.reportParkPosition(azimuthHours, altitude) != 0)
+        return refused(session, "reading the park position");
     report.add("park_azimuth_degrees", azimuthHours * DegreesPerHour, 4);
     report.add("park_altitude_degrees", altitude, 4);
     return "";
@@ -48,7 +51,8 @@ std::string runAltitudeLimit(MountFeaturesInterface& features, MountSession& ses
     if (feature.change && features.storeAltitudeLimit(feature.degrees) != 0)
         return refused(session, "setting the altitude limit");
     int degrees = 0;
-    if (features.reportAltitudeLimit(degrees) != 0) return refused(session, "reading the altitude limit");
+    if (features.reportAltitudeLimit(degrees) != 0)
+        return refused(session, "reading the altitude limit");
     report.add("altitude_limit_degrees", static_cast<double>(degrees), 0);
     return "";
 }
@@ -61,7 +65,8 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     int degrees = 0;
     if (features.reportMeridianTreatment(treatment, degrees) != 0)
         return refused(session, "reading the meridian treatment");
-    report.add("meridian_treatment", treatment == 0 || treatment == 1 ? Treatments[treatment] : "unknown");
+    report.add("meridian_treatment",
+               treatment == 0 || treatment == 1 ? Treatments[treatment] : "unknown");
     report.add("degrees_past_meridian", static_cast<double>(degrees), 0);
     return "";
 }
@@ -77,13 +82,21 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
         int (*run)(MountFeaturesInterface&, ClockAndSitePushInterface&);
     } actions[] = {
         {MountFeature::ZeroSearch, "searching for the zero position", "zero_search_started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) { return f.searchMechanicalZero(); }},
+         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
+             return f.searchMechanicalZero();
+         }},
         {MountFeature::ZeroGoto, "going to the zero position", "zero_goto_started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) { return f.gotoZeroPosition(); }},
+         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
+             return f.gotoZeroPosition();
+         }},
         {MountFeature::ZeroConfirm, "confirming the zero position", "zero_position_confirmed",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) { return f.confirmZeroPosition(); }},
+         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
+             return f.confirmZeroPosition();
+         }},
         {MountFeature::Flats, "pointing straight up", "flats_position_started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) { return f.gotoFlatsPosition(); }},
+         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
+             return f.gotoFlatsPosition();
+         }},
         {MountFeature::PushTime, "sending the time", "time_sent",
          [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushClockNow(); }},
         {MountFeature::PushSite, "sending the site", "site_sent",
@@ -100,18 +113,25 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
 
 }  // namespace
 
-std::string runMountFeature(MountSession& session, const Request& request, Report& report, Console&) {
+std::string runMountFeature(MountSession& session, const Request& request, Report& report,
+                            Console&) {
     auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
     auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
     if (features == nullptr || push == nullptr)
-        return "the plug-in at " + session.pluginPath() + " does not offer its mount features; is it an older build?";
+        return "the plug-in at " + session.pluginPath() +
+               " does not offer its mount features; is it an older build?";
     const MountFeatureRequest& feature = request.feature;
     switch (feature.feature) {
-    case MountFeature::Readiness: return runReadiness(*features, session, report);
-    case MountFeature::ParkPosition: return runParkPosition(*features, session, feature, report);
-    case MountFeature::AltitudeLimit: return runAltitudeLimit(*features, session, feature, report);
-    case MountFeature::Meridian: return runMeridian(*features, session, feature, report);
-    default: return runAction(session, feature.feature, report);
+    case MountFeature::Readiness:
+        return runReadiness(*features, session, report);
+    case MountFeature::ParkPosition:
+        return runParkPosition(*features, session, feature, report);
+    case MountFeature::AltitudeLimit:
+        return runAltitudeLimit(*features, session, feature, report);
+    case MountFeature::Meridian:
+        return runMeridian(*features, session, feature, report);
+    default:
+        return runAction(session, feature.feature, report);
     }
 }
 

@@ -20,11 +20,13 @@ constexpr FeatureSubcommand FeatureSubcommands[] = {
     {"zero", "search", "Search for the mechanical zero position (confirms it for this link)",
      MountFeature::ZeroSearch},
     {"zero", "goto", "Go to the zero position", MountFeature::ZeroGoto},
-    {"zero", "confirm", "Vouch that the mount stands at its zero position", MountFeature::ZeroConfirm},
+    {"zero", "confirm", "Vouch that the mount stands at its zero position",
+     MountFeature::ZeroConfirm},
     {nullptr, "flats", "Point straight up to take flats; tracking stops", MountFeature::Flats},
     {nullptr, "readiness", "The status panel's checks and its verdict (\"Good to Slew\")",
      MountFeature::Readiness},
-    {"push", "time", "Send the computer's daylight saving, UTC offset, date and time", MountFeature::PushTime},
+    {"push", "time", "Send the computer's daylight saving, UTC offset, date and time",
+     MountFeature::PushTime},
     {"push", "site", "Send the site (--site, or the stored one)", MountFeature::PushSite},
 };
 
@@ -32,9 +34,11 @@ constexpr FeatureSubcommand FeatureSubcommands[] = {
 Checked<int> readWholeDegrees(const std::string& text, const char* what, int low, int high) {
     Checked<int> checked;
     const auto number = readRate(text, what);
-    if (!number.ok() || number.value != std::floor(number.value) || number.value < low || number.value > high) {
-        checked.problem = std::string(what) + " " + text + " is not a whole number of degrees from " +
-                          std::to_string(low) + " to " + std::to_string(high);
+    if (!number.ok() || number.value != std::floor(number.value) || number.value < low ||
+        number.value > high) {
+        checked.problem = std::string(what) + " " + text +
+                          " is not a whole number of degrees from " + std::to_string(low) + " to " +
+                          std::to_string(high);
         return checked;
     }
     checked.value = static_cast<int>(number.value);
@@ -52,7 +56,8 @@ void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
         };
     };
     CLI::App* zero = app.add_subcommand("zero", "The mount's zero position: search, goto, confirm");
-    CLI::App* push = app.add_subcommand("push", "Send the computer's time, or the site, to the mount now");
+    CLI::App* push =
+        app.add_subcommand("push", "Send the computer's time, or the site, to the mount now");
     zero->require_subcommand(1);
     push->require_subcommand(1);
     for (const FeatureSubcommand& entry : FeatureSubcommands) {
@@ -103,8 +108,10 @@ std::string mountFeatureProblem(MountFeatureRequest& request) {
     case MountFeature::Meridian: {
         if (request.firstText != "stop" && request.firstText != "flip")
             return "meridian takes stop or flip, not " + request.firstText;
-        if (request.secondText.empty()) return "meridian " + request.firstText + " needs DEGREES past the meridian";
-        const auto degrees = readWholeDegrees(request.secondText, "degrees past the meridian", 0, 99);
+        if (request.secondText.empty())
+            return "meridian " + request.firstText + " needs DEGREES past the meridian";
+        const auto degrees =
+            readWholeDegrees(request.secondText, "degrees past the meridian", 0, 99);
         if (!degrees.ok()) return degrees.problem;
         request.treatment = request.firstText == "flip" ? 1 : 0;
         request.degrees = degrees.value;

@@ -12,8 +12,16 @@ namespace tolvane::cli {
 struct Request;
 
 enum class MountFeature {
-    ZeroSearch, ZeroGoto, ZeroConfirm, Flats, ParkPosition, AltitudeLimit, Meridian, Readiness,
-    PushTime, PushSite
+    ZeroSearch,
+    ZeroGoto,
+    ZeroConfirm,
+    Flats,
+    ParkPosition,
+    AltitudeLimit,
+    Meridian,
+    Readiness,
+    PushTime,
+    PushSite
 };
 
 struct MountFeatureRequest {

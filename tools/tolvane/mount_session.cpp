@@ -61,12 +61,9 @@ struct LinkSetting {
 };
 
 constexpr LinkSetting LinkSettings[] = {
-    {":RT3#", "tracking rate chosen at link"},
-    {":SDS", "daylight saving of the time push"},
-    {":SG", "UTC offset of the time push"},
-    {":SUT", "date and time of the time push"},
-    {":SLA", "latitude of the site push"},
-    {":SLO", "longitude of the site push"},
+    {":RT3#", "tracking rate chosen at link"}, {":SDS", "daylight saving of the time push"},
+    {":SG", "UTC offset of the time push"},    {":SUT", "date and time of the time push"},
+    {":SLA", "latitude of the site push"},     {":SLO", "longitude of the site push"},
 };
 
 std::string refusedAtLink(const std::string& command) {
@@ -120,9 +117,10 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     // Pushing a site never given would overwrite the mount's own with 0/0.
     if (push && !facade->hasSite()) {
-        problem = "pushing the time and site needs a site: give --site LAT LON (longitude "
-                  "east-positive) or store Latitude and Longitude in section [Site] of the "
-                  "settings file";
+        problem =
+            "pushing the time and site needs a site: give --site LAT LON (longitude "
+            "east-positive) or store Latitude and Longitude in section [Site] of the "
+            "settings file";
         return nullptr;
     }
     if (link.timeZoneHours) facade->overrideTimeZone(*link.timeZoneHours);
@@ -132,9 +130,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         return self->dialogHost_ ? self->dialogHost_(events) : nullptr;
     });
 
-    const MountChoice choice =
-        chooseMount(link, request.subcommand, storedPortName(*settings), settingsPath,
-                    session->settingsFile_->damage());
+    const MountChoice choice = chooseMount(link, request.subcommand, storedPortName(*settings),
+                                           settingsPath, session->settingsFile_->damage());
     if (choice.source == MountSource::None) {
         problem = choice.problem;
         exitCode = exit_code::BadUsage;
@@ -192,7 +189,8 @@ std::string MountSession::link() {
     watchLine();
     const int opened = driver().openLink();
     if (opened == driver_result::Ok) return "";
-    if (opened == driver_result::Refused) return failure(opened, refusedAtLink(line_->refusedCommand));
+    if (opened == driver_result::Refused)
+        return failure(opened, refusedAtLink(line_->refusedCommand));
     return failure(opened, "link");
 }
 
@@ -215,7 +213,8 @@ std::string MountSession::failure(int code, const std::string& action, int refus
         if (host::isSerialError(line_->firstError)) cause = line_->firstError;
         else if (line_->replyMissing) cause = driver_result::ReplyTooShort;
         // A whole reply and no refusal: the reply did not read as one.
-        else if (line_->refusedCommand.empty() && line_->longReplyRead) cause = driver_result::ReplyGarbled;
+        else if (line_->refusedCommand.empty() && line_->longReplyRead)
+            cause = driver_result::ReplyGarbled;
         else cause = refusedMeans;
     }
     return sentenceFor(cause, {port_, action});

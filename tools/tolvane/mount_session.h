@@ -66,7 +66,9 @@ public:
     bool onBuiltInSimulator() const { return simulator_ != nullptr; }
 
     // The loaders request 101 hands out; unset, the facade has none to give.
-    void setDialogHost(host::SkyFacade::GuiLoaderFactory factory) { dialogHost_ = std::move(factory); }
+    void setDialogHost(host::SkyFacade::GuiLoaderFactory factory) {
+        dialogHost_ = std::move(factory);
+    }
 
 private:
     MountSession() = default;

@@ -46,13 +46,14 @@ int ObservedSerialPort::read(char* buffer, int countWanted, int& countReceived, 
 }
 
 int ObservedSerialPort::write(const char* buffer, int& count, int& countWritten) {
-    if (buffer != nullptr && count > 0) lastCommand_.assign(buffer, static_cast<std::size_t>(count));
+    if (buffer != nullptr && count > 0)
+        lastCommand_.assign(buffer, static_cast<std::size_t>(count));
     const int asked = count;
     const int result = noted(port_->write(buffer, count, countWritten));
     const bool bytesValid = buffer != nullptr && asked > 0;
-    log_->sent(bytesValid ? std::string_view(buffer, static_cast<std::size_t>(asked))
-                          : std::string_view(),
-               result);
+    log_->sent(
+        bytesValid ? std::string_view(buffer, static_cast<std::size_t>(asked)) : std::string_view(),
+        result);
     return result;
 }
 

@@ -12,7 +12,7 @@ namespace tolvane::cli {
 
 // What the line did since it was last cleared; shared by the port and the session.
 struct LineRecord {
-    int firstError = 0;        // the first non-zero result of a serial call
+    int firstError = 0;         // the first non-zero result of a serial call
     bool replyMissing = false;  // a read came back with fewer bytes than wanted
     // The last command the mount answered with one character other than "1": its refusal.
     std::string refusedCommand;

@@ -13,7 +13,8 @@ std::string runPark(MountSession& session, const Request& request, Report& repor
     InterruptWatch interrupt;
     session.watchLine();
     const int begun = park->beginPark();
-    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session));
+    if (interrupt.interrupted())
+        return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session));
     if (begun != driver_result::Ok) return session.failure(begun, "park");
     FollowedMotion motion{"park", [park](bool& done) { return park->queryParkDone(done); },
                           [park] { return park->finishPark(); }, std::nullopt};
@@ -31,7 +32,8 @@ std::string runUnpark(MountSession& session, const Request& request, Report& rep
     InterruptWatch interrupt;
     session.watchLine();
     const int begun = unpark->beginUnpark();
-    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session));
+    if (interrupt.interrupted())
+        return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session));
     if (begun != driver_result::Ok) return session.failure(begun, "unpark");
     FollowedMotion motion{"unpark", [unpark](bool& done) { return unpark->queryUnparkDone(done); },
                           [unpark] { return unpark->finishUnpark(); }, std::nullopt};

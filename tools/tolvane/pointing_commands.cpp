@@ -80,7 +80,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     }
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
-                          [slew] { return slew->finishSlew(); }, SkyTarget{request.ra, request.dec}};
+                          [slew] { return slew->finishSlew(); },
+                          SkyTarget{request.ra, request.dec}};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
                                            console.messages, console.terminal);
     if (!ended.empty()) return ended;

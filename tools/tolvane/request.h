@@ -12,8 +12,22 @@
 namespace tolvane::cli {
 
 enum class Subcommand {
-    None, Info, Status, Goto, Sync, Abort, Track, Park, Unpark, Jog, Shell, Demo, Settings,
-    Config, Ports, MountFeature
+    None,
+    Info,
+    Status,
+    Goto,
+    Sync,
+    Abort,
+    Track,
+    Park,
+    Unpark,
+    Jog,
+    Shell,
+    Demo,
+    Settings,
+    Config,
+    Ports,
+    MountFeature
 };
 
 // How much is said on standard error besides results and failures.
@@ -27,15 +41,15 @@ enum class TrackingChoice { Sidereal, Lunar, Solar, King, Off, Custom };
 struct LinkOptions {
     std::string port;  // empty: the stored "PortName" (the built-in simulator with simulator)
     bool portGiven = false;
-    bool simulator = false;  // --sim: the built-in simulator, never a stored port
+    bool simulator = false;    // --sim: the built-in simulator, never a stored port
     std::string settingsPath;  // empty: the default settings file
     std::optional<host::ObservingSite> site;
     bool pushTimeSite = false;
     std::string pluginPath;  // empty: found beside the command
     std::string logPath;     // empty: the driver's log lines and the exchanges are dropped
     Verbosity verbosity = Verbosity::Normal;  // Verbose: every exchange on standard error too
-    std::optional<double> timeZoneHours;  // standard offset; empty: the system's
-    std::optional<bool> daylightSaving;   // empty: the system's
+    std::optional<double> timeZoneHours;      // standard offset; empty: the system's
+    std::optional<bool> daylightSaving;       // empty: the system's
 };
 
 struct Request {
@@ -49,10 +63,10 @@ struct Request {
     // goto, sync: as typed, then read.
     std::string raText;
     std::string decText;
-    bool j2000 = false;  // typed as catalogue coordinates; ra and dec hold them as JNow
+    bool j2000 = false;         // typed as catalogue coordinates; ra and dec hold them as JNow
     EquatorialPlace catalogue;  // as typed, with j2000
-    double ra = 0.0;     // hours, JNow
-    double dec = 0.0;    // degrees, JNow
+    double ra = 0.0;            // hours, JNow
+    double dec = 0.0;           // degrees, JNow
     // track
     TrackingChoice tracking = TrackingChoice::Sidereal;
     std::string raRateText;

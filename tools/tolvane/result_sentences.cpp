@@ -19,7 +19,8 @@ constexpr ResultSentence ResultSentences[] = {
     {driver_result::Ok, "the {action} succeeded"},
     {driver_result::Refused, "the mount refused the {action}"},
     {driver_result::ReplyTooShort,
-     "the mount did not answer the {action} in time on {port} (its reply was missing or cut short)"},
+     "the mount did not answer the {action} in time on {port} (its reply was missing or cut "
+     "short)"},
     {driver_result::ReplyGarbled,
      "the mount's answer to the {action} on {port} was garbled (line noise, or a late reply)"},
     {driver_result::MountNotResponding, "no mount answered on {port} at 115200 or 9600 baud"},
@@ -43,7 +44,8 @@ constexpr ResultSentence ResultSentences[] = {
     {se::ModemControlFailed, "the DTR line of {port} could not be set"},
     {se::BadArgument, "a serial call on {port} was given a bad buffer or count"},
     {se::IoError, "an input/output error occurred on {port} during the {action}"},
-    {se::PortVanished, "the serial device {port} went away during the {action} (unplugged or closed)"},
+    {se::PortVanished,
+     "the serial device {port} went away during the {action} (unplugged or closed)"},
     {se::WriteStalled, "the serial device {port} stopped taking bytes during the {action}"},
 };
 

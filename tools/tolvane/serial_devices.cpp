@@ -46,7 +46,8 @@ std::string runPorts(const Request&, Report& report, int&) {
     const std::vector<SerialDevice> found = serialDevices();
     nlohmann::json list = nlohmann::json::array();
     for (const SerialDevice& device : found) {
-        report.note(device.path, device.byId.empty() ? "(no /dev/serial/by-id/ name)" : device.byId);
+        report.note(device.path,
+                    device.byId.empty() ? "(no /dev/serial/by-id/ name)" : device.byId);
         list.push_back({{"device", device.path},
                         {"by_id", device.byId.empty() ? nlohmann::json(nullptr)
                                                       : nlohmann::json(device.byId)}});

@@ -31,7 +31,8 @@ std::string runSettings(MountSession& session, const Request&, Report& report, C
     session.setDialogHost(nullptr);
     std::string reason = why.str();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    if (ran != driver_result::Ok) return reason.empty() ? session.failure(ran, "settings dialog") : reason;
+    if (ran != driver_result::Ok)
+        return reason.empty() ? session.failure(ran, "settings dialog") : reason;
     report.add("settings dialog", "closed");
     return "";
 }

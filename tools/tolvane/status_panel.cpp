@@ -25,7 +25,8 @@ constexpr PanelWidget PanelWidgets[] = {
 }  // namespace
 
 std::vector<PanelText> readStatusPanel(MountSession& session, std::string& problem) {
-    auto* dialog = session.capability<ModalSettingsDialogInterface>(capability::ModalSettingsDialog);
+    auto* dialog =
+        session.capability<ModalSettingsDialogInterface>(capability::ModalSettingsDialog);
     if (dialog == nullptr) {
         problem = "the driver has no settings dialog to read its status panel from";
         return {};

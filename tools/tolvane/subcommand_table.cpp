@@ -12,12 +12,18 @@ struct SubcommandEntry {
 };
 
 constexpr SubcommandEntry SubcommandTable[] = {
-    {Subcommand::Info, runInfo},       {Subcommand::Status, runStatus},
-    {Subcommand::Goto, runGoto},       {Subcommand::Sync, runSync},
-    {Subcommand::Abort, runAbort},     {Subcommand::Track, runTrack},
-    {Subcommand::Park, runPark},       {Subcommand::Unpark, runUnpark},
-    {Subcommand::Jog, runJog},         {Subcommand::Settings, runSettings},
-    {Subcommand::Shell, runShell},     {Subcommand::Demo, runDemo},
+    {Subcommand::Info, runInfo},
+    {Subcommand::Status, runStatus},
+    {Subcommand::Goto, runGoto},
+    {Subcommand::Sync, runSync},
+    {Subcommand::Abort, runAbort},
+    {Subcommand::Track, runTrack},
+    {Subcommand::Park, runPark},
+    {Subcommand::Unpark, runUnpark},
+    {Subcommand::Jog, runJog},
+    {Subcommand::Settings, runSettings},
+    {Subcommand::Shell, runShell},
+    {Subcommand::Demo, runDemo},
     {Subcommand::MountFeature, runMountFeature},
 };
 

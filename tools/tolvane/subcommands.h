@@ -27,19 +27,31 @@ std::string driverArgumentProblem(MountSession& session, Request& request);
 std::string runSubcommand(MountSession& session, const Request& request, Report& report,
                           Console& console);
 
-std::string runInfo(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runStatus(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runGoto(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runSync(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runAbort(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runTrack(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runPark(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runUnpark(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runInfo(MountSession& session, const Request& request, Report& report,
+                    Console& console);
+std::string runStatus(MountSession& session, const Request& request, Report& report,
+                      Console& console);
+std::string runGoto(MountSession& session, const Request& request, Report& report,
+                    Console& console);
+std::string runSync(MountSession& session, const Request& request, Report& report,
+                    Console& console);
+std::string runAbort(MountSession& session, const Request& request, Report& report,
+                     Console& console);
+std::string runTrack(MountSession& session, const Request& request, Report& report,
+                     Console& console);
+std::string runPark(MountSession& session, const Request& request, Report& report,
+                    Console& console);
+std::string runUnpark(MountSession& session, const Request& request, Report& report,
+                      Console& console);
 std::string runJog(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runSettings(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runShell(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runMountFeature(MountSession& session, const Request& request, Report& report, Console& console);
-std::string runDemo(MountSession& session, const Request& request, Report& report, Console& console);
+std::string runSettings(MountSession& session, const Request& request, Report& report,
+                        Console& console);
+std::string runShell(MountSession& session, const Request& request, Report& report,
+                     Console& console);
+std::string runMountFeature(MountSession& session, const Request& request, Report& report,
+                            Console& console);
+std::string runDemo(MountSession& session, const Request& request, Report& report,
+                    Console& console);
 
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.

@@ -12,7 +12,8 @@ bool startsWith(const std::string& text, const std::string& head) {
 }
 
 // Options of a subcommand include those of the levels above it (the program falls through).
-const CLI::Option* optionNamed(const std::vector<const CLI::App*>& levels, const std::string& word) {
+const CLI::Option* optionNamed(const std::vector<const CLI::App*>& levels,
+                               const std::string& word) {
     for (const CLI::App* level : levels) {
         for (const CLI::Option* option : level->get_options()) {
             if (option->nonpositional() && option->check_name(word)) return option;
@@ -56,7 +57,8 @@ std::vector<std::string> completionsOn(const CLI::App& app, const std::vector<st
     } else {
         for (const CLI::App* subcommand :
              levels.back()->get_subcommands([](const CLI::App*) { return true; })) {
-            if (startsWith(subcommand->get_name(), prefix)) candidates.push_back(subcommand->get_name());
+            if (startsWith(subcommand->get_name(), prefix))
+                candidates.push_back(subcommand->get_name());
         }
     }
     std::sort(candidates.begin(), candidates.end());

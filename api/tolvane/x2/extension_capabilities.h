@@ -50,9 +50,9 @@ public:
 
 // The status panel's four checks.
 struct SlewReadiness {
-    bool siteValid = false;            // site set, or the GPS has it
-    bool utcOffsetRead = false;        // the mount reported its UTC offset
-    bool daylightSavingRead = false;   // and its daylight-saving flag
+    bool siteValid = false;              // site set, or the GPS has it
+    bool utcOffsetRead = false;          // the mount reported its UTC offset
+    bool daylightSavingRead = false;     // and its daylight-saving flag
     bool zeroPositionConfirmed = false;  // searched or confirmed on this link
 };
 
@@ -62,7 +62,7 @@ public:
     virtual ~MountFeaturesInterface() = default;
     virtual int searchMechanicalZero() = 0;  // sets the zero confirmation on success
     virtual int gotoZeroPosition() = 0;
-    virtual int gotoFlatsPosition() = 0;     // points straight up and stops tracking
+    virtual int gotoFlatsPosition() = 0;  // points straight up and stops tracking
     // The person vouches that the mount stands at its zero position.
     virtual int confirmZeroPosition() = 0;
     virtual int storeParkPosition(double azimuthHours, double altitudeDegrees) = 0;
