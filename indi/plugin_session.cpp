@@ -53,7 +53,8 @@ std::unique_ptr<PluginSession> PluginSession::create(const std::string& deviceNa
                           find(loaded, capability::ClockAndSitePush, session->push_) &&
                           find(loaded, capability::RefusalReason, session->refusals_) &&
                           find(loaded, capability::MountFeatures, session->features_) &&
-                          find(loaded, capability::GuideMove, session->guiding_);
+                          find(loaded, capability::GuideMove, session->guiding_) &&
+                          find(loaded, capability::MountStatus, session->mountStatus_);
     if (!complete) {
         problem = "the plug-in at " + session->library_->path() +
                   " lacks an interface this driver needs; is it an older build?";

@@ -38,6 +38,7 @@ public:
     RefusalReasonInterface& refusals() const { return *refusals_; }
     MountFeaturesInterface& features() const { return *features_; }
     GuideMoveInterface& guiding() const { return *guiding_; }
+    MountStatusInterface& mountStatus() const { return *mountStatus_; }
 
     const std::string& pluginPath() const { return library_->path(); }
     // The last refusal in words.
@@ -64,6 +65,7 @@ private:
     RefusalReasonInterface* refusals_ = nullptr;
     MountFeaturesInterface* features_ = nullptr;
     GuideMoveInterface* guiding_ = nullptr;
+    MountStatusInterface* mountStatus_ = nullptr;
 };
 
 // Text of a host call that answers through a sink.

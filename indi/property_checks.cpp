@@ -46,6 +46,12 @@ std::string customRateProblem(double raRate, double decRate) {
     return "";
 }
 
+int trackingModeOfRateCode(int rateCode) {
+    for (int mode = 0; mode < TrackingModeCount; ++mode)
+        if (TrackingModes[mode].rateCode == rateCode) return mode;
+    return -1;
+}
+
 int relinkDelayMs(int attempt) {
     const int doublings = std::clamp(attempt, 0, 4);
     return std::min(FirstRelinkDelayMs << doublings, LongestRelinkDelayMs);

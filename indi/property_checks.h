@@ -20,18 +20,22 @@ struct TrackingModeEntry {
     TrackingKind kind;
     double
         raShortfall;  // the plug-in's RA rate for a preset: arcseconds per second short of sidereal
+    int rateCode;     // the mount's tracking rate code
 };
 
 // In the order the property lists them.
 inline constexpr TrackingModeEntry TrackingModes[] = {
-    {"TRACK_SIDEREAL", "Sidereal", TrackingKind::Sidereal, 0.0},
-    {"TRACK_SOLAR", "Solar", TrackingKind::Preset, 0.0410681},
-    {"TRACK_LUNAR", "Lunar", TrackingKind::Preset, 0.5490149},
-    {"TRACK_KING", "King", TrackingKind::Preset, 0.0},
-    {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0},
+    {"TRACK_SIDEREAL", "Sidereal", TrackingKind::Sidereal, 0.0, 0},
+    {"TRACK_SOLAR", "Solar", TrackingKind::Preset, 0.0410681, 2},
+    {"TRACK_LUNAR", "Lunar", TrackingKind::Preset, 0.5490149, 1},
+    {"TRACK_KING", "King", TrackingKind::Preset, 0.0, 3},
+    {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0, 4},
 };
 inline constexpr int TrackingModeCount =
     static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);
+
+// The mode of the mount's rate code, or -1 for a code the mount does not define.
+int trackingModeOfRateCode(int rateCode);
 
 // Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
 int relinkDelayMs(int attempt);

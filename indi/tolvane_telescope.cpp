@@ -213,6 +213,9 @@ bool TolvaneTelescope::Connect() {
     slewing_ = parking_ = unparking_ = false;
     movingDirection_ = -1;
     readMountIdentity();
+    showMountsSite();
+    shownRateCode_ = -1;
+    readTracking();
     parked_ = session_->park().queryParked();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
               parked_ ? "; the mount is parked" : "");
@@ -254,6 +257,20 @@ void TolvaneTelescope::pushClientSiteAndClock() {
         facade.overrideTimeZone(*utcOffsetHours_);
         facade.overrideDaylightSaving(false);
     }
+}
+
+// The site the mount holds, read at link, unless the client gave one.
+void TolvaneTelescope::showMountsSite() {
+    double latitude = 0.0;
+    double eastLongitude = 0.0;
+    if (site_ || session_->mountStatus().reportMountSite(latitude, eastLongitude) != result::Ok)
+        return;
+    m_Location.latitude = latitude;
+    m_Location.longitude = eastLongitude < 0.0 ? eastLongitude + 360.0 : eastLongitude;
+    LocationN[LOCATION_LATITUDE].value = m_Location.latitude;
+    LocationN[LOCATION_LONGITUDE].value = m_Location.longitude;
+    LocationNP.s = IPS_OK;
+    IDSetNumber(&LocationNP, nullptr);
 }
 
 bool TolvaneTelescope::updateLocation(double latitude, double longitude, double elevation) {

@@ -54,6 +54,7 @@ private:
     void tryRelink();
     void readMountIdentity();
     void pushClientSiteAndClock();
+    void showMountsSite();
 
     // ---- pointing (pointing_properties.cpp) ----
     bool handleEquatorialCoordinates(double values[], char* names[], int n);
@@ -65,9 +66,10 @@ private:
     bool handleTrackState(ISState* states, char* names[], int n);
     bool handleTrackMode(ISState* states, char* names[], int n);
     bool handleTrackRate(double values[], char* names[], int n);
-    // The selected mode's rate, with tracking switched on first when startTracking.
-    int applyTrackingMode(int mode, bool startTracking);
+    // The mode's rate; the plug-in starts tracking when the mount stands still.
+    int applyTrackingMode(int mode);
     void readTracking();
+    void followMountsRate(bool on, double raRate);
 
     // ---- park (park_properties.cpp) ----
     bool handlePark(ISState* states, char* names[], int n);
@@ -117,6 +119,9 @@ private:
     int movingDirection_ = -1;  // a manual move in progress, or -1
     bool tracking_ = false;
     double customRaRate_ = 0.0;
+    // The mount's rate code and tracking as last shown; code -1 before the first read.
+    int shownRateCode_ = -1;
+    bool shownTrackingOn_ = false;
     int pollsSinceReadiness_ = 0;
 
     struct GuidePulse {

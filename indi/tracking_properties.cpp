@@ -13,15 +13,10 @@ constexpr int TrackOn = 0;  // TRACK_ON, then TRACK_OFF
 
 }  // namespace
 
-int TolvaneTelescope::applyTrackingMode(int mode, bool startTracking) {
+int TolvaneTelescope::applyTrackingMode(int mode) {
     TrackingRatesInterface& rates = session_->tracking();
     const TrackingModeEntry& entry = TrackingModes[mode];
     if (entry.kind == TrackingKind::Sidereal) return rates.resumeSiderealTracking();
-    // Selecting a rate does not start the drive: sidereal tracking starts it first.
-    if (startTracking) {
-        const int started = rates.resumeSiderealTracking();
-        if (started != result::Ok) return started;
-    }
     bool on = true;
     bool ignoreRates = false;
     double raRate =
@@ -40,7 +35,7 @@ bool TolvaneTelescope::handleTrackState(ISState* states, char* names[], int n) {
         return refuse(TrackStateSP, "the mount is parked: unpark first");
     const int mode = IUFindOnSwitchIndex(&TrackModeSP);
     const int outcome =
-        enable ? applyTrackingMode(mode < 0 ? 0 : mode, true) : session_->tracking().haltTracking();
+        enable ? applyTrackingMode(mode < 0 ? 0 : mode) : session_->tracking().haltTracking();
     if (outcome != result::Ok) return refuse(TrackStateSP, refusalOf(outcome));
     tracking_ = enable;
     IUResetSwitch(&TrackStateSP);
@@ -59,7 +54,7 @@ bool TolvaneTelescope::handleTrackMode(ISState* states, char* names[], int n) {
     if (tracking_) {
         if (!linkUsable("change the tracking rate"))
             return refuse(TrackModeSP, "no link to the mount");
-        const int outcome = applyTrackingMode(choice.on, false);
+        const int outcome = applyTrackingMode(choice.on);
         if (outcome != result::Ok) return refuse(TrackModeSP, refusalOf(outcome));
     }
     IUResetSwitch(&TrackModeSP);
@@ -88,7 +83,7 @@ bool TolvaneTelescope::handleTrackRate(double values[], char* names[], int n) {
             customRaRate_ = previous;
             return refuse(TrackRateNP, "no link to the mount");
         }
-        const int outcome = applyTrackingMode(mode, false);
+        const int outcome = applyTrackingMode(mode);
         if (outcome != result::Ok) {
             customRaRate_ = previous;
             return refuse(TrackRateNP, refusalOf(outcome));
@@ -107,12 +102,34 @@ void TolvaneTelescope::readTracking() {
     double raRate = 0.0;
     double decRate = 0.0;
     if (session_->tracking().reportTrackingRates(on, raRate, decRate) != result::Ok) return;
+    followMountsRate(on, raRate);
     if (on == tracking_) return;
     tracking_ = on;
     IUResetSwitch(&TrackStateSP);
     TrackStateS[on ? 0 : 1].s = ISS_ON;
     TrackStateSP.s = on ? IPS_BUSY : IPS_IDLE;
     IDSetSwitch(&TrackStateSP, nullptr);
+}
+
+// The mode follows the mount's rate when that changes, so a mode chosen while
+// the mount stands still waits for TRACK_ON.
+void TolvaneTelescope::followMountsRate(bool on, double raRate) {
+    int code = -1;
+    if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
+    const int mode = trackingModeOfRateCode(code);
+    if (mode < 0 || (code == shownRateCode_ && on == shownTrackingOn_)) return;
+    shownRateCode_ = code;
+    shownTrackingOn_ = on;
+    IUResetSwitch(&TrackModeSP);
+    TrackModeS[mode].s = ISS_ON;
+    TrackModeSP.s = IPS_OK;
+    IDSetSwitch(&TrackModeSP, nullptr);
+    // The plug-in reports the custom rate only while the mount tracks.
+    if (TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
+    customRaRate_ = SiderealRate - raRate;
+    TrackRateN[AXIS_RA].value = customRaRate_;
+    TrackRateNP.s = IPS_OK;
+    IDSetNumber(&TrackRateNP, nullptr);
 }
 
 }  // namespace tolvane::indi

@@ -1,5 +1,6 @@
 // The capabilities of our own hosts: the settings dialog's features without the
-// dialog, the clock and site push on demand, refusals in words, guide moves.
+// dialog, the clock and site push on demand, refusals in words, guide moves,
+// the mount's last status.
 #include "dialog/status_panel_texts.h"
 #include "protocol/status_codes.h"
 #include "protocol/clock_and_site_push.h"
@@ -120,6 +121,24 @@ int X2Mount::startGuideMove(int direction) {
 
 int X2Mount::endGuideMove() {
     return passedThrough([&] { return controller.stopJog(); });
+}
+
+int X2Mount::reportTrackingRateCode(int& code) {
+    return passedThrough([&] {
+        code = controller.state().trackingRateCode;
+        return result::Ok;
+    });
+}
+
+int X2Mount::reportMountSite(double& latitude, double& eastLongitude) {
+    return passedThrough([&] {
+        bool valid = false;
+        controller.isLocationValid(valid);
+        if (!valid) return result::LocationNotSet;
+        latitude = controller.state().latitude;
+        eastLongitude = controller.state().longitude;
+        return result::Ok;
+    });
 }
 
 }  // namespace tolvane

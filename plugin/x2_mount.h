@@ -37,7 +37,8 @@ class X2Mount final : public MountDriverInterface,
                       public ClockAndSitePushInterface,
                       public RefusalReasonInterface,
                       public MountFeaturesInterface,
-                      public GuideMoveInterface {
+                      public GuideMoveInterface,
+                      public MountStatusInterface {
 public:
     X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
             SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
@@ -128,7 +129,7 @@ public:
     int pulseGuideOpenLoop(std::int32_t& code, void** openLoopMove) override;
 
     // ClockAndSitePushInterface, RefusalReasonInterface, MountFeaturesInterface,
-    // GuideMoveInterface: the capabilities of our own hosts.
+    // GuideMoveInterface, MountStatusInterface: the capabilities of our own hosts.
     int pushClockNow() override;
     int pushSiteNow() override;
     int lastRefusalCode() override;
@@ -146,6 +147,8 @@ public:
     int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) override;
     int startGuideMove(int direction) override;
     int endGuideMove() override;
+    int reportTrackingRateCode(int& code) override;
+    int reportMountSite(double& latitude, double& eastLongitude) override;
 
     // Dialog actions, run inside the settings dialog's modal run.
     int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);

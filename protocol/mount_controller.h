@@ -67,6 +67,8 @@ public:
     int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
     int startSiderealTracking();
     int stopTracking();
+    // The next tracking report reads the mount's status, not the cached one.
+    void noteTrackingSwitched() { trackingSwitched = true; }
     int startJog(int direction, int rateIndex);
     int stopJog();
 

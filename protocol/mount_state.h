@@ -41,6 +41,8 @@ struct MountState {
     Stopwatch slewWatch;
     Stopwatch positionWatch;
     Stopwatch trackingWatch;
+    // Tracking was switched since the last status: the next report asks the mount.
+    bool trackingSwitched = false;
     Stopwatch parkWatch;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;

@@ -48,6 +48,7 @@ int keepTracking(MountController& controller) {
     if (controller.getStatus() == result::Ok &&
         system_state::isTracking(controller.state().systemState))
         return result::Ok;
+    controller.noteTrackingSwitched();
     return sendForOneCharacter(controller, ":ST1#");
 }
 
@@ -86,7 +87,8 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
     const double ratio = customRateRatio;
-    if (trackingWatch.elapsedSeconds() > 1.0) {
+    if (trackingWatch.elapsedSeconds() > 1.0 || trackingSwitched) {
+        trackingSwitched = false;
         getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
@@ -107,9 +109,13 @@ int MountController::currentTrackingRate(bool& trackingOn, double& raRate, doubl
 int MountController::startSiderealTracking() {
     const int rateResult = sendForOneCharacter(*this, ":RT0#");
     if (rateResult != result::Ok) return rateResult;
+    noteTrackingSwitched();
     return sendForOneCharacter(*this, ":ST1#");
 }
 
-int MountController::stopTracking() { return sendForOneCharacter(*this, ":ST0#"); }
+int MountController::stopTracking() {
+    noteTrackingSwitched();
+    return sendForOneCharacter(*this, ":ST0#");
+}
 
 }  // namespace tolvane

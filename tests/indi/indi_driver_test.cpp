@@ -114,11 +114,13 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
 }
 
 TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
+    // The plug-in selects King at every link; TRACK_ON starts the mode shown.
+    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_KING\"==1"));
     const struct {
         std::vector<std::string> assignments;
         Commands expected;
     } steps[] = {
-        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT3#", ":ST1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_LUNAR=On"}, {":RT1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_SOLAR=On"}, {":RT2#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_KING=On"}, {":RT3#"}},
@@ -126,7 +128,7 @@ TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
         {{"TELESCOPE_TRACK_MODE.TRACK_CUSTOM=On"}, {":RR09308#", ":RT4#"}},
         {{"TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.5;0"}, {":RR10305#", ":RT4#"}},
         {{"TELESCOPE_TRACK_STATE.TRACK_OFF=On"}, {":ST0#"}},
-        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#", ":RR10305#", ":RT4#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RR10305#", ":RT4#", ":ST1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_SIDEREAL=On"}, {":RT0#", ":ST1#"}},
     };
     for (const auto& step : steps) {

@@ -29,7 +29,11 @@ using Commands = std::vector<std::string>;
 class ProbedTelescope : public TolvaneTelescope {
 public:
     using INDI::Telescope::EqNP;
+    using INDI::Telescope::LocationN;
+    using INDI::Telescope::LocationNP;
     using INDI::Telescope::ParkSP;
+    using INDI::Telescope::TrackModeSP;
+    using INDI::Telescope::TrackRateN;
     using INDI::Telescope::TrackRateNP;
     using INDI::Telescope::TrackStateSP;
     bool poll() { return ReadScopeStatus(); }
@@ -62,25 +66,24 @@ protected:
         folder_ = pattern;
         ::setenv("HOME", folder_.c_str(), 1);  // INDI's configuration goes under ~/.indi
         sim::SimOptions options;
+        options.mount = mountConfig();
         options.wireLogPath = folder_ + "/wire.log";
         simulator_ = std::make_shared<sim::MountSimulator>(options);
         server_ = std::make_unique<sim::PtyServer>(simulator_);
         std::string error;
         ASSERT_TRUE(server_->start(error)) << error;
 
-        QuietStdout quiet(folder_ + "/indi.xml");
-        telescope_ = std::make_unique<ProbedTelescope>();
-        telescope_->ISGetProperties(nullptr);
-        std::string port = server_->devicePath();
-        char* portText[] = {port.data()};
-        char portName[] = "PORT";
-        char* portNames[] = {portName};
-        telescope_->ISNewText(device(), "DEVICE_PORT", portText, portNames, 1);
-        ISState connect[] = {ISS_ON, ISS_OFF};
-        char on[] = "CONNECT";
-        char off[] = "DISCONNECT";
-        char* connection[] = {on, off};
-        telescope_->ISNewSwitch(device(), "CONNECTION", connect, connection, 2);
+        {
+            QuietStdout quiet(folder_ + "/indi.xml");
+            telescope_ = std::make_unique<ProbedTelescope>();
+            telescope_->ISGetProperties(nullptr);
+            std::string port = server_->devicePath();
+            char* portText[] = {port.data()};
+            char portName[] = "PORT";
+            char* portNames[] = {portName};
+            telescope_->ISNewText(device(), "DEVICE_PORT", portText, portNames, 1);
+        }
+        setConnected(true);
         ASSERT_TRUE(telescope_->isConnected());
     }
     void TearDown() override {
@@ -92,7 +95,41 @@ protected:
         std::system(("rm -rf '" + folder_ + "'").c_str());
     }
 
+    virtual sim::MountConfig mountConfig() const { return {}; }
+
     const char* device() { return telescope_->getDeviceName(); }
+    bool poll() {
+        QuietStdout quiet(folder_ + "/indi.xml");
+        return telescope_->poll();
+    }
+    std::string shownMode() const {
+        const int mode = IUFindOnSwitchIndex(&telescope_->TrackModeSP);
+        return mode < 0 ? "" : telescope_->TrackModeSP.sp[mode].name;
+    }
+    // The mount's rate changed by someone else (its hand controller).
+    void mountSelectsRate(int code) {
+        simulator_->alter([code](sim::MountModel& model) {
+            model.setTrackingRateCode(code);
+            return model.setTracking(true);
+        });
+    }
+    // Polls until the driver shows mode; the plug-in reads the mount's status once a second.
+    bool pollUntilShown(const std::string& mode) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (shownMode() != mode && std::chrono::steady_clock::now() < deadline) {
+            poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return shownMode() == mode;
+    }
+    void setConnected(bool on) {
+        QuietStdout quiet(folder_ + "/indi.xml");
+        ISState states[] = {on ? ISS_ON : ISS_OFF, on ? ISS_OFF : ISS_ON};
+        char connect[] = "CONNECT";
+        char disconnect[] = "DISCONNECT";
+        char* names[] = {connect, disconnect};
+        telescope_->ISNewSwitch(device(), "CONNECTION", states, names, 2);
+    }
     std::size_t mark() const { return indi_e2e::readWireCommands(folder_ + "/wire.log").size(); }
     Commands commandsSince(std::size_t mark) const {
         const auto wire = indi_e2e::readWireCommands(folder_ + "/wire.log");
@@ -123,26 +160,76 @@ protected:
     std::unique_ptr<ProbedTelescope> telescope_;
 };
 
-TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndTrackingStartsItFirst) {
+// The plug-in selects King at every link; a poll after each step shows the mount's rate.
+TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndThePollShowsIt) {
+    EXPECT_EQ(shownMode(), "TRACK_KING") << "after connecting";
     const struct {
         const char* property;
         const char* element;
         Commands expected;
         IPState trackState;
+        const char* shown;
     } steps[] = {
-        {"TELESCOPE_TRACK_MODE", "TRACK_LUNAR", {}, IPS_IDLE},
-        {"TELESCOPE_TRACK_STATE", "TRACK_ON", {":RT0#", ":ST1#", ":RT1#"}, IPS_BUSY},
-        {"TELESCOPE_TRACK_MODE", "TRACK_SOLAR", {":RT2#"}, IPS_BUSY},
-        {"TELESCOPE_TRACK_MODE", "TRACK_KING", {":RT3#"}, IPS_BUSY},
-        {"TELESCOPE_TRACK_MODE", "TRACK_SIDEREAL", {":RT0#", ":ST1#"}, IPS_BUSY},
-        {"TELESCOPE_TRACK_STATE", "TRACK_OFF", {":ST0#"}, IPS_IDLE},
+        {"TELESCOPE_TRACK_MODE", "TRACK_LUNAR", {}, IPS_IDLE, "TRACK_LUNAR"},
+        {"TELESCOPE_TRACK_STATE", "TRACK_ON", {":RT1#", ":ST1#"}, IPS_BUSY, "TRACK_LUNAR"},
+        {"TELESCOPE_TRACK_MODE", "TRACK_SOLAR", {":RT2#"}, IPS_BUSY, "TRACK_SOLAR"},
+        {"TELESCOPE_TRACK_MODE", "TRACK_KING", {":RT3#"}, IPS_BUSY, "TRACK_KING"},
+        {"TELESCOPE_TRACK_MODE", "TRACK_SIDEREAL", {":RT0#", ":ST1#"}, IPS_BUSY, "TRACK_SIDEREAL"},
+        {"TELESCOPE_TRACK_STATE", "TRACK_OFF", {":ST0#"}, IPS_IDLE, "TRACK_SIDEREAL"},
     };
     for (const auto& step : steps) {
         const std::size_t before = mark();
         switchOn(step.property, step.element);
         EXPECT_EQ(commandsSince(before), step.expected) << step.element;
         EXPECT_EQ(telescope_->TrackStateSP.s, step.trackState) << step.element;
+        EXPECT_TRUE(poll());
+        EXPECT_EQ(shownMode(), step.shown) << step.element;
     }
+}
+
+TEST_F(TelescopeMapping, ModeFollowsARateChangedAtTheMountWithTheCustomRate) {
+    numbers("TELESCOPE_TRACK_RATE", {"TRACK_RATE_RA", "TRACK_RATE_DE"}, {14.0, 0.0});
+    switchOn("TELESCOPE_TRACK_MODE", "TRACK_CUSTOM");
+    switchOn("TELESCOPE_TRACK_STATE", "TRACK_ON");
+    ASSERT_EQ(simulator_->state().trackingRateCode, 4);
+
+    mountSelectsRate(1);
+    EXPECT_TRUE(pollUntilShown("TRACK_LUNAR"));
+    EXPECT_EQ(telescope_->TrackStateSP.s, IPS_BUSY);
+    // Back to the custom rate by hand: the driver shows the rate the plug-in holds.
+    numbers("TELESCOPE_TRACK_RATE", {"TRACK_RATE_RA", "TRACK_RATE_DE"}, {15.5, 0.0});
+    mountSelectsRate(4);
+    EXPECT_TRUE(pollUntilShown("TRACK_CUSTOM"));
+    EXPECT_NEAR(telescope_->TrackRateN[AXIS_RA].value, 14.0, 1e-4);
+}
+
+TEST_F(TelescopeMapping, ConnectShowsTheMountsOwnSiteWithoutSendingIt) {
+    EXPECT_DOUBLE_EQ(telescope_->LocationN[INDI::Telescope::LOCATION_LATITUDE].value, 45.5);
+    EXPECT_DOUBLE_EQ(telescope_->LocationN[INDI::Telescope::LOCATION_LONGITUDE].value, 7.25);
+    EXPECT_EQ(telescope_->LocationNP.s, IPS_OK);
+    for (const std::string& command : commandsSince(0))
+        EXPECT_NE(command.substr(0, 3), ":SL") << command;
+
+    // A site the client sent stands at the next connection.
+    setConnected(false);
+    numbers("GEOGRAPHIC_COORD", {"LAT", "LONG", "ELEV"}, {-33.0, 151.0, 0.0});
+    setConnected(true);
+    ASSERT_TRUE(telescope_->isConnected());
+    EXPECT_DOUBLE_EQ(telescope_->LocationN[INDI::Telescope::LOCATION_LATITUDE].value, -33.0);
+    EXPECT_DOUBLE_EQ(telescope_->LocationN[INDI::Telescope::LOCATION_LONGITUDE].value, 151.0);
+}
+
+class MountWestOfGreenwich : public TelescopeMapping {
+protected:
+    sim::MountConfig mountConfig() const override {
+        sim::MountConfig config;
+        config.longitudeDegrees = -71.25;
+        return config;
+    }
+};
+
+TEST_F(MountWestOfGreenwich, LongitudeIsCountedEastTo360) {
+    EXPECT_DOUBLE_EQ(telescope_->LocationN[INDI::Telescope::LOCATION_LONGITUDE].value, 288.75);
 }
 
 TEST_F(TelescopeMapping, RefusalsAreAlertAndReachNothing) {

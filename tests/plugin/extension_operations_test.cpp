@@ -37,6 +37,7 @@ TEST(ExtensionCapabilities, LookupAnswersEachOfOurOwnIdentifiers) {
         {capability::RefusalReason, static_cast<RefusalReasonInterface*>(&mount)},
         {capability::MountFeatures, static_cast<MountFeaturesInterface*>(&mount)},
         {capability::GuideMove, static_cast<GuideMoveInterface*>(&mount)},
+        {capability::MountStatus, static_cast<MountStatusInterface*>(&mount)},
     };
     for (const auto& c : cases) {
         void* answer = nullptr;
@@ -64,6 +65,8 @@ TEST(ExtensionCapabilities, RefuseWhileNotLinkedWithNothingOnTheWire) {
     EXPECT_EQ(mount.reportParkPosition(azimuth, altitude), result::NotLinked);
     EXPECT_EQ(mount.reportSlewReadiness(readiness, verdict), result::NotLinked);
     EXPECT_EQ(mount.startGuideMove(jog::North), result::NotLinked);
+    EXPECT_EQ(mount.reportTrackingRateCode(degrees), result::NotLinked);
+    EXPECT_EQ(mount.reportMountSite(azimuth, altitude), result::NotLinked);
     EXPECT_TRUE(rig.serial->writes().empty());
     EXPECT_FALSE(mount.zeroPositionDone);
 }
@@ -193,6 +196,31 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
     EXPECT_EQ(mount().startGuideMove(jog::West), result::Ok);
     EXPECT_EQ(mount().endGuideMove(), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#", ":SR1#", ":mw#", ":qR#"}));
+}
+
+TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
+    int code = -1;
+    double latitude = 0.0;
+    double eastLongitude = 0.0;
+    EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::Ok);
+    EXPECT_DOUBLE_EQ(latitude, -54.0);
+    EXPECT_DOUBLE_EQ(eastLongitude, 20.0);
+    EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(writes(), Writes{});
+
+    testing::StatusFields fields;
+    fields.trackingRateCode = '3';
+    fields.gpsState = '1';
+    fields.longitude = "+00000000";
+    fields.latitude = "32400000";
+    rig.serial->answer(":GLS#", statusReply(fields));
+    ASSERT_EQ(mount().controller.getStatus(), result::Ok);
+    forget();
+    EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::LocationNotSet);
+    EXPECT_EQ(writes(), Writes{});
 }
 
 }  // namespace

@@ -308,6 +308,40 @@ TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
     EXPECT_TRUE(serial.calls().empty());
 }
 
+// The plug-in's own ":ST1#" or ":ST0#" outdates the cached status: the next
+// report asks the mount, once, even within the second.
+TEST_F(TrackingCommands, ReportAfterTrackingWasSwitchedAsksTheMount) {
+    constexpr const char* Standing = "+0720000012960000200511#";
+    const struct {
+        const char* name;
+        const char* statusBefore;
+        int (*switchTracking)(MountController&);
+        const char* statusAfter;
+        bool on;
+    } cases[] = {
+        {"sidereal on", Standing, [](MountController& c) { return c.startSiderealTracking(); },
+         TrackingSidereal, true},
+        {"off", TrackingSidereal, [](MountController& c) { return c.stopTracking(); }, Standing,
+         false},
+        {"lunar on a standing mount", Standing,
+         [](MountController& c) { return c.selectTrackingRate(true, false, 0.5490149, 0.0); },
+         TrackingSidereal, true},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":GLS#", c.statusBefore);
+        counter.advanceSeconds(1.5);
+        report();
+        ASSERT_EQ(c.switchTracking(controller), result::Ok) << c.name;
+        serial.answer(":GLS#", c.statusAfter);
+        serial.clearRecord();
+        EXPECT_EQ(report().trackingOn, c.on) << c.name;
+        EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"}) << c.name;
+        serial.clearRecord();
+        report();
+        EXPECT_TRUE(serial.calls().empty()) << c.name;
+    }
+}
+
 TEST_F(TrackingCommands, RestartsTheTrackingWatchAfterAFailedRefresh) {
     serial.answer(":GLS#", TrackingSidereal);
     counter.advanceSeconds(1.5);

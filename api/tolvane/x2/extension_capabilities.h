@@ -12,6 +12,7 @@ inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushIn
 inline constexpr const char RefusalReason[] = "org.tolvane.RefusalReasonInterface/1";
 inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterface/1";
 inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
+inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
 }  // namespace capability
 
 namespace tolvane {
@@ -86,4 +87,16 @@ public:
     virtual int startGuideMove(int direction) = 0;
     // Stops the axis of the last move started.
     virtual int endGuideMove() = 0;
+};
+
+// What the mount's last status reply said, as the plug-in holds it; nothing is
+// sent to the mount.
+class MountStatusInterface {
+public:
+    virtual ~MountStatusInterface() = default;
+    // 0 sidereal, 1 lunar, 2 solar, 3 King, 4 custom.
+    virtual int reportTrackingRateCode(int& code) = 0;
+    // The site the mount holds, longitude east positive; LocationNotSet when it
+    // holds none.
+    virtual int reportMountSite(double& latitude, double& eastLongitude) = 0;
 };
