@@ -143,5 +143,21 @@ TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
     EXPECT_EQ(slew.output, "");
 }
 
+// A goto whose progress can no longer be read is stopped, not left running unseen.
+TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
+    startSim({"--slew-speed", "2", "--fault", "garbage@:GEP#/1"});
+    const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(slew.exited);
+    EXPECT_EQ(slew.exitCode, 1);
+    EXPECT_EQ(lastLine(slew.error),
+              "tolvane: the goto could not be followed: the mount's answer to the goto on " +
+                  device_ +
+                  " was garbled (line noise, or a late reply); the mount acknowledged the stop");
+    const std::string sent = hostBytes();
+    const std::size_t slewed = sent.find(":MS1#");
+    ASSERT_NE(slewed, std::string::npos) << sent;
+    EXPECT_NE(sent.find(":Q#", slewed), std::string::npos) << sent;
+}
+
 }  // namespace
 }  // namespace tolvane::e2e

@@ -268,8 +268,14 @@ TEST_F(TolvaneOnSim, APortThatVanishesDuringAGotoEndsItWithoutAHang) {
     ASSERT_TRUE(ended.exited) << "tolvane hung after the port vanished";
     EXPECT_LT(took, 5s);
     EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(lastLine(ended.error), "tolvane: the serial device " + device_ +
-                                         " went away during the goto (unplugged or closed)")
+    // The goto can no longer be followed: the stop is tried, and its failure said.
+    EXPECT_EQ(lastLine(ended.error),
+              "tolvane: the goto could not be followed: the serial device " + device_ +
+                  " went away during the goto (unplugged or closed), and the stop failed: the "
+                  "serial device " +
+                  device_ +
+                  " went away during the stop (unplugged or closed); the mount may "
+                  "still be moving")
         << ended.error;
 }
 

@@ -34,6 +34,13 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
     ProgressDisplay display(progress, terminal, motion.action);
 
     const std::function<int()> stop = abortMotionOf(session);
+    // A motion this command can no longer follow is stopped, not left running unseen.
+    const auto stopUnfollowedMotion = [&](int failed) {
+        display.finish();
+        return stopCutShortMotion(
+            session, interrupt, motion.action,
+            "could not be followed: " + session.failure(failed, motion.action), stop);
+    };
     Clock::time_point nextPoll = start;
     for (;;) {
         if (interrupt.interrupted()) {
@@ -43,7 +50,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         session.watchLine();
         bool complete = false;
         const int queried = motion.queryDone(complete);
-        if (queried != driver_result::Ok) return session.failure(queried, motion.action);
+        if (queried != driver_result::Ok) return stopUnfollowedMotion(queried);
 
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         std::optional<double> left;
@@ -52,7 +59,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             double dec = 0.0;
             session.watchLine();
             const int read = session.driver().reportRaDec(ra, dec);
-            if (read != driver_result::Ok) return session.failure(read, motion.action);
+            if (read != driver_result::Ok) return stopUnfollowedMotion(read);
             left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
         }
         display.show(left, elapsed);
