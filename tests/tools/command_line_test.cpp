@@ -157,7 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"--port", "/dev/does-not-exist", "info"},
                     "the serial device /dev/does-not-exist does not exist"},
         RefusedLine{{"--port", "", "info"}, "--port needs a device path, such as /dev/ttyUSB0"},
-        RefusedLine{{"track", "backwards"}, "a subcommand is required (--help lists them)"},
+        RefusedLine{{"track", "backwards"},
+                    "\"backwards\" is not a subcommand of track (tolvane track --help lists them)"},
+        RefusedLine{{"track"}, "a subcommand is required (tolvane track --help lists them)"},
+        RefusedLine{{"bogus"}, "\"bogus\" is not a subcommand (tolvane --help lists them)"},
         RefusedLine{{"goto", "5"}, "DEC is required"},
         RefusedLine{{"park", "now"}, "the following argument was not expected: now"},
         RefusedLine{{"--utc-offset", "+15", "info"},
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "track off to stop"},
         RefusedLine{{"--sim", "--port", "/dev/null", "info"},
                     "--port and --sim both choose the mount: give one of them"},
-        RefusedLine{{}, "a subcommand is required (--help lists them)"}));
+        RefusedLine{{}, "a subcommand is required (tolvane --help lists them)"}));
 
 TEST(CommandLine, HelpShowsTheSettingsFileWhereItReallyIs) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
@@ -219,6 +222,12 @@ TEST(ShellLine, TakesTheSubcommandsButNotTheLinkOptions) {
     EXPECT_FALSE(port.problem.empty());
     const ParsedCommandLine nested = parseShellLine(shellWords("shell"), run);
     EXPECT_EQ(nested.exitCode, exit_code::BadUsage);
+
+    // The shell's own words point to its help.
+    EXPECT_EQ(parseShellLine(shellWords("bogus"), run).problem,
+              "\"bogus\" is not a subcommand (help lists them)");
+    EXPECT_EQ(parseShellLine(shellWords("track backwards"), run).problem,
+              "\"backwards\" is not a subcommand of track (track --help lists them)");
 }
 
 TEST(ShellLine, WordsKeepQuotedBlanks) {

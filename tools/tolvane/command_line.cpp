@@ -283,6 +283,32 @@ std::string asSentence(std::string message) {
     return message;
 }
 
+// CLI11 says only that a subcommand is required; a word it did not know is named.
+std::string missingSubcommandProblem(const CLI::App& app, const std::string& problem) {
+    const CLI::App* deepest = &app;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (const CLI::App* chosen : deepest->get_subcommands()) {
+            deepest = chosen;
+            deeper = true;
+            break;
+        }
+    }
+    std::string path;
+    for (const CLI::App* level = deepest; level != &app; level = level->get_parent())
+        path = level->get_name() + (path.empty() ? "" : " " + path);
+    // The shell's line parser has no program name, and its own word "help".
+    std::string asked = app.get_name();
+    if (!path.empty()) asked += (asked.empty() ? "" : " ") + path;
+    const std::string help = asked.empty() ? "help lists them" : asked + " --help lists them";
+    for (const std::string& word : app.remaining(true)) {
+        if (word.empty() || word[0] == '-') continue;
+        return "\"" + word + "\" is not a subcommand" + (path.empty() ? "" : " of " + path) + " (" +
+               help + ")";
+    }
+    return problem + " (" + help + ")";
+}
+
 // Parses args (reversed, as CLI11 takes them) into parsed.request.
 void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedCommandLine& parsed) {
     try {
@@ -299,7 +325,7 @@ void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedComma
     } catch (const CLI::ParseError& error) {
         parsed.problem = asSentence(error.what());
         if (parsed.problem.find("subcommand is required") != std::string::npos)
-            parsed.problem += " (--help lists them)";
+            parsed.problem = missingSubcommandProblem(app, parsed.problem);
         parsed.exitCode = exit_code::BadUsage;
         return;
     }
