@@ -6,14 +6,15 @@
 
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
+#include "tolvane/x2/motion_values.h"
 
 namespace tolvane::indi {
 namespace {
 
-constexpr int North = 0;
-constexpr int South = 1;
-constexpr int East = 2;
-constexpr int West = 3;
+using move_direction::East;
+using move_direction::North;
+using move_direction::South;
+using move_direction::West;
 
 INDI_EQ_AXIS axisOf(int direction) { return direction <= South ? AXIS_DE : AXIS_RA; }
 

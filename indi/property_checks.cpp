@@ -5,16 +5,13 @@
 #include <cstdio>
 
 #include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/motion_values.h"
 
 namespace tolvane::indi {
 namespace {
 
 constexpr int FirstRelinkDelayMs = 1000;
 constexpr int LongestRelinkDelayMs = 16000;
-// The plug-in sends the custom rate as a ratio of sidereal with four decimals,
-// below 10; below 0.0001 it would stop tracking instead.
-constexpr double SlowestRatio = 0.0001;
-constexpr double FastestRatio = 9.9999;
 
 std::string sentence(const char* format, double value) {
     char text[160];
@@ -38,7 +35,7 @@ std::string customRateProblem(double raRate, double decRate) {
         return sentence("the mount has no Dec tracking rate: TRACK_RATE_DE must be 0, not %g",
                         decRate);
     const double ratio = raRate / SiderealRate;
-    if (ratio < SlowestRatio || ratio > FastestRatio)
+    if (ratio < SlowestCustomRatio || ratio >= FastestCustomRatio)
         return sentence(
             "an RA rate of %g arcseconds per second is beyond the mount's custom rates "
             "(0.0015 to 150); switch tracking off with TELESCOPE_TRACK_STATE",

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "indi/property_checks.h"
+#include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
@@ -155,8 +156,9 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
                                    char* names[], int n) {
     if (dev == nullptr || !named(dev, getDeviceName()))
         return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
-    static constexpr int NorthSouth[2] = {0, 1};  // the plug-in's north, south
-    static constexpr int WestEast[2] = {3, 2};    // west, east: INDI lists west first
+    static constexpr int NorthSouth[2] = {move_direction::North, move_direction::South};
+    // INDI lists west first.
+    static constexpr int WestEast[2] = {move_direction::West, move_direction::East};
     if (named(name, AbortSP.name)) return handleAbort();
     if (named(name, ParkSP.name)) return handlePark(states, names, n);
     if (named(name, TrackStateSP.name)) return handleTrackState(states, names, n);

@@ -2,7 +2,7 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
-#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/mount_state.h"

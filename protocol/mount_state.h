@@ -5,15 +5,16 @@
 
 #include "protocol/monotonic_counter.h"
 #include "protocol/stopwatch.h"
+#include "tolvane/x2/motion_values.h"
 
 namespace tolvane {
 
 // Direction of a manual move.
 namespace jog {
-inline constexpr int North = 0;
-inline constexpr int South = 1;
-inline constexpr int East = 2;
-inline constexpr int West = 3;
+inline constexpr int North = move_direction::North;
+inline constexpr int South = move_direction::South;
+inline constexpr int East = move_direction::East;
+inline constexpr int West = move_direction::West;
 // Before the first move: stopJog sends nothing.
 inline constexpr int None = -1;
 }  // namespace jog

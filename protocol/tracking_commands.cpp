@@ -8,14 +8,13 @@
 #include "protocol/one_character_reply.h"
 #include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
+#include "tolvane/x2/motion_values.h"
 #include "protocol/tracking_rate_windows.h"
 
 namespace tolvane {
 namespace {
 
 constexpr int CustomRateCode = 4;
-// Below this ratio of sidereal the RA axis would barely move: tracking goes off instead.
-constexpr double SlowestCustomRatio = 0.0001;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {

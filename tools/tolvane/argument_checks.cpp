@@ -9,6 +9,7 @@
 
 #include "host/serial_errors.h"
 #include "tools/tolvane/result_sentences.h"
+#include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
 namespace {
@@ -20,18 +21,11 @@ struct DirectionName {
 };
 
 constexpr DirectionName DirectionNames[] = {
-    {"n", "north", 0},
-    {"s", "south", 1},
-    {"e", "east", 2},
-    {"w", "west", 3},
+    {"n", "north", move_direction::North},
+    {"s", "south", move_direction::South},
+    {"e", "east", move_direction::East},
+    {"w", "west", move_direction::West},
 };
-
-// Sidereal rate in arcseconds per second; the host states RA rates as the shortfall from it.
-constexpr double SiderealRate = 15.0410681;
-// The ":RR" field holds the ratio to sidereal as d.dddd: 9.99995 and above print as 10.0000.
-constexpr double FastestCustomRatio = 9.99995;
-// Below this ratio the driver stops tracking instead of setting a rate.
-constexpr double SlowestCustomRatio = 0.0001;
 
 std::string lowered(std::string_view text) {
     std::string lower(text);

@@ -6,6 +6,7 @@
 // step's own code unchanged (LocationNotSet, SlewRejected, ReplyTooShort, a
 // serial error...), and RefusalReasonInterface puts it in words.
 #include "tolvane/x2/host_services.h"
+#include "tolvane/x2/motion_values.h"
 
 namespace capability {
 inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushInterface/1";
@@ -14,12 +15,6 @@ inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterfac
 inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
 inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
 }  // namespace capability
-
-namespace tolvane {
-// The sidereal rate, arcseconds per second, that TrackingRatesInterface counts
-// its RA rate short of.
-inline constexpr double SiderealRate = 15.0410681;
-}  // namespace tolvane
 
 namespace tolvane::result {
 // A guide move was refused because the mount slews or flips; nothing was sent.
