@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/run_mode.h"
+#include "sim/wire_log.h"
 
 extern char** environ;
 
@@ -94,18 +95,9 @@ int freePort() {
 
 std::vector<WireLine> readWire(const std::string& path) {
     std::vector<WireLine> lines;
-    std::ifstream log(path);
-    std::string line;
-    while (std::getline(log, line)) {
-        std::istringstream fields(line);
-        WireLine entry;
-        std::string direction;
-        if (!(fields >> entry.seconds >> direction)) continue;
-        entry.fromHost = direction == "host>";
-        fields >> entry.text;
-        if (entry.fromHost && entry.text.rfind(':', 0) != 0) continue;
-        lines.push_back(entry);
-    }
+    for (const tolvane::sim::WireLogLine& line : tolvane::sim::readWireLog(path))
+        if (!line.fromHost || line.bytes.rfind(':', 0) == 0)
+            lines.push_back({line.seconds, line.fromHost, line.bytes});
     return lines;
 }
 

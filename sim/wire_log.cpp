@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace tolvane::sim {
 
@@ -41,6 +43,26 @@ void WireLog::record(SimTime sinceStart, bool fromHost, std::string_view bytes,
                  shown.c_str(), note.empty() ? "" : "  -- ", static_cast<int>(note.size()),
                  note.data());
     std::fflush(file_);
+}
+
+std::vector<WireLogLine> readWireLog(const std::string& path) {
+    std::vector<WireLogLine> lines;
+    std::ifstream log(path);
+    for (std::string line; std::getline(log, line);) {
+        std::istringstream fields(line);
+        WireLogLine entry;
+        std::string direction;
+        if (!(fields >> entry.seconds >> direction)) continue;
+        if (direction != "host>" && direction != "mount<") continue;
+        entry.fromHost = direction == "host>";
+        std::string rest;
+        std::getline(fields, rest);
+        const std::size_t start = rest.find_first_not_of(' ');
+        if (start != std::string::npos && rest.compare(start, 3, "-- ") != 0)
+            entry.bytes = rest.substr(start, rest.find("  -- ", start) - start);
+        lines.push_back(std::move(entry));
+    }
+    return lines;
 }
 
 }  // namespace tolvane::sim

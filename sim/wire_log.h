@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane::sim {
 
@@ -32,5 +33,14 @@ private:
 
 // Printable form of wire bytes.
 std::string printableBytes(std::string_view bytes);
+
+// One line of a wire log read back: the bytes as printed, "" on a line that
+// carries only a note.
+struct WireLogLine {
+    double seconds = 0.0;
+    bool fromHost = false;
+    std::string bytes;
+};
+std::vector<WireLogLine> readWireLog(const std::string& path);
 
 }  // namespace tolvane::sim

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/wire_log.h"
+
 namespace tolvane::e2e {
 
 std::string fileText(const std::string& path) {
@@ -61,15 +63,8 @@ std::unique_ptr<ChildProcess> TolvaneOnSim::startTolvane(std::vector<std::string
 
 std::string TolvaneOnSim::hostBytes() const {
     std::string sent;
-    std::istringstream lines(fileText(wireLog_));
-    for (std::string line; std::getline(lines, line);) {
-        // "    1.012294 host>  :MountInfo#  -- note"; a line with only a note carries no bytes.
-        std::size_t at = line.find("host> ");
-        if (at == std::string::npos) continue;
-        at = line.find_first_not_of(' ', at + 6);
-        if (at == std::string::npos || line.compare(at, 3, "-- ") == 0) continue;
-        sent += line.substr(at, line.find("  -- ", at) - at);
-    }
+    for (const sim::WireLogLine& line : sim::readWireLog(wireLog_))
+        if (line.fromHost) sent += line.bytes;
     return sent;
 }
 

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "sim/wire_log.h"
 
 namespace tolvane::indi_e2e {
 namespace {
@@ -151,16 +151,9 @@ std::vector<WireCommand> IndiRig::wire() const { return readWireCommands(folder_
 
 std::vector<WireCommand> readWireCommands(const std::string& path) {
     std::vector<WireCommand> commands;
-    std::ifstream log(path);
-    std::string line;
-    while (std::getline(log, line)) {
-        std::istringstream fields(line);
-        WireCommand command;
-        std::string direction;
-        if (!(fields >> command.seconds >> direction) || direction != "host>") continue;
-        fields >> command.text;
-        if (command.text.rfind(':', 0) == 0) commands.push_back(command);  // not a "--" note
-    }
+    for (const sim::WireLogLine& line : sim::readWireLog(path))
+        if (line.fromHost && line.bytes.rfind(':', 0) == 0)
+            commands.push_back({line.seconds, line.bytes});
     return commands;
 }
 
