@@ -151,9 +151,17 @@ std::vector<WireCommand> IndiRig::wire() const { return readWireCommands(folder_
 
 std::vector<WireCommand> readWireCommands(const std::string& path) {
     std::vector<WireCommand> commands;
-    for (const sim::WireLogLine& line : sim::readWireLog(path))
-        if (line.fromHost && line.bytes.rfind(':', 0) == 0)
-            commands.push_back({line.seconds, line.bytes});
+    for (const sim::WireLogLine& line : sim::readWireLog(path)) {
+        if (!line.fromHost || line.bytes.rfind(':', 0) != 0) continue;
+        // A write-only move and the next command can reach the mount in one read.
+        std::size_t start = 0;
+        while (start < line.bytes.size()) {
+            const std::size_t end = line.bytes.find('#', start);
+            const std::size_t next = end == std::string::npos ? line.bytes.size() : end + 1;
+            commands.push_back({line.seconds, line.bytes.substr(start, next - start)});
+            start = next;
+        }
+    }
     return commands;
 }
 

@@ -160,9 +160,10 @@ protected:
     std::unique_ptr<ProbedTelescope> telescope_;
 };
 
-// The plug-in selects King at every link; a poll after each step shows the mount's rate.
+// The user's mode, not the plug-in's King of the link, shows after connecting;
+// a poll after each step shows the mount's rate.
 TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndThePollShowsIt) {
-    EXPECT_EQ(shownMode(), "TRACK_KING") << "after connecting";
+    EXPECT_EQ(shownMode(), "TRACK_SIDEREAL") << "after connecting";
     const struct {
         const char* property;
         const char* element;
