@@ -53,34 +53,46 @@ bool stopOnSignals(TolvaneTelescope& telescope) {
     return true;
 }
 
+// Nothing is said before the link is closed: at the end of the server's pipe the
+// first message INDI fails to send ends the process.
 void TolvaneTelescope::stopAndClose(const char* why) {
     relinkTimer_.stop();
     for (INDI::Timer& timer : pulseTimer_) timer.stop();
     if (session_ == nullptr) return;
-    if (!linkLost_) {
-        LOGF_INFO("Stopping what the driver set moving (%s)", why);
-        stopMotionStartedHere();
-    }
+    const std::string stops = linkLost_ ? std::string() : stopMotionStartedHere();
     pulseRunning_[0] = pulseRunning_[1] = false;
     session_->driver().closeLink();
     session_.reset();
     linkLost_ = false;
+    if (!stops.empty()) LOGF_INFO("%s: %s", why, stops.c_str());
 }
 
-// The axis stop for each move or pulse, the mount's stop-all for a slew.
-void TolvaneTelescope::stopMotionStartedHere() {
+// The axis stop for each move or pulse, the mount's stop-all for a slew; what
+// was stopped, in words.
+std::string TolvaneTelescope::stopMotionStartedHere() {
+    std::string said;
+    const auto note = [&said](const std::string& text) {
+        said += (said.empty() ? "" : "; ") + text;
+    };
     if (slewStartedHere_) {
         const int stopped = session_->guiding().stopAllMotion();
-        if (stopped == result::Ok) slewStartedHere_ = axisBusy_[0] = axisBusy_[1] = false;
-        else LOGF_ERROR("The slew did not stop: %s", refusalOf(stopped).c_str());
+        if (stopped == result::Ok) {
+            slewStartedHere_ = axisBusy_[0] = axisBusy_[1] = false;
+            note("stopped the slew");
+        } else {
+            note("the slew did not stop: " + refusalOf(stopped));
+        }
     }
     for (int axis = 0; axis < 2; ++axis) {
         if (!axisBusy_[axis]) continue;
+        const char* name = axis == 0 ? "Dec" : "RA";
         const int stopped = session_->guiding().endAxisMove(axis);
         if (stopped == result::Ok) axisBusy_[axis] = false;
-        else LOGF_ERROR("The %s move did not stop: %s", axis == 0 ? "Dec" : "RA",
-                        refusalOf(stopped).c_str());
+        note(stopped == result::Ok ? std::string("stopped the ") + name + " move"
+                                   : std::string("the ") + name + " move did not stop: " +
+                                         refusalOf(stopped));
     }
+    return said;
 }
 
 }  // namespace tolvane::indi

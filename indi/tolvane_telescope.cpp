@@ -31,6 +31,7 @@ constexpr double MinutesPerHour = 60.0;
 constexpr int ParkOptionsHonoured = 1;
 // The plug-in's words for a move it refuses at the park.
 constexpr char ParkedRefusal[] = "the mount is parked: unpark first";
+constexpr char UnparkingRefusal[] = "the mount is unparking: wait for TELESCOPE_PARK to turn Ok";
 
 bool named(const char* name, const char* wanted) {
     return name != nullptr && std::strcmp(name, wanted) == 0;
@@ -189,6 +190,7 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
         return true;
     }
     if (vector == &EqNP) {
+        if (unparking_) return refuse(EqNP, UnparkingRefusal);
         if (isParked()) return refuse(EqNP, ParkedRefusal);
         std::vector<double> taken(values, values + n);
         for (int i = 0; i < n; ++i)
@@ -222,9 +224,16 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     }
     const bool moveAsked = (vector == &MovementNSSP || vector == &MovementWESP) &&
                            std::find(states, states + n, ISS_ON) != states + n;
+    if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
     if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
-    return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    // The base class shows an unpark done at once; it ends when the mount says so.
+    if (vector == &ParkSP && unparking_) {
+        ParkSP.s = IPS_BUSY;
+        IDSetSwitch(&ParkSP, "Unparking");
+    }
+    return handled;
 }
 
 bool TolvaneTelescope::saveConfigItems(FILE* fp) {

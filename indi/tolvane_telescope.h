@@ -90,8 +90,8 @@ private:
     IPState startGuidePulse(int direction, uint32_t ms);
     void endGuidePulse(int axis);
     void endGuidePulses(IPState state);
-    // The stops of what this driver set moving (exit_stops.cpp).
-    void stopMotionStartedHere();
+    // The stops of what this driver set moving, and what they did in words (exit_stops.cpp).
+    std::string stopMotionStartedHere();
 
     // ---- tracking (tracking_properties.cpp) ----
     int applyTrackingMode(int mode, double customRaRate);

@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -71,9 +74,10 @@ IndiRig::~IndiRig() {
         std::system(("rm -rf '" + folder_ + "'").c_str());
 }
 
-int IndiRig::runClient(std::vector<std::string> argv, std::string* output) {
+int IndiRig::runClient(std::vector<std::string> argv, std::string* output,
+                       std::chrono::milliseconds within) {
     e2e::ChildProcess client(std::move(argv));
-    const e2e::ChildProcess::Ending ending = client.finish(ClientDeadline);
+    const e2e::ChildProcess::Ending ending = client.finish(std::max<std::chrono::milliseconds>(within + 2s, ClientDeadline));
     if (output != nullptr) *output = ending.output;
     return ending.exited ? ending.exitCode : -1;
 }
@@ -124,7 +128,8 @@ std::string IndiRig::get(const std::string& propertyElement) {
 
 bool IndiRig::await(const std::string& expression, std::chrono::milliseconds within) {
     const std::string seconds = std::to_string(std::max<long>(1, (within.count() + 999) / 1000));
-    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression}) == 0;
+    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression},
+                     nullptr, within) == 0;
 }
 
 bool IndiRig::awaitState(const std::string& property, int state, std::chrono::milliseconds within) {
@@ -186,6 +191,16 @@ bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
 }
 
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
+
+void IndiRig::signalServer(int signal) { server_->signal(signal); }
+
+bool IndiRig::signalDriver(int signal) {
+    const std::string pid = std::to_string(server_->pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    long driver = 0;
+    if (!(children >> driver) || driver <= 0) return false;
+    return ::kill(static_cast<pid_t>(driver), signal) == 0;
+}
 
 std::string IndiRig::serverErrors() { return "see " + folder_; }
 
