@@ -72,6 +72,12 @@ std::string refusedAtLink(const std::string& command) {
     return "link";
 }
 
+// push site sends the site without --push-time-site.
+bool sendsTheSite(const Request& request) {
+    return request.subcommand == Subcommand::MountFeature &&
+           request.feature.feature == MountFeature::PushSite;
+}
+
 // Exchanges go to the --log file and, with -v, to standard error.
 std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& problem) {
     auto log = std::make_unique<ExchangeLog>();
@@ -113,7 +119,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         problem = siteProblem;
         return nullptr;
     }
-    if (link.site && !push)
+    if (link.site && !push && !sendsTheSite(request))
         notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     // Pushing a site never given would overwrite the mount's own with 0/0.
     if (push && !facade->hasSite()) {
@@ -121,6 +127,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
             "pushing the time and site needs a site: give --site LAT LON (longitude "
             "east-positive) or store Latitude and Longitude in section [Site] of the "
             "settings file";
+        // Only --push-time-site asked for it: the argument is refused.
+        if (link.pushTimeSite) exitCode = exit_code::BadUsage;
         return nullptr;
     }
     if (link.timeZoneHours) facade->overrideTimeZone(*link.timeZoneHours);
