@@ -73,6 +73,8 @@ constexpr OwnRefusal OwnRefusals[] = {
     {result::NotLinked, "the mount is not connected"},
     {result::MountSlewing, "the mount is slewing"},
     {result::MountParked, "the mount is parked: unpark first"},
+    {result::OtherAxisAtAnotherSpeed,
+     "the other axis moves at another speed, and the mount has one speed for both"},
 };
 
 constexpr char ParkedReason[] = "the mount is parked: unpark first";
