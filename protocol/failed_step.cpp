@@ -23,25 +23,6 @@ void copyHead(const char* command, char (&head)[CommandHeadSize]) {
     std::memcpy(head, command, length);
 }
 
-bool isOwnCode(int code) {
-    switch (code) {
-    case result::Refused:
-    case result::ReplyTooShort:
-    case result::ReplyGarbled:
-    case result::MountNotResponding:
-    case result::CommandFailed:
-    case result::DialogFailed:
-    case result::LocationNotSet:
-    case result::NotLinked:
-    case result::SlewRejected:
-    case result::MountSlewing:
-    case result::MountParked:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 void MountController::forgetFailedStep() { failedStep_ = FailedStep{}; }
@@ -69,8 +50,8 @@ void MountController::noteFailure(int code) {
         recordFailure(lastSent_, code, failure_kind::Silent);
         return;
     default:
-        if (isOwnCode(code)) recordFailure("", code, failure_kind::NotSent);
-        else recordFailure(lastSent_, code, failure_kind::LineGone);
+        // A serial failure is recorded where it happens.
+        recordFailure("", code, failure_kind::NotSent);
     }
 }
 

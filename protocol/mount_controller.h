@@ -48,8 +48,8 @@ public:
     // The mount answered command with other than "1".
     void noteRefused(const char* command, int code);
     // An operation ended with code: unless the recorded step holds it, a reply
-    // that did not read names the last command sent, a line failure too, any
-    // other code the plug-in's own refusal.
+    // that did not read names the last command sent, any other code is the
+    // plug-in's own refusal.
     void noteFailure(int code);
 
     // ---- status and position ----
