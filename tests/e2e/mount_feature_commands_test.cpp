@@ -21,7 +21,7 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
         {{"zero", "search"}, ":MSH#", "zero search started: yes"},
         {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats position started: yes"},
         {{"readiness"}, ":GUT#", "verdict:                 Do Not Slew"},
-        {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site_sent: yes"},
+        {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site sent: yes"},
     };
     for (const auto& c : cases) {
         const ChildProcess::Ending ending = tolvane(c.words);
