@@ -3,6 +3,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/status_codes.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -33,7 +34,9 @@ int MountController::startJog(int direction, int rateIndex) {
         return result::Refused;
     const int status = getStatus();
     if (status != result::Ok) return status;
-    if (systemState == system_state::Slewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
+    // A slew that will not stop goes on: no move joins it.
+    if (systemState == system_state::Slewing && sendForOneCharacter(*this, ":Q#") != result::Ok)
+        return result::MountSlewing;
 
     CommandText speed;
     formatCommand(speed, ":SR%1d#", rateIndex + 1);
