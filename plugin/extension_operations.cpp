@@ -10,7 +10,7 @@
 namespace tolvane {
 namespace {
 
-constexpr int GuideRateIndex = 0;  // "1x"
+constexpr int GuideRateIndex = 0;  // "1x", the slowest
 constexpr int UtcOffsetBufferSize = 16;
 
 }  // namespace
@@ -107,20 +107,37 @@ int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& ver
     });
 }
 
-// The open-loop move aborts a slew it finds; a guide move must not.
-int X2Mount::startGuideMove(int direction) {
-    return passedThrough([&] {
-        const int status = controller.getStatus();
-        if (status != result::Ok) return status;
-        if (system_state::isSlewing(controller.state().systemState)) return result::MountSlewing;
-        if (controller.state().systemState == system_state::Parked) return result::MountParked;
-        if (direction < jog::North || direction > jog::West) return result::Refused;
-        return controller.startJog(direction, GuideRateIndex);
-    });
-}
+int X2Mount::startGuideMove(int direction) { return startAxisMove(direction, GuideRateIndex); }
 
 int X2Mount::endGuideMove() {
     return passedThrough([&] { return controller.stopJog(); });
+}
+
+// The open-loop move aborts a slew it finds; these moves must not.
+int X2Mount::startAxisMove(int direction, int rateIndex) {
+    return passedThrough([&] {
+        if (!jog::isDirection(direction) || rateIndex < 0 || rateIndex >= JogRateCount)
+            return result::Refused;
+        const int status = controller.refreshStatusForMove();
+        if (status != result::Ok) return status;
+        if (system_state::isSlewing(controller.state().systemState)) return result::MountSlewing;
+        if (controller.state().systemState == system_state::Parked) return result::MountParked;
+        return controller.startAxisJog(direction, rateIndex);
+    });
+}
+
+int X2Mount::endAxisMove(int axis) {
+    return passedThrough([&] { return controller.stopAxisJog(axis); });
+}
+
+int X2Mount::stopAllMotion() {
+    return passedThrough([&] { return controller.stopAllMotion(); });
+}
+
+// Needs no link.
+int X2Mount::reportGuideRate(double& siderealMultiple) {
+    siderealMultiple = MountController::JogRateSiderealMultiples[GuideRateIndex];
+    return result::Ok;
 }
 
 int X2Mount::reportTrackingRateCode(int& code) {

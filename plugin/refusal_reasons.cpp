@@ -24,6 +24,8 @@ constexpr RefusalReason RefusalReasons[] = {
     {result::SlewRejected, "the mount refused the slew: the target is below the altitude limit"},
     {result::MountSlewing, "the mount is slewing"},
     {result::MountParked, "the mount is parked: unpark first"},
+    {result::OtherAxisAtAnotherSpeed,
+     "the other axis moves at another speed, and the mount has one speed for both"},
 };
 
 }  // namespace

@@ -147,6 +147,10 @@ public:
     int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) override;
     int startGuideMove(int direction) override;
     int endGuideMove() override;
+    int startAxisMove(int direction, int rateIndex) override;
+    int endAxisMove(int axis) override;
+    int stopAllMotion() override;
+    int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
 

@@ -99,6 +99,9 @@ int MountController::connect(const char* portName) {
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
+    statusRead = false;
+    axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
+    jogRateIndex = jog::None;
     for (const int baudRate : serial_line::BaudRates) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

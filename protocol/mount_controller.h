@@ -76,6 +76,17 @@ public:
     void noteTrackingSwitched() { trackingSwitched = true; }
     int startJog(int direction, int rateIndex);
     int stopJog();
+    // One axis's move, the other axis's left as it is; nothing is read first.
+    // Refused when the direction or speed does not exist, OtherAxisAtAnotherSpeed
+    // when the other axis moves at another speed (the mount has one for both).
+    int startAxisJog(int direction, int rateIndex);
+    // The axis's stop, sent whether or not this link moved it.
+    int stopAxisJog(int axis);
+    // ":Q#": ends a slew and both axes' moves; tracking goes on.
+    int stopAllMotion();
+    // The status a move is judged by: the one read within the last half second
+    // when it says neither slewing nor parked, else a fresh one.
+    int refreshStatusForMove();
 
     // ---- park ----
     int parkMount();
@@ -97,7 +108,8 @@ public:
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
-    // The manual-move speeds, by rate index.
+    // The manual-move speeds, by rate index, in multiples of the sidereal rate.
+    static constexpr double JogRateSiderealMultiples[JogRateCount] = {1, 2, 8, 16, 64, 128, 256};
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
                                                               "64x", "128x", "256x"};
 
@@ -113,6 +125,8 @@ private:
     // ":MountInfo#": the display name, modelCode, and the code the mount answered.
     int identifyModel(char* displayName, char (&answeredCode)[5]);
     void note(const char* text) const;
+    // The speed, then the move; no move when the speed was not taken.
+    int moveAxis(int direction, int rateIndex);
 
     SerialIoInterface* serial_ = nullptr;
     std::function<void(const char*)> note_;

@@ -77,7 +77,7 @@ int MountController::syncTo(double ra, double dec) {
 
 // Every step is tried, whatever the one before did; the first failure is the result.
 int MountController::abortSlew() {
-    const int stopped = sendForOneCharacter(*this, ":Q#");
+    const int stopped = stopAllMotion();
     const int trackingOff = stopTracking();
     return stopped != result::Ok ? stopped : trackingOff;
 }

@@ -187,15 +187,81 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
     for (const auto& r : refusals) {
         forget();
         rig.serial->answer(":GLS#", statusReply(r.state));
+        expireWatches();
         EXPECT_EQ(mount().startGuideMove(jog::North), r.code) << r.state;
-        EXPECT_EQ(writes(), (Writes{":GLS#"})) << r.state;
+        EXPECT_EQ(mount().startAxisMove(jog::East, 6), r.code) << r.state;
+        EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#"})) << "a slew or park is read again";
     }
 
     forget();
     rig.serial->answer(":GLS#", statusReply('1'));
     EXPECT_EQ(mount().startGuideMove(jog::West), result::Ok);
     EXPECT_EQ(mount().endGuideMove(), result::Ok);
-    EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#", ":SR1#", ":mw#", ":qR#"}));
+    EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mw#", ":qR#"}));
+}
+
+// The status read at link is fresh for half a second, while the mount stands still.
+TEST_F(ExtensionOperations, AMoveReadsTheStatusOnlyWhenTheLastReadIsOld) {
+    EXPECT_EQ(mount().startGuideMove(jog::South), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR1#", ":ms#"}));
+    forget();
+    rig.counter.advanceMs(450);
+    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR1#", ":mn#"}));
+    forget();
+    rig.counter.advanceMs(100);
+    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mn#"}));
+}
+
+TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
+    EXPECT_EQ(mount().startAxisMove(jog::North, 3), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::East, 3), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR4#", ":mn#", ":SR4#", ":me#", ":qD#"}));
+    EXPECT_TRUE(mount().controller.state().axisMoving[jog::RaAxis]);
+
+    forget();
+    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::OtherAxisAtAnotherSpeed);
+    EXPECT_EQ(writes(), Writes{}) << "the mount has one speed for both axes";
+    EXPECT_EQ(refusalText(mount()),
+              "the other axis moves at another speed, and the mount has one speed for both");
+    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":qR#", ":SR6#", ":ms#"}));
+
+    forget();
+    EXPECT_EQ(mount().stopAllMotion(), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::West, 0), result::Ok) << "nothing moves after the stop";
+    EXPECT_EQ(writes(), (Writes{":Q#", ":SR1#", ":mw#"}));
+}
+
+TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":qD#", ":qR#"}));
+
+    forget();
+    const struct {
+        int direction;
+        int rateIndex;
+    } impossible[] = {{-1, 0}, {4, 0}, {jog::North, -1}, {jog::North, JogRateCount}};
+    for (const auto& c : impossible)
+        EXPECT_EQ(mount().startAxisMove(c.direction, c.rateIndex), result::Refused) << c.direction;
+    EXPECT_EQ(mount().endAxisMove(2), result::Refused);
+    EXPECT_EQ(writes(), Writes{});
+
+    rig.serial->silence(":qD#");
+    EXPECT_EQ(mount().startAxisMove(jog::North, 0), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::ReplyTooShort);
+    EXPECT_TRUE(mount().controller.state().axisMoving[jog::DecAxis]) << "not known stopped";
+}
+
+TEST(ExtensionCapabilities, TheGuideRateNeedsNoLink) {
+    DriverRig rig;
+    double multiple = 0.0;
+    EXPECT_EQ(rig.mount->reportGuideRate(multiple), result::Ok);
+    EXPECT_EQ(multiple, 1.0);
 }
 
 TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {

@@ -12,7 +12,7 @@ namespace capability {
 inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushInterface/1";
 inline constexpr const char RefusalReason[] = "org.tolvane.RefusalReasonInterface/1";
 inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterface/1";
-inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
+inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/2";
 inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
 }  // namespace capability
 
@@ -21,6 +21,9 @@ namespace tolvane::result {
 inline constexpr int MountSlewing = 219;
 // A guide move was refused because the mount is parked; nothing was sent.
 inline constexpr int MountParked = 220;
+// An axis move was refused: the other axis moves at another speed, and the
+// mount has one speed for both; nothing was sent.
+inline constexpr int OtherAxisAtAnotherSpeed = 221;
 }  // namespace tolvane::result
 
 // Pushes the host facade's clock or site into the mount now, as the settings
@@ -73,15 +76,29 @@ public:
     virtual int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) = 0;
 };
 
-// Guide moves: the open-loop move at the 1x speed, refused (MountSlewing,
-// MountParked) rather than aborting a slew or leaving the park.
+// Guide moves and moves of each axis on its own: the open-loop move's speeds,
+// refused (MountSlewing, MountParked) rather than aborting a slew or leaving the
+// park. The status is read first unless one read in the last half second says
+// the mount neither slews nor is parked. The Dec axis moves north or south, the
+// RA axis east or west; both axes can move at once, and each stops alone.
 class GuideMoveInterface {
 public:
     virtual ~GuideMoveInterface() = default;
-    // direction: 0 north, 1 south, 2 east, 3 west.
+    // direction: 0 north, 1 south, 2 east, 3 west; at the guide speed.
     virtual int startGuideMove(int direction) = 0;
     // Stops the axis of the last move started.
     virtual int endGuideMove() = 0;
+    // rateIndex as the open-loop move counts its speeds (0, the guide speed, is
+    // the slowest). OtherAxisAtAnotherSpeed when the other axis moves at another.
+    virtual int startAxisMove(int direction, int rateIndex) = 0;
+    // axis: 0 Dec, 1 RA. Sends the axis's stop whether or not a move of this
+    // link runs on it (a move cut off by a lost line runs on in the mount).
+    virtual int endAxisMove(int axis) = 0;
+    // The mount's stop of all motion: ends a slew (goto, park, flip) and both
+    // axes' moves; tracking goes on.
+    virtual int stopAllMotion() = 0;
+    // The speed of guide moves, in multiples of the sidereal rate; needs no link.
+    virtual int reportGuideRate(double& siderealMultiple) = 0;
 };
 
 // What the mount's last status reply said, as the plug-in holds it; nothing is
