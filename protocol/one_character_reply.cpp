@@ -13,7 +13,9 @@ int sendForOneCharacter(MountController& controller, const char* command, int ze
     const int exchange = sendForAnyCharacter(controller, command, reply);
     if (exchange != result::Ok) return exchange;
     if (reply == '1') return result::Ok;
-    return reply == '0' ? zeroReplyCode : result::Refused;
+    const int refusal = reply == '0' ? zeroReplyCode : result::Refused;
+    controller.noteRefused(command, refusal);
+    return refusal;
 }
 
 int sendForAnyCharacter(MountController& controller, const char* command, char& reply) {
