@@ -16,8 +16,14 @@ constexpr int UtcOffsetBufferSize = 16;
 }  // namespace
 
 void X2Mount::noteRefusal(int code) noexcept {
-    lastRefusal = code;
-    lastRefusalWhileParked = controller.state().systemState == system_state::Parked;
+    controller.noteFailure(code);
+    if (controller.failedStep().kind == failure_kind::None) return;
+    shielded(0, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        lastRefusal_ = controller.failedStep();
+        lastRefusalWhileParked_ = controller.state().systemState == system_state::Parked;
+        return 0;
+    });
 }
 
 int X2Mount::pushClockNow() {
@@ -29,11 +35,41 @@ int X2Mount::pushSiteNow() {
     return passedThrough([&] { return pushSite(controller, facade_.get()); });
 }
 
-int X2Mount::lastRefusalCode() { return lastRefusal; }
+int X2Mount::lastRefusalCode() {
+    return shielded(result::CommandFailed, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        return lastRefusal_.code;
+    });
+}
 
 void X2Mount::reportLastRefusal(TextOutInterface& sink) {
     shielded(0, [&] {
-        sink.setText(refusalReason(lastRefusal, lastRefusalWhileParked));
+        std::string reason;
+        {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            reason = refusalReason(lastRefusal_, lastRefusalWhileParked_);
+        }
+        sink.setText(reason.c_str());
+        return 0;
+    });
+}
+
+void X2Mount::reportLastFailedStep(FailedStep& step, TextOutInterface& stepNameSink) {
+    shielded(0, [&] {
+        {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            step = lastRefusal_;
+        }
+        stepNameSink.setText(stepName(step.commandHead));
+        return 0;
+    });
+}
+
+void X2Mount::forgetLastRefusal() {
+    shielded(0, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        lastRefusal_ = FailedStep{};
+        lastRefusalWhileParked_ = false;
         return 0;
     });
 }

@@ -37,7 +37,10 @@ int MountController::openPort(const char* portName, int baudRate) {
     int baud = baudRate;
     int parity = serial_line::NoParity;
     const int opened = serial_->open(portName, baud, parity, PortOptions);
-    if (opened != result::Ok) closePort();
+    if (opened != result::Ok) {
+        recordFailure("", opened, failure_kind::LineGone);
+        closePort();
+    }
     return opened;
 }
 

@@ -2,6 +2,7 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
@@ -39,6 +40,17 @@ public:
     int sendWriteOnly(const char* command);
     // Closes the port if it is open; always leaves connected false.
     void disconnect();
+
+    // ---- the failed step ----
+    // The first failure since forgetFailedStep: the exchanges record theirs.
+    const FailedStep& failedStep() const { return failedStep_; }
+    void forgetFailedStep();
+    // The mount answered command with other than "1".
+    void noteRefused(const char* command, int code);
+    // An operation ended with code: unless the recorded step holds it, a reply
+    // that did not read names the last command sent, any other code is the
+    // plug-in's own refusal.
+    void noteFailure(int code);
 
     // ---- status and position ----
     int getStatus();
@@ -120,7 +132,11 @@ private:
     // The speed, then the move; no move when the speed was not taken.
     int moveAxis(int direction, int rateIndex);
 
+    void recordFailure(const char* command, int code, int kind);
+
     SerialIoInterface* serial_ = nullptr;
+    FailedStep failedStep_;
+    char lastSent_[CommandBufferSize] = {};
 };
 
 }  // namespace tolvane

@@ -37,14 +37,40 @@ public:
     virtual int pushSiteNow() = 0;
 };
 
-// Why the last operation that failed was refused.
+// How a step failed.
+namespace failure_kind {
+inline constexpr int None = 0;
+inline constexpr int Refused = 1;   // the mount answered no
+inline constexpr int Silent = 2;    // no reply, or a cut-short one, in time
+inline constexpr int Garbled = 3;   // a reply that does not read as this command's
+inline constexpr int LineGone = 4;  // the serial port failed (the code is the port's)
+inline constexpr int NotSent = 5;   // the plug-in refused before the mount was asked
+}  // namespace failure_kind
+
+inline constexpr int CommandHeadSize = 16;
+
+// The step that failed: the command without its arguments (":SLO", ":MS1"),
+// "" when nothing was sent, its result code and how it failed.
+struct FailedStep {
+    char commandHead[CommandHeadSize] = {};
+    int code = 0;
+    int kind = failure_kind::None;
+};
+
+// Why the last operation that failed was refused: the one vocabulary every
+// host shows people.
 class RefusalReasonInterface {
 public:
     virtual ~RefusalReasonInterface() = default;
     // The code of the last failure of any guarded operation (0 when none yet).
     virtual int lastRefusalCode() = 0;
-    // One sentence for it, e.g. "the mount's site is not set"; "" when none.
+    // One sentence for it, e.g. "the mount refused the site's longitude"; "" when none.
     virtual void reportLastRefusal(TextOutInterface& sink) = 0;
+    // The step of that failure, and its name in words ("the site's longitude",
+    // "" when nothing was sent).
+    virtual void reportLastFailedStep(FailedStep& step, TextOutInterface& stepName) = 0;
+    // Until the next failure, lastRefusalCode is 0 and the sentence "".
+    virtual void forgetLastRefusal() = 0;
 };
 
 // The status panel's four checks.
