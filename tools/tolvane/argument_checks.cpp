@@ -9,6 +9,7 @@
 
 #include "host/serial_errors.h"
 #include "tools/tolvane/echoed_argument.h"
+#include "tools/tolvane/own_terminal.h"
 #include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
@@ -149,7 +150,16 @@ std::string portProblem(const std::string& port) {
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
         return sentenceFor(host::serial_error::NoSuchDevice, {echoed(port), "link"});
+    if (isOwnTerminal(status))
+        return "--port " + echoed(port) +
+               " is the terminal tolvane runs on, not a mount's serial line: give the mount's "
+               "device (tolvane ports lists them)";
     return "";
+}
+
+bool portMissing(const std::string& port) {
+    struct stat status {};
+    return !port.empty() && ::stat(port.c_str(), &status) != 0;
 }
 
 }  // namespace tolvane::cli

@@ -49,7 +49,9 @@ inline const std::vector<std::string> OnOffWords{"on", "off"};
 // Latitude and east-positive longitude in decimal degrees, each in range.
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude);
 
-// An explicit --port names something that exists.
+// An explicit --port: not empty, naming something that exists, not this program's terminal.
 std::string portProblem(const std::string& port);
+// A port that is not there: the line failing, not the argument.
+bool portMissing(const std::string& port);
 
 }  // namespace tolvane::cli

@@ -229,12 +229,9 @@ std::string checkedRequest(Request& request, int& exitCode) {
     if (request.link.portGiven && request.link.simulator)
         return "--port and --sim both choose the mount: give one of them";
     if (request.link.portGiven) {
-        if (request.link.port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
         const std::string problem = portProblem(request.link.port);
-        if (!problem.empty()) {
-            exitCode = exit_code::Failed;
-            return problem;
-        }
+        if (portMissing(request.link.port)) exitCode = exit_code::Failed;
+        if (!problem.empty()) return problem;
     }
     if (!request.siteLatitudeText.empty() || !request.siteLongitudeText.empty()) {
         const auto site = readSite(request.siteLatitudeText, request.siteLongitudeText);
