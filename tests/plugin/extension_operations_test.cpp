@@ -11,6 +11,7 @@ namespace tolvane {
 namespace {
 
 using testing::DriverRig;
+using testing::ScriptedReply;
 using testing::FakeTextSink;
 using testing::LinkedDriverTest;
 using testing::statusReply;
@@ -88,7 +89,102 @@ TEST_F(ExtensionOperations, PushPassesTheMountsRefusalUp) {
     EXPECT_EQ(mount().pushClockNow(), result::ReplyTooShort);
     EXPECT_EQ(writes(), (Writes{":SDS1#", ":SG+60#"}));
     EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
-    EXPECT_EQ(refusalText(mount()), "the mount did not reply in time");
+    EXPECT_EQ(refusalText(mount()), "the mount did not answer the UTC offset in time");
+}
+
+// Each failure names its step and its kind; a time-out is never called a refusal.
+TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
+    constexpr int PortVanished = 10013;
+    const struct {
+        const char* name;
+        const char* command;
+        ScriptedReply reply;
+        int (*action)(X2Mount&);
+        const char* head;
+        int code;
+        int kind;
+        const char* stepName;
+        const char* reason;
+    } cases[] = {
+        {"refused longitude", ":SLO-25650000#", {"0"},
+         [](X2Mount& m) { return m.pushSiteNow(); }, ":SLO", result::Refused,
+         failure_kind::Refused, "the site's longitude", "the mount refused the site's longitude"},
+        {"refused target", ":SRA000000000#", {"0"},
+         [](X2Mount& m) {
+             double ra = 0.0;
+             double dec = 0.0;
+             return m.startSlewTo(ra, dec);
+         },
+         ":SRA", result::Refused, failure_kind::Refused, "the target's right ascension",
+         "the mount refused the target's right ascension"},
+        {"rejected slew", ":MS1#", {"0"},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         ":MS1", result::SlewRejected, failure_kind::Refused, "the slew",
+         "the mount rejected the slew: the target may be below its altitude limit or past its "
+         "limits"},
+        {"silent position", ":GEP#", {""},
+         [](X2Mount& m) {
+             double ra = 0.0;
+             double dec = 0.0;
+             return m.reportRaDec(ra, dec);
+         },
+         ":GEP", result::ReplyTooShort, failure_kind::Silent, "the position query",
+         "the mount did not answer the position query in time"},
+        {"garbled park position", ":GPC#", {std::string(18, 'x')},
+         [](X2Mount& m) {
+             double azimuth = 0.0;
+             double altitude = 0.0;
+             return m.reportParkPosition(azimuth, altitude);
+         },
+         ":GPC", result::ReplyGarbled, failure_kind::Garbled, "the park position query",
+         "the mount's answer to the park position query was garbled (line noise, or a late "
+         "reply)"},
+        {"line gone", ":MSH#", {"", PortVanished},
+         [](X2Mount& m) { return m.searchMechanicalZero(); }, ":MSH", PortVanished,
+         failure_kind::LineGone, "the zero position search",
+         "the serial line failed during the zero position search (error 10013)"},
+        {"own refusal", ":GLS#", {testing::siteUnsetStatusReply()},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         "", result::LocationNotSet, failure_kind::NotSent, "", "the mount's site is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerHostCommands(*rig.serial);
+        testing::answerClockAndSitePush(*rig.serial);
+        rig.serial->answer(c.command, c.reply);
+        expireWatches();
+        EXPECT_NE(c.action(mount()), result::Ok);
+        FailedStep step;
+        FakeTextSink name;
+        mount().reportLastFailedStep(step, name);
+        EXPECT_STREQ(step.commandHead, c.head);
+        EXPECT_EQ(step.code, c.code);
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(name.text, c.stepName);
+        EXPECT_EQ(refusalText(mount()), c.reason);
+        EXPECT_EQ(mount().lastRefusalCode(), c.code);
+    }
+    mount().forgetLastRefusal();
+    EXPECT_EQ(mount().lastRefusalCode(), result::Ok);
+    EXPECT_EQ(refusalText(mount()), "");
+}
+
+// A yes-or-no answer cannot carry its failure: the capability does.
+TEST_F(ExtensionOperations, AFailedAnswerLeavesItsStep) {
+    rig.serial->silence(":GLS#");
+    expireWatches();
+    mount().forgetLastRefusal();
+    mount().queryParked();
+    EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
+    EXPECT_EQ(refusalText(mount()), "the mount did not answer the status query in time");
 }
 
 TEST_F(ExtensionOperations, RefusedSlewIsExplainedWhileTheHostSees206) {
@@ -102,7 +198,8 @@ TEST_F(ExtensionOperations, RefusedSlewIsExplainedWhileTheHostSees206) {
         {"site unset", testing::siteUnsetStatusReply(), "1", result::LocationNotSet,
          "the mount's site is not set"},
         {"below the limit", statusReply('1'), "0", result::SlewRejected,
-         "the mount refused the slew: the target is below the altitude limit"},
+         "the mount rejected the slew: the target may be below its altitude limit or past its "
+         "limits"},
         {"parked", statusReply(ParkedState), "0", result::SlewRejected,
          "the mount is parked: unpark first"},
     };
@@ -156,7 +253,7 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     FakeTextSink verdict;
     SlewReadiness readiness;
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
-    EXPECT_EQ(verdict.text, "Do Not Slew");
+    EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link");
     EXPECT_TRUE(readiness.siteValid);
     EXPECT_TRUE(readiness.utcOffsetRead);
     EXPECT_FALSE(readiness.zeroPositionConfirmed);
@@ -171,7 +268,8 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     answerHostCommands(*rig.serial);
     rig.serial->answer(":GUT#", TimeZoneReply);
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
-    EXPECT_EQ(verdict.text, "Do Not Slew") << "the confirmation lasts one link";
+    EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link")
+        << "the confirmation lasts one link";
     EXPECT_EQ(mount().confirmZeroPosition(), result::Ok);
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Good to Slew");
@@ -286,7 +384,26 @@ TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
     EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
     EXPECT_EQ(code, 3);
     EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::LocationNotSet);
+    MountStatusReport status;
+    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_EQ(status.systemState, 1);
+    EXPECT_STREQ(status.systemStateWords, "tracking with PEC disabled");
+    EXPECT_STREQ(status.gpsStateWords, "Working not Received Data");
+    EXPECT_STREQ(status.timeSourceWords, "RS232 or Ethernet");
+    EXPECT_STREQ(status.trackingRateWords, "King rate");
+    EXPECT_TRUE(status.tracking);
+    EXPECT_FALSE(status.parked);
+    EXPECT_FALSE(status.siteSet);
     EXPECT_EQ(writes(), Writes{});
+
+    rig.serial->answer(":GLS#", statusReply('6'));
+    ASSERT_EQ(mount().controller.getStatus(), result::Ok);
+    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_TRUE(status.parked);
+    EXPECT_FALSE(status.tracking);
+    EXPECT_TRUE(status.siteSet);
+    EXPECT_DOUBLE_EQ(status.latitude, -54.0);
+    EXPECT_DOUBLE_EQ(status.eastLongitude, 20.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // fills the report, or answers one sentence.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/report.h"
@@ -19,7 +20,8 @@ struct Console {
     bool terminal;           // messages go to a terminal: progress bars
 };
 
-// Checks the arguments only the driver can judge (the jog rate names); the link
+// Checks the arguments only the driver can judge (the jog rate names, the site a
+// push needs); the link
 // need not be open and nothing reaches the mount. "" or one sentence.
 std::string driverArgumentProblem(MountSession& session, Request& request);
 
@@ -56,6 +58,9 @@ std::string runDemo(MountSession& session, const Request& request, Report& repor
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.
 std::string runConfig(const Request& request, Report& report, int& exitCode);
+// The settings config names, and the words a value of one may be (none: any).
+std::vector<std::string> configKeyNames();
+std::vector<std::string> configValueWords(const std::string& key);
 std::string runPorts(const Request& request, Report& report, int& exitCode);
 
 }  // namespace tolvane::cli

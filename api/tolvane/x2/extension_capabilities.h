@@ -37,14 +37,40 @@ public:
     virtual int pushSiteNow() = 0;
 };
 
-// Why the last operation that failed was refused.
+// How a step failed.
+namespace failure_kind {
+inline constexpr int None = 0;
+inline constexpr int Refused = 1;   // the mount answered no
+inline constexpr int Silent = 2;    // no reply, or a cut-short one, in time
+inline constexpr int Garbled = 3;   // a reply that does not read as this command's
+inline constexpr int LineGone = 4;  // the serial port failed (the code is the port's)
+inline constexpr int NotSent = 5;   // the plug-in refused before the mount was asked
+}  // namespace failure_kind
+
+inline constexpr int CommandHeadSize = 16;
+
+// The step that failed: the command without its arguments (":SLO", ":MS1"),
+// "" when nothing was sent, its result code and how it failed.
+struct FailedStep {
+    char commandHead[CommandHeadSize] = {};
+    int code = 0;
+    int kind = failure_kind::None;
+};
+
+// Why the last operation that failed was refused: the one vocabulary every
+// host shows people.
 class RefusalReasonInterface {
 public:
     virtual ~RefusalReasonInterface() = default;
     // The code of the last failure of any guarded operation (0 when none yet).
     virtual int lastRefusalCode() = 0;
-    // One sentence for it, e.g. "the mount's site is not set"; "" when none.
+    // One sentence for it, e.g. "the mount refused the site's longitude"; "" when none.
     virtual void reportLastRefusal(TextOutInterface& sink) = 0;
+    // The step of that failure, and its name in words ("the site's longitude",
+    // "" when nothing was sent).
+    virtual void reportLastFailedStep(FailedStep& step, TextOutInterface& stepName) = 0;
+    // Until the next failure, lastRefusalCode is 0 and the sentence "".
+    virtual void forgetLastRefusal() = 0;
 };
 
 // The status panel's four checks.
@@ -72,7 +98,8 @@ public:
     virtual int storeMeridianTreatment(int treatment, int degreesPastMeridian) = 0;
     virtual int reportMeridianTreatment(int& treatment, int& degreesPastMeridian) = 0;
     // Reads the mount's status and time zone; the sink gets "Good to Slew" when
-    // all four checks hold, else "Do Not Slew".
+    // all four checks hold, else "Do Not Slew: " and the first that fails ("the
+    // zero position is not confirmed since the link").
     virtual int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) = 0;
 };
 
@@ -103,6 +130,31 @@ public:
 
 // What the mount's last status reply said, as the plug-in holds it; nothing is
 // sent to the mount.
+inline constexpr int StatusWordsSize = 64;
+
+// The mount's last status, with the settings dialog's status-panel words for
+// its codes.
+struct MountStatusReport {
+    int systemState = 0;  // 0 stopped, 1 tracking, 2 slewing, 3 guiding, 4 flipping,
+                          // 5 tracking with PEC, 6 parked, 7 stopped at zero
+    int gpsState = 0;     // 0 broken or missing, 1 no data yet, 2 data valid
+    int timeSource = 0;   // 1 RS232 or Ethernet, 2 hand controller, 3 GPS
+    int trackingRateCode = 0;
+    bool parked = false;
+    // As TrackingRatesInterface reports them.
+    bool tracking = false;
+    double raRate = 0.0;
+    double decRate = 0.0;
+    bool beyondThePole = false;
+    bool siteSet = false;  // and then latitude and east longitude hold it
+    double latitude = 0.0;
+    double eastLongitude = 0.0;
+    char systemStateWords[StatusWordsSize] = {};
+    char gpsStateWords[StatusWordsSize] = {};
+    char timeSourceWords[StatusWordsSize] = {};
+    char trackingRateWords[StatusWordsSize] = {};
+};
+
 class MountStatusInterface {
 public:
     virtual ~MountStatusInterface() = default;
@@ -111,4 +163,6 @@ public:
     // The site the mount holds, longitude east positive; LocationNotSet when it
     // holds none.
     virtual int reportMountSite(double& latitude, double& eastLongitude) = 0;
+    // All of the last status; reportSlewReadiness reads a fresh one.
+    virtual int reportMountStatus(MountStatusReport& status) = 0;
 };
