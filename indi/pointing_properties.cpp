@@ -94,15 +94,23 @@ bool TolvaneTelescope::ReadScopeStatus() {
     setPierSide(beyondPole ? PIER_WEST : PIER_EAST);
 
     if (++pollsSinceReadiness_ >= PollsBetweenReadinessChecks) refreshSlewReadiness();
-    if (!gotoFailed_) {
-        NewRaDec(ra, dec);
-    } else if (EqN[AXIS_RA].value != ra || EqN[AXIS_DE].value != dec) {
-        // The Alert of a goto that failed stands until the next command.
-        EqN[AXIS_RA].value = ra;
-        EqN[AXIS_DE].value = dec;
-        IDSetNumber(&EqNP, nullptr);
-    }
+    showPosition(ra, dec);
     return true;
+}
+
+// As the base class's NewRaDec, without its turning the tracking switch off for
+// the length of every slew; the Alert of a goto that failed stands until the
+// next command.
+void TolvaneTelescope::showPosition(double ra, double dec) {
+    IPState state = IPS_IDLE;
+    if (gotoFailed_) state = IPS_ALERT;
+    else if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) state = IPS_BUSY;
+    else if (TrackState == SCOPE_TRACKING) state = IPS_OK;
+    if (EqN[AXIS_RA].value == ra && EqN[AXIS_DE].value == dec && EqNP.s == state) return;
+    EqN[AXIS_RA].value = ra;
+    EqN[AXIS_DE].value = dec;
+    EqNP.s = state;
+    IDSetNumber(&EqNP, nullptr);
 }
 
 void TolvaneTelescope::followSlew() {

@@ -78,6 +78,7 @@ private:
     void showMountsSite();
 
     // ---- pointing (pointing_properties.cpp) ----
+    void showPosition(double ra, double dec);
     void followSlew();
     void endSlew();
 
