@@ -9,7 +9,6 @@
 
 #include "host/serial_errors.h"
 #include "tools/tolvane/own_terminal.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
@@ -142,7 +141,7 @@ std::string portProblem(const std::string& port) {
     if (port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
-        return sentenceFor(host::serial_error::NoSuchDevice, {port, "link"});
+        return host::serialErrorText(host::serial_error::NoSuchDevice, port);
     if (isOwnTerminal(status))
         return "--port " + port +
                " is the terminal tolvane runs on, not a mount's serial line: give the mount's "
