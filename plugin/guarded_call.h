@@ -15,7 +15,10 @@ auto X2Mount::guarded(guard::Policy policy, Operation&& operation) noexcept
     -> std::invoke_result_t<Operation&> {
     using Result = std::invoke_result_t<Operation&>;
     using Fallback = guard::Fallback<Result>;
-    if (policy.link == guard::Link::Needed && !linked) return Fallback::unlinked;
+    if (policy.link == guard::Link::Needed && !linked) {
+        refusedUnlinked();
+        return Fallback::unlinked;
+    }
     const bool held = policy.ioMutex == guard::IoMutex::Held;
     return shielded(Fallback::failed, [&] {
         IoLock lock(held ? ioMutex_.get() : nullptr);

@@ -193,6 +193,8 @@ private:
     int failingWithItsCode(Operation&& operation) noexcept;
     // After a guarded operation: the failed step the controller recorded, if any.
     void noteRefusal(int code) noexcept;
+    // NotLinked, recorded as the plug-in's own refusal.
+    int refusedUnlinked() noexcept;
     void log(const char* text) noexcept;
     void showText(TextOutInterface& sink, const char* text) noexcept;
     // Connects on the stored port, then pushes the clock and site when asked to.
