@@ -10,7 +10,6 @@
 #include "host/serial_errors.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/own_terminal.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
@@ -146,7 +145,7 @@ std::string portProblem(const std::string& port) {
     if (port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
-        return sentenceFor(host::serial_error::NoSuchDevice, {echoed(port), "link"});
+        return host::serialErrorText(host::serial_error::NoSuchDevice, echoed(port));
     if (isOwnTerminal(status))
         return "--port " + echoed(port) +
                " is the terminal tolvane runs on, not a mount's serial line: give the mount's "

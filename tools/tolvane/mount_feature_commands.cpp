@@ -3,6 +3,7 @@
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -10,13 +11,9 @@ namespace {
 
 constexpr double DegreesPerHour = 15.0;
 
-// The plug-in's own sentence for a refusal.
+// The plug-in's own sentence for the failure it just reported.
 std::string refused(MountSession& session, const std::string& action) {
-    auto* reasons = session.capability<RefusalReasonInterface>(capability::RefusalReason);
-    host::TextSink reason;
-    if (reasons != nullptr) reasons->reportLastRefusal(reason);
-    return action +
-           " failed: " + (reason.text().empty() ? "the plug-in gave no reason" : reason.text());
+    return action + " failed: " + session.failure(result::CommandFailed, action);
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
@@ -29,6 +26,8 @@ std::string runReadiness(MountFeaturesInterface& features, MountSession& session
     report.add("daylight saving read", readiness.daylightSavingRead);
     report.add("zero position confirmed", readiness.zeroPositionConfirmed);
     report.add("verdict", verdict.text());
+    const std::string fix = slewReadinessFix(readiness);
+    if (!fix.empty()) report.add("to slew", fix);
     return "";
 }
 
