@@ -17,7 +17,6 @@ namespace {
 
 constexpr char DeviceName[] = "Tolvane";
 constexpr char MountTab[] = "Mount";
-constexpr int JogRateCount = 7;
 constexpr int PollingPeriodMs = 500;
 constexpr int PortTimeoutSeconds = 60;
 constexpr double UnixEpochJulianDate = 2440587.5;
@@ -28,7 +27,7 @@ bool named(const char* name, const char* wanted) { return std::strcmp(name, want
 }  // namespace
 
 TolvaneTelescope::TolvaneTelescope() {
-    setVersion(1, 9);
+    setVersion(TOLVANE_VERSION_MAJOR, TOLVANE_VERSION_MINOR);
     // The plug-in opens the port itself, through the stand-in host's serial service.
     setTelescopeConnection(CONNECTION_NONE);
     relinkTimer_.setSingleShot(true);

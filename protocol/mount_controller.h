@@ -14,9 +14,7 @@ namespace tolvane {
 
 inline constexpr int CommandBufferSize = 256;
 inline constexpr int ReplyBufferSize = 256;
-inline constexpr int JogRateCount = 7;
 inline constexpr int JogRateNameSize = 5;
-inline constexpr double SIDEREAL_RATE = SiderealRate;  // arcseconds per second
 
 // The cache is the controller's own: the driver and the dialogs read it through state().
 class MountController : private MountState {

@@ -18,7 +18,7 @@ constexpr float SlewPollSeconds = 2.0f;
 
 int MountController::getStatus() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GLS#", reply, 24);
+    const int exchanged = sendQuery(":GLS#", reply, withClosingMark(StatusReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<StatusReply> status = decodeStatus(reply);
     if (!status) return result::ReplyGarbled;
@@ -46,7 +46,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     positionWatch.restart();
 
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GEP#", reply, 21);
+    const int exchanged = sendQuery(":GEP#", reply, withClosingMark(PositionReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<PositionReply> position = decodePosition(reply);
     if (!position) return result::ReplyGarbled;
@@ -62,7 +62,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
 
 int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GMT#", reply, 4);
+    const int exchanged = sendQuery(":GMT#", reply, withClosingMark(MeridianReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
     if (!meridian) return result::ReplyGarbled;
@@ -73,7 +73,7 @@ int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridi
 
 int MountController::getAltitudeLimit(int& limitDegrees) {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GAL#", reply, 4);
+    const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<int> limit = decodeAltitudeLimit(reply);
     if (!limit) return result::ReplyGarbled;
