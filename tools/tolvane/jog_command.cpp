@@ -22,7 +22,7 @@ std::vector<std::string> driverRateNames(OpenLoopMoveInterface& jog) {
         char name[RateNameSize] = {};
         int size = RateNameSize - 1;  // keeps the last byte for the terminator
         int asked = index;
-        if (jog.rateNameFromIndexOpenLoopMove(asked, name, size) != driver_result::Ok) break;
+        if (jog.rateNameFromIndexOpenLoopMove(asked, name, size) != result::Ok) break;
         names.emplace_back(name);
     }
     return names;
@@ -59,7 +59,7 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     session.watchLine();
     const int started = jog->startOpenLoopMove(direction, rate);
     if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    if (started != driver_result::Ok) return session.failure(started, "jog");
+    if (started != result::Ok) return session.failure(started, "jog");
     console.messages << "jog: " << DirectionNames[request.direction] << " at "
                      << request.jogRateName << " for " << request.jogSeconds << " s\n"
                      << std::flush;

@@ -12,7 +12,7 @@ std::string stopOnceMore(MountSession& session, const std::function<int()>& stop
                          const std::string& stopName) {
     session.watchLine();
     const int stopped = stop();
-    if (stopped != driver_result::Ok)
+    if (stopped != result::Ok)
         return "a second stop failed: " + session.failure(stopped, stopName);
     bool moving = false;
     const std::string unread = readWhetherMoving(session, moving);
@@ -27,7 +27,7 @@ ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& s
                             const std::string& stopName) {
     session.watchLine();
     const int stopped = stop();
-    if (stopped != driver_result::Ok)
+    if (stopped != result::Ok)
         return {StopOutcome::Failed, session.failure(stopped, stopName)};
     bool moving = false;
     const std::string unread = readWhetherMoving(session, moving);

@@ -38,7 +38,7 @@ std::string readPosition(MountSession& session, Sample& sample) {
     session.watchLine();
     const int read = session.driver().reportRaDec(sample.ra, sample.dec);
     sample.at = Clock::now();
-    if (read != driver_result::Ok)
+    if (read != result::Ok)
         return session.failure(read, std::string("position query") + AfterTheStop);
     return "";
 }
@@ -63,12 +63,12 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
         host::TextSink verdict;
         session.watchLine();
         const int read = features->reportSlewReadiness(readiness, verdict);
-        if (read != driver_result::Ok) return session.failure(read, statusQuery);
+        if (read != result::Ok) return session.failure(read, statusQuery);
         if (auto* slew = session.capability<SlewToInterface>(capability::SlewTo)) {
             bool done = true;
             session.watchLine();
             const int queried = slew->querySlewDone(done);
-            if (queried != driver_result::Ok) return session.failure(queried, statusQuery);
+            if (queried != result::Ok) return session.failure(queried, statusQuery);
             if (!done) {
                 moving = true;
                 return "";
@@ -82,7 +82,7 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
         double decRate = 0.0;
         session.watchLine();
         const int read = tracking->reportTrackingRates(on, raShortfall, decRate);
-        if (read != driver_result::Ok)
+        if (read != result::Ok)
             return session.failure(read, std::string("tracking query") + AfterTheStop);
     }
     Sample first;
