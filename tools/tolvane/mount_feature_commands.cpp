@@ -1,4 +1,5 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
+#include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -63,8 +64,9 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     int degrees = 0;
     if (features.reportMeridianTreatment(treatment, degrees) != 0)
         return refused(session, "reading the meridian treatment");
-    report.add("meridian treatment",
-               treatment == 0 || treatment == 1 ? MeridianTreatments[treatment] : "unknown");
+    report.add("meridian treatment", treatment == 0 || treatment == 1
+                                         ? host::MeridianTreatmentNames[treatment]
+                                         : "unknown");
     report.add("degrees past meridian", static_cast<double>(degrees), 0);
     return "";
 }
