@@ -54,7 +54,7 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     if (!parked.empty()) return parked;
     std::int32_t direction = request.direction;
     int rate = request.jogRate;
-    const auto stop = [jog] { return jog->endOpenLoopMove(); };
+    const MotionStop stop{[jog] { return jog->endOpenLoopMove(); }, ""};
     InterruptWatch interrupt;
     session.watchLine();
     const int started = jog->startOpenLoopMove(direction, rate);
@@ -69,7 +69,7 @@ std::string runJog(MountSession& session, const Request& request, Report& report
                            std::chrono::duration<double>(request.jogSeconds));
     if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
     session.watchLine();
-    const int stopped = stop();
+    const int stopped = stop.stop();
     if (stopped != driver_result::Ok)
         return session.failure(stopped, "end of the jog") + "; the mount may still be moving";
     report.add("direction", DirectionNames[request.direction]);

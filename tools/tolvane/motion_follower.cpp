@@ -28,7 +28,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                                                    std::chrono::duration<double>(timeLimitSeconds));
     ProgressDisplay display(progress, terminal, motion.action);
 
-    const std::function<int()> stop = abortMotionOf(session);
+    const MotionStop stop = abortMotionOf(session);
     // A motion this command can no longer follow is stopped, not left running unseen.
     const auto stopUnfollowedMotion = [&](int failed) {
         display.finish();

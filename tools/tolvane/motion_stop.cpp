@@ -4,25 +4,26 @@ namespace tolvane::cli {
 
 std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
-                               const std::function<int()>& stop) {
+                               const MotionStop& stop) {
     session.watchLine();
-    const int stopped = stop();
+    const int stopped = stop.stop();
     const std::string what = "the " + action + " " + cause;
     if (stopped != driver_result::Ok) {
         return what + ", and the stop failed: " + session.failure(stopped, "stop") +
                "; the mount may still be moving";
     }
     interrupt.endRunBySignal();
-    return what + "; the mount acknowledged the stop";
+    return what + "; the mount acknowledged the stop" + (stop.leaves.empty() ? "" : ": " + stop.leaves);
 }
 
 std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
-                                  const std::string& action, const std::function<int()>& stop) {
+                                  const std::string& action, const MotionStop& stop) {
     return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), stop);
 }
 
-std::function<int()> abortMotionOf(MountSession& session) {
-    return [&session] { return session.driver().abortMotion(); };
+MotionStop abortMotionOf(MountSession& session) {
+    return {[&session] { return session.driver().abortMotion(); },
+            "the slew stopped; tracking is off (track sidereal starts it)"};
 }
 
 }  // namespace tolvane::cli

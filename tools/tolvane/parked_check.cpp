@@ -12,7 +12,7 @@ std::string parkedProblem(MountSession& session) {
     // queryParked answers no when its query failed: that is no answer.
     if (session.lineFailed())
         return session.failure(driver_result::CommandFailed, "park state query");
-    return parked ? "the mount is parked; unpark first" : "";
+    return parked ? "the mount is parked: unpark first" : "";
 }
 
 }  // namespace tolvane::cli

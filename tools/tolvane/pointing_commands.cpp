@@ -123,6 +123,9 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 std::string runSync(MountSession& session, const Request& request, Report& report, Console&) {
     auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
     if (sync == nullptr) return "the driver cannot sync";
+    // A parked mount's position is its park position, not a star.
+    const std::string parked = parkedProblem(session);
+    if (!parked.empty()) return parked;
     const std::string noSite = siteProblem(session, "sync");
     if (!noSite.empty()) return noSite;
     double ra = 0.0;
