@@ -25,7 +25,7 @@ std::optional<MountSite> readMountSite(MountSession& session, std::string& probl
     MountSite site;
     session.watchLine();
     const int read = status->reportMountSite(site.latitude, site.eastLongitude);
-    if (read == driver_result::Ok) return site;
+    if (read == result::Ok) return site;
     problem = session.failure(read, "site query");
     return std::nullopt;
 }

@@ -47,7 +47,7 @@ void addPosition(Report& report, double ra, double dec) {
 void addPosition(MountSession& session, Report& report) {
     double ra = 0.0;
     double dec = 0.0;
-    if (session.driver().reportRaDec(ra, dec) != driver_result::Ok) return;
+    if (session.driver().reportRaDec(ra, dec) != result::Ok) return;
     addPosition(report, ra, dec);
 }
 
@@ -81,16 +81,11 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
-    if (started != driver_result::Ok) {
-        // The target goes out before the slew: a refusal of either says which.
-        const std::string& refused = session.refusedCommand();
-        const bool targetRefused = refused.rfind(":SRA", 0) == 0 || refused.rfind(":Sd", 0) == 0;
-        if (targetRefused) return session.failure(started, "goto target");
-        const std::string rejected = session.failure(started, "goto", driver_result::SlewRejected);
+    if (started != result::Ok) {
+        const std::string rejected = session.failure(started, "goto");
         // Where the site and the time show why, that is said instead of a guess.
-        const std::string sky = session.refusedCommand().empty()
-                                    ? ""
-                                    : belowTheHorizon(session, targetRa, request.dec);
+        if (session.failedStep().code != result::SlewRejected) return rejected;
+        const std::string sky = belowTheHorizon(session, targetRa, request.dec);
         return sky.empty() ? rejected : "the mount rejected the slew: " + sky;
     }
 
@@ -105,7 +100,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     double endDec = 0.0;
     session.watchLine();
     const int read = session.driver().reportRaDec(endRa, endDec);
-    if (read != driver_result::Ok) return session.failure(read, "position query after the goto");
+    if (read != result::Ok) return session.failure(read, "position query after the goto");
     const double missedBy = separationDegrees(endRa, endDec, targetRa, request.dec);
     if (missedBy > ArrivalToleranceDegrees) {
         return "the goto ended " + degreesText(missedBy) + " from its target (" +
@@ -134,7 +129,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     double dec = request.dec;
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
-    if (synced != driver_result::Ok) return session.failure(synced, "sync");
+    if (synced != result::Ok) return session.failure(synced, "sync");
     addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";
@@ -143,7 +138,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
 std::string runAbort(MountSession& session, const Request&, Report& report, Console&) {
     session.watchLine();
     const int aborted = session.driver().abortMotion();
-    if (aborted != driver_result::Ok) return session.failure(aborted, "abort");
+    if (aborted != result::Ok) return session.failure(aborted, "abort");
     report.add("stopped", true);
     return "";
 }

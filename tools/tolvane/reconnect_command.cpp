@@ -32,7 +32,7 @@ std::string restoreRate(MountSession& session, const MountStatusReport& before) 
     const int applied = before.trackingRateCode == SiderealCode
                             ? tracking->resumeSiderealTracking()
                             : tracking->applyTrackingRates(on, ignoreRates, raRate, decRate);
-    return applied == driver_result::Ok ? "" : session.failure(applied, "tracking change");
+    return applied == result::Ok ? "" : session.failure(applied, "tracking change");
 }
 
 }  // namespace

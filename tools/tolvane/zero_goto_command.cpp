@@ -31,26 +31,26 @@ std::string runZeroGoto(MountSession& session, const Request& request, Report& r
     const int started = features->gotoZeroPosition();
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "goto to zero", abortMotionOf(session));
-    if (started != driver_result::Ok) return session.failure(started, "goto to zero");
+    if (started != result::Ok) return session.failure(started, "goto to zero");
     // A fresh status, so that the follow starts from the slew, not from the state before it.
     SlewReadiness readiness;
     host::TextSink verdict;
     session.watchLine();
     const int read = features->reportSlewReadiness(readiness, verdict);
-    if (read != driver_result::Ok)
+    if (read != result::Ok)
         return stopCutShortMotion(session, interrupt, "goto to zero",
                                   "could not be followed: " + session.failure(read, "goto to zero"),
                                   abortMotionOf(session));
 
     FollowedMotion motion{"goto to zero", [slew](bool& done) { return slew->querySlewDone(done); },
-                          [] { return driver_result::Ok; }, std::nullopt};
+                          [] { return result::Ok; }, std::nullopt};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
                                            console.messages, console.terminal);
     if (!ended.empty()) return ended;
     MountStatusReport after;
     session.watchLine();
     const int reported = status->reportMountStatus(after);
-    if (reported != driver_result::Ok) return session.failure(reported, "status after the goto");
+    if (reported != result::Ok) return session.failure(reported, "status after the goto");
     if (after.systemState != StoppedAtZero)
         return std::string("the goto to zero ended with the mount ") + after.systemStateWords +
                ", not at its zero position";
