@@ -27,19 +27,20 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                                                    std::chrono::duration<double>(timeLimitSeconds));
     ProgressDisplay display(progress, terminal, motion.action);
 
-    const MotionStop stop = abortMotionOf(session);
+    const std::function<int()> stop = abortMotionOf(session);
     // A motion this command can no longer follow is stopped, not left running unseen.
     const auto stopUnfollowedMotion = [&](int failed) {
         display.finish();
         return stopCutShortMotion(
             session, interrupt, motion.action,
-            "could not be followed: " + session.failure(failed, motion.action), stop);
+            "could not be followed: " + session.failure(failed, motion.action), stop,
+            AbortLeaves);
     };
     Clock::time_point nextPoll = start;
     for (;;) {
         if (interrupt.interrupted()) {
             display.finish();
-            return stopInterruptedMotion(session, interrupt, motion.action, stop);
+            return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
         }
         session.watchLine();
         bool complete = false;
@@ -70,10 +71,10 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();
             if (interrupt.interrupted())
-                return stopInterruptedMotion(session, interrupt, motion.action, stop);
+                return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
             return stopCutShortMotion(
                 session, interrupt, motion.action,
-                "did not end within " + minutesText(timeLimitSeconds), stop);
+                "did not end within " + minutesText(timeLimitSeconds), stop, AbortLeaves);
         }
     }
 }

@@ -80,7 +80,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
+        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session),
+                                     AbortLeaves);
     if (started != result::Ok) {
         const std::string rejected = session.failure(started, "goto");
         // Where the site and the time show why, that is said instead of a guess.
@@ -136,9 +137,8 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
 }
 
 std::string runAbort(MountSession& session, const Request&, Report& report, Console&) {
-    session.watchLine();
-    const int aborted = session.driver().abortMotion();
-    if (aborted != result::Ok) return session.failure(aborted, "abort");
+    const ConfirmedStop stop = stopConfirmed(session, abortMotionOf(session), "abort");
+    if (stop.outcome != StopOutcome::Standing) return stop.detail;
     report.add("stopped", true);
     return "";
 }

@@ -30,7 +30,8 @@ std::string runZeroGoto(MountSession& session, const Request& request, Report& r
     session.watchLine();
     const int started = features->gotoZeroPosition();
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "goto to zero", abortMotionOf(session));
+        return stopInterruptedMotion(session, interrupt, "goto to zero", abortMotionOf(session),
+                                     AbortLeaves);
     if (started != result::Ok) return session.failure(started, "goto to zero");
     // A fresh status, so that the follow starts from the slew, not from the state before it.
     SlewReadiness readiness;
@@ -40,7 +41,7 @@ std::string runZeroGoto(MountSession& session, const Request& request, Report& r
     if (read != result::Ok)
         return stopCutShortMotion(session, interrupt, "goto to zero",
                                   "could not be followed: " + session.failure(read, "goto to zero"),
-                                  abortMotionOf(session));
+                                  abortMotionOf(session), AbortLeaves);
 
     FollowedMotion motion{"goto to zero", [slew](bool& done) { return slew->querySlewDone(done); },
                           [] { return result::Ok; }, std::nullopt};
