@@ -59,6 +59,7 @@ void MountController::closePort() {
 void MountController::disconnect() {
     if (connected) closePort();
     connected = false;
+    lineBaudRate = 0;
 }
 
 }  // namespace tolvane

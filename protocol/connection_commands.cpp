@@ -1,4 +1,5 @@
-// Linking to the mount (115200 baud, then 9600) and identifying it.
+// Linking to the mount (115200 baud, then 9600, or the speed it last linked at
+// first) and identifying it.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -69,12 +70,13 @@ int MountController::readMountSetup() {
     return result::Ok;
 }
 
-int MountController::connect(const char* portName) {
+int MountController::connect(const char* portName, int firstBaudRate) {
     // A link that is up is closed first: a port does not open twice.
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
-    for (const int baudRate : serial_line::BaudRates) {
+    lineBaudRate = 0;
+    for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;
         if (handshake()) {
@@ -82,8 +84,10 @@ int MountController::connect(const char* portName) {
             if (setupRead != result::Ok) {
                 connected = false;
                 closePort();
+                return setupRead;
             }
-            return setupRead;
+            lineBaudRate = baudRate;
+            return result::Ok;
         }
         closePort();
     }

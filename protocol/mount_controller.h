@@ -52,7 +52,8 @@ public:
     int isSlewDone(bool& complete);
 
     // ---- connection and identification ----
-    int connect(const char* portName);
+    // Tries firstBaudRate first when it is one of the line's speeds, then the others.
+    int connect(const char* portName, int firstBaudRate = 0);
     int getModel(char* displayName);  // 256-byte buffer
     int getFirmware(char* firmware);  // 256-byte buffer
 

@@ -38,6 +38,8 @@ struct MountState {
     char modelCode[5] = {};
     bool parkedFlag = false;
     std::atomic<bool> connected{false};
+    // The speed the current link answered at; 0 while not linked.
+    int lineBaudRate = 0;
     int jogDirection = jog::None;
     Stopwatch slewWatch;
     Stopwatch positionWatch;
