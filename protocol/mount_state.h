@@ -51,6 +51,15 @@ struct MountState {
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.
     bool positionCached = false;
+    // The last two position reads agreed: the mount stands still. Only reads since
+    // the goto started count.
+    bool positionStill = false;
+    bool positionReadSinceSlewStart = false;
+    // The goto's target; its end, once the position stands still near it, earns
+    // the goto one status read ahead of the slew window.
+    float slewTargetRa = 0.0f;
+    float slewTargetDec = 0.0f;
+    bool slewEndReadDue = false;
 };
 
 }  // namespace tolvane
