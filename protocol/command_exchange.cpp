@@ -9,10 +9,17 @@ namespace {
 
 constexpr int ReadTimeoutMs = 1000;
 
+// Queries only read; every other command may change what the status says.
+bool isQuery(const char* command) {
+    return std::strncmp(command, ":G", 2) == 0 || std::strncmp(command, ":FW", 3) == 0 ||
+           std::strcmp(command, ":MountInfo#") == 0;
+}
+
 }  // namespace
 
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
+    if (!isQuery(command)) statusRead = false;
     int count = static_cast<int>(std::strlen(command));
     int written = 0;
     serial_->preWrite();

@@ -44,8 +44,7 @@ int MountController::openPort(const char* portName, int baudRate) {
 
 bool MountController::handshake() {
     connected = true;
-    char displayName[ReplyBufferSize] = {};
-    if (getModel(displayName) == result::Ok) return true;
+    if (readModel() == result::Ok) return true;
     connected = false;
     return false;
 }
@@ -55,14 +54,9 @@ int MountController::readMountSetup() {
     const int rateSelected = sendForOneCharacter(*this, ":RT3#");
     if (rateSelected != result::Ok) return rateSelected;
 
-    int treatment = 0;
-    int degreesPastMeridian = 0;
-    const int meridianRead = getMeridianTreatment(treatment, degreesPastMeridian);
+    const int meridianRead = readMeridianTreatment();
     if (meridianRead != result::Ok) return meridianRead;
-    meridianDegrees = degreesPastMeridian;
-
-    int limitDegrees = 0;
-    const int limitRead = getAltitudeLimit(limitDegrees);
+    const int limitRead = readAltitudeLimit();
     if (limitRead != result::Ok) return limitRead;
 
     // A failed status query keeps the previous status fields; the link stands.
@@ -75,6 +69,8 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
+    statusRead = false;
+    linkFacts = LinkFacts{};
     lineBaudRate = 0;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
@@ -94,33 +90,45 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     return result::MountNotResponding;
 }
 
-int MountController::getModel(char* displayName) {
-    if (!connected) return result::Refused;
+int MountController::readModel() {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendCommand(":MountInfo#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<std::string> code = decodeModelCode(reply);
     if (!code) return result::ReplyGarbled;
+    std::snprintf(modelCode, sizeof modelCode, "%s", modelForCode(code->c_str()).code);
+    linkFacts.modelRead = true;
+    return result::Ok;
+}
 
-    const MountModel& model = modelForCode(code->c_str());
-    std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
-    std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
+int MountController::getModel(char* displayName) {
+    if (!connected) return result::Refused;
+    if (!linkFacts.modelRead) {
+        const int read = readModel();
+        if (read != result::Ok) return read;
+    }
+    std::snprintf(displayName, ReplyBufferSize, "%s", modelForCode(modelCode).displayName);
     return result::Ok;
 }
 
 int MountController::getFirmware(char* firmware) {
     if (!connected) return result::Refused;
-    char first[ReplyBufferSize] = {};
-    const int firstRead = sendQuery(":FW1#", first, 13);
-    if (firstRead != result::Ok) return firstRead;
-    char second[ReplyBufferSize] = {};
-    const int secondRead = sendQuery(":FW2#", second, 13);
-    if (secondRead != result::Ok) return secondRead;
-    char joined[ReplyBufferSize] = {};
-    appendText(joined, sizeof joined, first);
-    appendText(joined, sizeof joined, " ");
-    appendText(joined, sizeof joined, second);
-    std::memcpy(firmware, joined, std::strlen(joined) + 1);
+    if (!linkFacts.firmwareRead) {
+        char first[ReplyBufferSize] = {};
+        const int firstRead = sendQuery(":FW1#", first, 13);
+        if (firstRead != result::Ok) return firstRead;
+        char second[ReplyBufferSize] = {};
+        const int secondRead = sendQuery(":FW2#", second, 13);
+        if (secondRead != result::Ok) return secondRead;
+        // Two replies of at most 12 characters each, joined by one space.
+        char* joined = linkFacts.firmware;
+        joined[0] = '\0';
+        appendText(joined, sizeof linkFacts.firmware, first);
+        appendText(joined, sizeof linkFacts.firmware, " ");
+        appendText(joined, sizeof linkFacts.firmware, second);
+        linkFacts.firmwareRead = true;
+    }
+    std::memcpy(firmware, linkFacts.firmware, std::strlen(linkFacts.firmware) + 1);
     return result::Ok;
 }
 

@@ -19,9 +19,29 @@ inline constexpr int West = move_direction::West;
 inline constexpr int None = -1;
 }  // namespace jog
 
+// What the mount said once on this link and keeps until the driver tells it
+// otherwise: read at most once per link, changed by the driver's own setters,
+// forgotten at the next link.
+struct LinkFacts {
+    bool modelRead = false;  // modelCode is this link's
+    bool firmwareRead = false;
+    char firmware[32] = {};
+    bool timeZoneRead = false;
+    char utcOffset[5] = {};
+    bool daylightSaving = false;
+    bool meridianRead = false;
+    int meridianTreatment = 0;  // its degrees are meridianDegrees
+    bool altitudeLimitRead = false;
+    int altitudeLimitDegrees = 0;
+};
+
 struct MountState {
     explicit MountState(const MonotonicCounter& counter)
-        : slewWatch(counter), positionWatch(counter), trackingWatch(counter), parkWatch(counter) {}
+        : slewWatch(counter),
+          positionWatch(counter),
+          trackingWatch(counter),
+          parkWatch(counter),
+          statusWatch(counter) {}
     MountState(const MountState&) = delete;
     MountState& operator=(const MountState&) = delete;
 
@@ -47,6 +67,10 @@ struct MountState {
     // Tracking was switched since the last status: the next report asks the mount.
     bool trackingSwitched = false;
     Stopwatch parkWatch;
+    // Age of the last status reply decoded on this link, whoever asked.
+    Stopwatch statusWatch;
+    bool statusRead = false;
+    LinkFacts linkFacts;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.

@@ -46,7 +46,15 @@ int MountController::getStatus() {
     trackingRateCode = status->trackingRateCode;
     timeSource = status->timeSource;
     parkedFlag = systemState == system_state::Parked;
+    statusRead = true;
+    statusWatch.restart();
     return result::Ok;
+}
+
+int MountController::refreshStatus(double maxAgeSeconds) {
+    if (statusRead && static_cast<double>(statusWatch.elapsedSeconds()) <= maxAgeSeconds)
+        return result::Ok;
+    return getStatus();
 }
 
 int MountController::getRaDec(double& ra, double& dec, bool force) {
@@ -77,24 +85,45 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     return result::Ok;
 }
 
-int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
+int MountController::readMeridianTreatment() {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GMT#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
     if (!meridian) return result::ReplyGarbled;
-    treatment = meridian->treatment;
-    degreesPastMeridian = meridian->degreesPastMeridian;
+    linkFacts.meridianTreatment = meridian->treatment;
+    meridianDegrees = meridian->degreesPastMeridian;
+    linkFacts.meridianRead = true;
     return result::Ok;
 }
 
-int MountController::getAltitudeLimit(int& limitDegrees) {
+int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
+    if (!linkFacts.meridianRead) {
+        const int read = readMeridianTreatment();
+        if (read != result::Ok) return read;
+    }
+    treatment = linkFacts.meridianTreatment;
+    degreesPastMeridian = meridianDegrees;
+    return result::Ok;
+}
+
+int MountController::readAltitudeLimit() {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GAL#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<int> limit = decodeAltitudeLimit(reply);
     if (!limit) return result::ReplyGarbled;
-    limitDegrees = *limit;
+    linkFacts.altitudeLimitDegrees = *limit;
+    linkFacts.altitudeLimitRead = true;
+    return result::Ok;
+}
+
+int MountController::getAltitudeLimit(int& limitDegrees) {
+    if (!linkFacts.altitudeLimitRead) {
+        const int read = readAltitudeLimit();
+        if (read != result::Ok) return read;
+    }
+    limitDegrees = linkFacts.altitudeLimitDegrees;
     return result::Ok;
 }
 
@@ -113,7 +142,7 @@ int MountController::isParked(bool& parked) {
     if (static_cast<double>(parkWatch.elapsedSeconds()) > ParkRefreshSeconds) {
         // Restarted first: a failed refresh is not retried for another 2 seconds.
         parkWatch.restart();
-        const int refreshed = getStatus();
+        const int refreshed = refreshStatus(ParkRefreshSeconds);
         if (refreshed != result::Ok) return refreshed;
     }
     parked = parkedFlag;

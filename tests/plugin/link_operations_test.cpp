@@ -352,15 +352,17 @@ TEST(CloseLink, OnAClosedLinkOnlyClearsTheFlags) {
 
 using LinkedIdentity = testing::LinkedDriverTest;
 
-TEST_F(LinkedIdentity, EachTextQueriesTheMountAfresh) {
+// The link's own model reply names the device; the firmware is read once, then kept.
+TEST_F(LinkedIdentity, EachTextIsReadOncePerLink) {
     const struct {
         void (X2Mount::*report)(TextOutInterface&);
         Writes expectedWrites;
         const char* expectedText;
     } cases[] = {
-        {&X2Mount::reportDeviceName, {":MountInfo#"}, "CEM120"},
-        {&X2Mount::reportModel, {":MountInfo#"}, "CEM120"},
+        {&X2Mount::reportDeviceName, {}, "CEM120"},
+        {&X2Mount::reportModel, {}, "CEM120"},
         {&X2Mount::reportFirmware, {":FW1#", ":FW2#"}, "210105210105 210105210105"},
+        {&X2Mount::reportFirmware, {}, "210105210105 210105210105"},
     };
     for (const auto& c : cases) {
         forget();

@@ -242,11 +242,14 @@ TEST_F(Pointing, SyncedMeansTheMountKnowsItsSite) {
         bool synced;
     } cases[] = {{'1', false}, {'0', false}, {'2', true}};
     for (const auto& c : cases) {
+        expireWatches();
         forget();
         noSite.gpsState = c.gpsState;
         rig.serial->answer(":GLS#", statusReply(noSite));
         EXPECT_EQ(mount().querySynced(), c.synced) << c.gpsState;
         EXPECT_EQ(writes(), Writes{":GLS#"});
+        EXPECT_EQ(mount().querySynced(), c.synced) << c.gpsState;
+        EXPECT_EQ(writes(), Writes{":GLS#"}) << "a status under a second old serves";
     }
 }
 
