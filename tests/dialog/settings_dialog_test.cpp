@@ -81,8 +81,8 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     ASSERT_EQ(r.runSettings(false), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
-    // The meridian treatment and the altitude limit are the link's.
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#", ":GLS#"));
+    // The meridian treatment, the altitude limit and the status are the link's.
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#"));
     const std::vector<std::string> enabling = described(exchange, Operation::SetEnabled);
     EXPECT_THAT(std::vector<std::string>(enabling.begin(), enabling.begin() + 10),
                 ElementsAre("setEnabled parkAz 1", "setEnabled parkAlt 1",
