@@ -23,6 +23,8 @@ const MountModel& modelForCode(const char* code) {
     return UnsupportedMount;
 }
 
+constexpr int NoteSize = 128;
+
 // Appends as much of addition as fits, keeping text terminated.
 void appendText(char* text, std::size_t capacity, const char* addition) {
     std::size_t length = std::strlen(text);
@@ -38,21 +40,48 @@ int MountController::openPort(const char* portName, int baudRate) {
     int baud = baudRate;
     int parity = serial_line::NoParity;
     const int opened = serial_->open(portName, baud, parity, PortOptions);
-    if (opened != result::Ok) closePort();
+    if (opened != result::Ok) {
+        recordFailure("", opened, failure_kind::LineGone);
+        closePort();
+    }
     return opened;
 }
 
 bool MountController::handshake() {
     connected = true;
-    if (readModel() == result::Ok) return true;
+    char displayName[ReplyBufferSize] = {};
+    char answeredCode[sizeof modelCode] = {};
+    if (identifyModel(displayName, answeredCode) == result::Ok) {
+        if (std::strcmp(answeredCode, modelCode) != 0) {
+            char line[NoteSize];
+            std::snprintf(line, sizeof line,
+                          "the mount's model code \"%s\" is not in the table: it links as %.40s",
+                          answeredCode, displayName);
+            note(line);
+        }
+        return true;
+    }
     connected = false;
     return false;
 }
 
 int MountController::readMountSetup() {
-    // King rate.
-    const int rateSelected = sendForOneCharacter(*this, ":RT3#");
+    // The King rate; a firmware that will not take it still links.
+    char rateReply = '\0';
+    const int rateSelected = sendForAnyCharacter(*this, ":RT3#", rateReply);
     if (rateSelected != result::Ok) return rateSelected;
+    if (rateReply != '1') {
+        char shown[8];
+        if (rateReply >= ' ' && rateReply <= '~')
+            std::snprintf(shown, sizeof shown, "%c", rateReply);
+        else
+            std::snprintf(shown, sizeof shown, "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(rateReply)));
+        char line[NoteSize];
+        std::snprintf(line, sizeof line,
+                      "the mount did not take the King rate at link (reply \"%s\")", shown);
+        note(line);
+    }
 
     const int meridianRead = readMeridianTreatment();
     if (meridianRead != result::Ok) return meridianRead;
@@ -72,6 +101,8 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     statusRead = false;
     linkFacts = LinkFacts{};
     lineBaudRate = 0;
+    axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
+    jogRateIndex = jog::None;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;
@@ -90,24 +121,29 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     return result::MountNotResponding;
 }
 
-int MountController::readModel() {
+int MountController::getModel(char* displayName) {
+    if (!connected) return result::Refused;
+    if (linkFacts.modelRead) {
+        std::snprintf(displayName, ReplyBufferSize, "%s", modelForCode(modelCode).displayName);
+        return result::Ok;
+    }
+    char answeredCode[sizeof modelCode] = {};
+    return identifyModel(displayName, answeredCode);
+}
+
+int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
+    if (!connected) return result::Refused;
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendCommand(":MountInfo#", reply, 4);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<std::string> code = decodeModelCode(reply);
     if (!code) return result::ReplyGarbled;
-    std::snprintf(modelCode, sizeof modelCode, "%s", modelForCode(code->c_str()).code);
-    linkFacts.modelRead = true;
-    return result::Ok;
-}
 
-int MountController::getModel(char* displayName) {
-    if (!connected) return result::Refused;
-    if (!linkFacts.modelRead) {
-        const int read = readModel();
-        if (read != result::Ok) return read;
-    }
-    std::snprintf(displayName, ReplyBufferSize, "%s", modelForCode(modelCode).displayName);
+    const MountModel& model = modelForCode(code->c_str());
+    std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
+    std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
+    std::snprintf(answeredCode, sizeof answeredCode, "%s", code->c_str());
+    linkFacts.modelRead = true;
     return result::Ok;
 }
 

@@ -2,6 +2,9 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
+#include <functional>
+
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
@@ -28,6 +31,9 @@ public:
     const MountState& state() const { return *this; }
 
     void setSerial(SerialIoInterface* serial) { serial_ = serial; }
+    // Where the controller tells what it let pass: a King rate the mount did not
+    // take at link, a model code it does not know.
+    void setNoteSink(std::function<void(const char*)> sink) { note_ = std::move(sink); }
 
     // ---- exchange ----
     // Writes command and reads exactly replyLength characters within 1000 ms.
@@ -41,6 +47,17 @@ public:
     int sendWriteOnly(const char* command);
     // Closes the port if it is open; always leaves connected false.
     void disconnect();
+
+    // ---- the failed step ----
+    // The first failure since forgetFailedStep: the exchanges record theirs.
+    const FailedStep& failedStep() const { return failedStep_; }
+    void forgetFailedStep();
+    // The mount answered command with other than "1".
+    void noteRefused(const char* command, int code);
+    // An operation ended with code: unless the recorded step holds it, a reply
+    // that did not read names the last command sent, any other code is the
+    // plug-in's own refusal.
+    void noteFailure(int code);
 
     // ---- status and position ----
     int getStatus();
@@ -78,6 +95,17 @@ public:
     void noteTrackingSwitched() { trackingSwitched = true; }
     int startJog(int direction, int rateIndex);
     int stopJog();
+    // One axis's move, the other axis's left as it is; nothing is read first.
+    // Refused when the direction or speed does not exist, OtherAxisAtAnotherSpeed
+    // when the other axis moves at another speed (the mount has one for both).
+    int startAxisJog(int direction, int rateIndex);
+    // The axis's stop, sent whether or not this link moved it.
+    int stopAxisJog(int axis);
+    // ":Q#": ends a slew and both axes' moves; tracking goes on.
+    int stopAllMotion();
+    // The status a move is judged by: the one read within the last half second
+    // when it says neither slewing nor parked, else a fresh one.
+    int refreshStatusForMove();
 
     // ---- park ----
     int parkMount();
@@ -100,7 +128,8 @@ public:
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
-    // The manual-move speeds, by rate index.
+    // The manual-move speeds, by rate index, in multiples of the sidereal rate.
+    static constexpr double JogRateSiderealMultiples[JogRateCount] = {1, 2, 8, 16, 64, 128, 256};
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
                                                               "64x", "128x", "256x"};
 
@@ -112,13 +141,22 @@ private:
     // Asks for the model with connected set; false (and connected false) without an answer.
     bool handshake();
     // The exchanges behind the answers kept per link.
-    int readModel();
     int readMeridianTreatment();
     int readAltitudeLimit();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
+    // ":MountInfo#": the display name, modelCode, and the code the mount answered.
+    int identifyModel(char* displayName, char (&answeredCode)[5]);
+    void note(const char* text) const;
+    // The speed, then the move; no move when the speed was not taken.
+    int moveAxis(int direction, int rateIndex);
+
+    void recordFailure(const char* command, int code, int kind);
 
     SerialIoInterface* serial_ = nullptr;
+    std::function<void(const char*)> note_;
+    FailedStep failedStep_;
+    char lastSent_[CommandBufferSize] = {};
 };
 
 }  // namespace tolvane

@@ -17,6 +17,12 @@ inline constexpr int East = move_direction::East;
 inline constexpr int West = move_direction::West;
 // Before the first move: stopJog sends nothing.
 inline constexpr int None = -1;
+// Each axis has its own stop.
+inline constexpr int DecAxis = 0;  // north and south
+inline constexpr int RaAxis = 1;   // east and west
+inline constexpr int AxisCount = 2;
+inline constexpr bool isDirection(int direction) { return direction >= North && direction <= West; }
+inline constexpr int axisOf(int direction) { return direction <= South ? DecAxis : RaAxis; }
 }  // namespace jog
 
 // What the mount said once on this link and keeps until the driver tells it
@@ -61,20 +67,26 @@ struct MountState {
     // The speed the current link answered at; 0 while not linked.
     int lineBaudRate = 0;
     int jogDirection = jog::None;
+    // The axes this link set moving and has not stopped, and the one speed the
+    // mount moves both at (the rate index last taken; jog::None when unknown).
+    bool axisMoving[jog::AxisCount] = {false, false};
+    int jogRateIndex = jog::None;
     Stopwatch slewWatch;
     Stopwatch positionWatch;
     Stopwatch trackingWatch;
     // Tracking was switched since the last status: the next report asks the mount.
     bool trackingSwitched = false;
     Stopwatch parkWatch;
-    // Age of the last status reply decoded on this link, whoever asked.
-    Stopwatch statusWatch;
-    bool statusRead = false;
     LinkFacts linkFacts;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.
     bool positionCached = false;
+    // Since the last status that decoded; statusRead once one did on this link.
+    Stopwatch statusWatch;
+    bool statusRead = false;
+    // A command that may change the mount went out since that status.
+    bool commandSinceStatus = false;
     // The last two position reads agreed: the mount stands still. Only reads since
     // the goto started count.
     bool positionStill = false;

@@ -46,13 +46,15 @@ int MountController::getStatus() {
     trackingRateCode = status->trackingRateCode;
     timeSource = status->timeSource;
     parkedFlag = systemState == system_state::Parked;
-    statusRead = true;
     statusWatch.restart();
+    statusRead = true;
+    commandSinceStatus = false;
     return result::Ok;
 }
 
 int MountController::refreshStatus(double maxAgeSeconds) {
-    if (statusRead && static_cast<double>(statusWatch.elapsedSeconds()) <= maxAgeSeconds)
+    if (statusRead && !commandSinceStatus &&
+        static_cast<double>(statusWatch.elapsedSeconds()) <= maxAgeSeconds)
         return result::Ok;
     return getStatus();
 }
