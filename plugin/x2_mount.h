@@ -156,6 +156,7 @@ public:
     int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
+    int reportMountStatus(MountStatusReport& status) override;
 
     // Dialog actions, run inside the settings dialog's modal run.
     int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);
@@ -185,6 +186,8 @@ private:
     int passedThrough(Operation&& operation) noexcept;
     // After a guarded operation: the failed step the controller recorded, if any.
     void noteRefusal(int code) noexcept;
+    // NotLinked, recorded as the plug-in's own refusal.
+    int refusedUnlinked() noexcept;
     void log(const char* text) noexcept;
     // What the dialogs may reach of this driver.
     dialog::DialogContext dialogContext();

@@ -89,6 +89,8 @@ public:
     // ---- tracking and manual moves ----
     int selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate, double decRate);
     int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
+    // As currentTrackingRate, from the last status read; nothing is sent.
+    void reportedTrackingRate(bool& trackingOn, double& raRate, double& decRate) const;
     int startSiderealTracking();
     int stopTracking();
     // The next tracking report reads the mount's status, not the cached one.

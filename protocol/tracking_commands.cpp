@@ -107,7 +107,6 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
-    const double ratio = customRateRatio;
     if (static_cast<double>(trackingWatch.elapsedSeconds()) > TrackingRefreshSeconds ||
         trackingSwitched) {
         // A failed refresh leaves the last report in use.
@@ -116,18 +115,24 @@ int MountController::currentTrackingRate(bool& trackingOn, double& raRate, doubl
         trackingSwitched = false;
         trackingWatch.restart();
     }
+    reportedTrackingRate(trackingOn, raRate, decRate);
+    return result::Ok;
+}
+
+void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
+                                           double& decRate) const {
+    const double ratio = customRateRatio;
     const bool tracking = system_state::isTracking(systemState);
     const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
     decRate = 0.0;
     if (!tracking || !knownRate) {
         trackingOn = false;
         raRate = SIDEREAL_RATE;
-        return result::Ok;
+        return;
     }
     trackingOn = true;
     raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
                                                 : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
-    return result::Ok;
 }
 
 int MountController::startSiderealTracking() {
