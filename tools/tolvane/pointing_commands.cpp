@@ -107,9 +107,8 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
 }
 
 std::string runAbort(MountSession& session, const Request&, Report& report, Console&) {
-    session.watchLine();
-    const int aborted = session.driver().abortMotion();
-    if (aborted != result::Ok) return session.failure(aborted, "abort");
+    const ConfirmedStop stop = stopConfirmed(session, abortMotionOf(session), "abort");
+    if (stop.outcome != StopOutcome::Standing) return stop.detail;
     report.add("stopped", true);
     return "";
 }
