@@ -65,6 +65,11 @@ int MountController::startSlew(double ra, double dec) {
 
     systemState = system_state::Slewing;
     slewWatch.restart();
+    slewTargetRa = static_cast<float>(ra);
+    slewTargetDec = static_cast<float>(dec);
+    slewEndReadDue = true;
+    positionStill = false;
+    positionReadSinceSlewStart = false;
     return result::Ok;
 }
 

@@ -16,6 +16,7 @@ namespace tolvane {
 namespace {
 
 constexpr int CustomRateCode = 4;
+constexpr double TrackingRefreshSeconds = 1.0;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
@@ -106,9 +107,12 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
-    if (trackingWatch.elapsedSeconds() > 1.0 || trackingSwitched) {
+    if (static_cast<double>(trackingWatch.elapsedSeconds()) > TrackingRefreshSeconds ||
+        trackingSwitched) {
+        // A failed refresh leaves the last report in use.
+        if (trackingSwitched) getStatus();
+        else refreshStatus(TrackingRefreshSeconds);
         trackingSwitched = false;
-        getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
     reportedTrackingRate(trackingOn, raRate, decRate);

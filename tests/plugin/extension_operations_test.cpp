@@ -257,7 +257,7 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     EXPECT_TRUE(readiness.siteValid);
     EXPECT_TRUE(readiness.utcOffsetRead);
     EXPECT_FALSE(readiness.zeroPositionConfirmed);
-    EXPECT_EQ(writes(), (Writes{":GLS#", ":GUT#"}));
+    EXPECT_EQ(writes(), (Writes{":GUT#"})) << "the link's status is a second old at most";
 
     EXPECT_EQ(mount().searchMechanicalZero(), result::Ok);
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);

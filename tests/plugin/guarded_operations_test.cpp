@@ -137,10 +137,11 @@ const std::vector<GuardedCall>& guardedCalls() {
              return std::to_string(m.endOpenLoopMove());
          },
          "215", "0", "206", "206"},
+        // The model is the link's own reply: no exchange to fail.
         {"reportDeviceName", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceName); },
-         "Not connected1", "CEM120", "", ""},
+         "Not connected1", "CEM120", "CEM120", "CEM120"},
         {"reportModel", [](X2Mount& m) { return deviceText(m, &X2Mount::reportModel); },
-         "Not connected", "CEM120", "", ""},
+         "Not connected", "CEM120", "CEM120", "CEM120"},
         {"reportFirmware", [](X2Mount& m) { return deviceText(m, &X2Mount::reportFirmware); },
          "Not connected", "210105210105 210105210105", "", ""},
     };

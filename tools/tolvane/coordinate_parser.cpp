@@ -47,6 +47,17 @@ const AxisSyntax DeclinationSyntax{
     "write it as -05d23m28s, -05:23:28 or -5.391 (degrees)",
 };
 
+const AxisSyntax HourAngleSyntax{
+    "hour angle",
+    true,
+    {{"h", "H"}, {"m", "M"}, {"s", "S"}},
+    -24.0,
+    24.0,
+    false,
+    "−24…+24 hours",
+    "write it as 1h, -01:30 or 2.5 (hours, west of the meridian positive)",
+};
+
 constexpr std::string_view UnicodeMinus = "−";
 constexpr std::size_t MostDigits = 12;  // per field: more is a typing error, not an angle
 
@@ -206,5 +217,7 @@ AngleArgument readRightAscension(std::string_view text) {
 }
 
 AngleArgument readDeclination(std::string_view text) { return readAngle(text, DeclinationSyntax); }
+
+AngleArgument readHourAngle(std::string_view text) { return readAngle(text, HourAngleSyntax); }
 
 }  // namespace tolvane::cli
