@@ -3,6 +3,7 @@
 // motions clients started and ends guide pulses on time.
 #include <chrono>
 
+#include "alpaca/axes.h"
 #include "alpaca/device_session.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
@@ -72,7 +73,7 @@ void DeviceSession::endDuePulses(Clock::time_point now) {
     const MotionState motion = this->motion();
     for (int axis = 0; axis < AxisCount; ++axis) {
         if (!motion.pulseEnds[axis] || *motion.pulseEnds[axis] > now) continue;
-        plugin_->guiding().endGuideMove();
+        plugin_->guiding().endAxisMove(pluginAxisOf(axis));
         update([axis](MotionState& state) { state.pulseEnds[axis].reset(); });
     }
 }
@@ -127,8 +128,7 @@ void DeviceSession::followMotions() {
         if (plugin_->park().queryParkDone(complete) == result::Ok && complete) {
             plugin_->park().finishPark();
             update([](MotionState& state) { state.parking = false; });
-            std::lock_guard<std::mutex> lock(stateMutex_);
-            snapshot_.parked = true;
+            noteParked(true);
         }
     }
     if (motion.unparking) {
@@ -136,8 +136,7 @@ void DeviceSession::followMotions() {
         if (plugin_->unpark().queryUnparkDone(complete) == result::Ok && complete) {
             plugin_->unpark().finishUnpark();
             update([](MotionState& state) { state.unparking = false; });
-            std::lock_guard<std::mutex> lock(stateMutex_);
-            snapshot_.parked = false;
+            noteParked(false);
         }
     }
 }

@@ -19,8 +19,8 @@ constexpr int CustomRateCode = 4;
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
     0.0,        // sidereal
-    0.5490149,  // lunar
-    0.0410681,  // solar
+    LunarRateShortfall,
+    SolarRateShortfall,
     0.0,        // King
 };
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
@@ -70,16 +70,24 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
         } else {
             const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
             if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
-            CommandText ratioCommand;
-            if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
-            trackingRateCode = CustomRateCode;
-            customRateRatio = static_cast<float>(ratio);
-            const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
-            if (ratioResult != result::Ok) return ratioResult;
-            rateCommand = ":RT4#";
+            return startCustomTracking(ratio);
         }
     }
     const int rateSet = sendForOneCharacter(*this, rateCommand);
+    if (rateSet != result::Ok) return rateSet;
+    return keepTracking(*this);
+}
+
+int MountController::startCustomTracking(double ratio) {
+    CommandText ratioCommand;
+    if (!std::isfinite(ratio) || ratio < SlowestCustomRatio ||
+        !formatCustomRatio(ratioCommand, ratio))
+        return result::Refused;
+    trackingRateCode = CustomRateCode;
+    customRateRatio = static_cast<float>(ratio);
+    const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
+    if (ratioResult != result::Ok) return ratioResult;
+    const int rateSet = sendForOneCharacter(*this, ":RT4#");
     if (rateSet != result::Ok) return rateSet;
     return keepTracking(*this);
 }

@@ -22,7 +22,7 @@ ALPACA = os.environ.get("TOLVANE_ALPACA", "tolvane-alpaca")
 SIM = os.environ.get("TOLVANE_SIM", "tolvane-sim")
 POLLS = {":GEP#", ":GLS#", ":GUT#"}
 SERVING = re.compile(r"serving telescope 0 on http://([^/]+)/")
-WIRE_LINE = re.compile(r"^\s*([0-9.]+) (host>|mount<) ?(.*)$")
+WIRE_LINE = re.compile(r"^\s*([0-9.]+) (host>|mount<)\s*(.*)$")
 
 
 def free_udp_port():
