@@ -17,6 +17,8 @@ constexpr auto PollPeriod = 200ms;
 // A poll that would run into a pulse's end waits for it.
 constexpr auto PulseGuard = 40ms;
 constexpr int FailuresBeforeLinkLost = 3;
+// MountStatusReport's systemState: stopped at the zero position.
+constexpr int StoppedAtZeroState = 7;
 
 std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
     std::optional<Clock::time_point> earliest;
@@ -91,14 +93,20 @@ void DeviceSession::poll() {
         if (lost) loseLink(why.errorMessage);
         return;
     }
-    plugin_->pierSide().queryBeyondPole(read.beyondPole);
+    // The tracking report and the parked query refresh the status within their windows.
     double raRate = 0.0;
     double decRate = 0.0;
     plugin_->tracking().reportTrackingRates(read.tracking, raRate, decRate);
-    plugin_->mountStatus().reportTrackingRateCode(read.rateCode);
     read.parked = plugin_->park().queryParked();
-    read.siteKnown =
-        plugin_->mountStatus().reportMountSite(read.latitude, read.eastLongitude) == result::Ok;
+    MountStatusReport status;
+    if (plugin_->mountStatus().reportMountStatus(status) == result::Ok) {
+        read.beyondPole = status.beyondThePole;
+        read.rateCode = status.trackingRateCode;
+        read.atZero = status.systemState == StoppedAtZeroState;
+        read.siteKnown = status.siteSet;
+        read.latitude = status.latitude;
+        read.eastLongitude = status.eastLongitude;
+    }
     read.read = true;
     std::lock_guard<std::mutex> lock(stateMutex_);
     failedPolls_ = 0;

@@ -158,6 +158,7 @@ public:
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
     int startCustomTracking(double siderealRatio) override;
+    int reportMountStatus(MountStatusReport& status) override;
 
     // Dialog actions, run inside the settings dialog's modal run.
     int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);

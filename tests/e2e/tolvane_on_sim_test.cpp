@@ -255,11 +255,11 @@ TEST_F(TolvaneOnSim, TheSettingsDialogWithoutADisplayIsOneSentence) {
 #endif
 }
 
-TEST_F(TolvaneOnSim, AMissingPortIsOneSentence) {
+TEST_F(TolvaneOnSim, AMissingPortIsOneSentenceAndTheLineFailing) {
     device_ = "/dev/does-not-exist";
     const auto refused = tolvane({"info"});
     ASSERT_TRUE(refused.exited);
-    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.error, "tolvane: the serial device /dev/does-not-exist does not exist\n");
 }
 

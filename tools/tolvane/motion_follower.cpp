@@ -16,11 +16,6 @@ namespace {
 // polls a second keep the distance shown fresh without flooding the line.
 constexpr std::chrono::milliseconds PollEvery{250};
 
-std::string minutesText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds / 60.0);
-    return text;
-}
 
 }  // namespace
 
@@ -79,7 +74,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                 return stopInterruptedMotion(session, interrupt, motion.action, stop);
             return stopCutShortMotion(
                 session, interrupt, motion.action,
-                "did not end within " + minutesText(timeLimitSeconds) + " minutes", stop);
+                "did not end within " + minutesText(timeLimitSeconds), stop);
         }
     }
 }

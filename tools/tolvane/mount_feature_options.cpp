@@ -1,10 +1,14 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tools/tolvane/argument_checks.h"
+#include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/mount_feature_request.h"
 #include "tools/tolvane/request.h"
+#include "tools/tolvane/word_completion.h"
 
 namespace tolvane::cli {
 namespace {
@@ -36,7 +40,7 @@ Checked<int> readWholeDegrees(const std::string& text, const char* what, int low
     const auto number = readRate(text, what);
     if (!number.ok() || number.value != std::floor(number.value) || number.value < low ||
         number.value > high) {
-        checked.problem = std::string(what) + " " + text +
+        checked.problem = std::string(what) + " " + echoed(text) +
                           " is not a whole number of degrees from " + std::to_string(low) + " to " +
                           std::to_string(high);
         return checked;
@@ -47,7 +51,7 @@ Checked<int> readWholeDegrees(const std::string& text, const char* what, int low
 
 }  // namespace
 
-void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
+void defineMountFeatureSubcommands(CLI::App& app, Request& request, ValueWords& words) {
     MountFeatureRequest& feature = request.feature;
     const auto chosen = [&request](MountFeature which) {
         return [&request, which] {
@@ -78,7 +82,9 @@ void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
 
     CLI::App* meridian = app.add_subcommand(
         "meridian", "Show what the mount does past the meridian, or set it: stop|flip DEGREES");
-    meridian->add_option("TREATMENT", feature.firstText, "stop or flip");
+    words.offer(meridian->add_option("TREATMENT", feature.firstText, "stop or flip"),
+                std::vector<std::string>(std::begin(MeridianTreatments),
+                                         std::end(MeridianTreatments)));
     meridian->add_option("DEGREES", feature.secondText, "whole degrees past the meridian, 0 to 99");
     meridian->callback(chosen(MountFeature::Meridian));
 }
@@ -92,9 +98,9 @@ std::string mountFeatureProblem(MountFeatureRequest& request) {
         const auto altitude = readRate(request.secondText, "altitude");
         if (request.secondText.empty()) return "park-position takes both AZ and ALT, or neither";
         if (!azimuth.ok() || azimuth.value < 0.0 || azimuth.value > 360.0)
-            return "azimuth " + request.firstText + " is not a number of degrees from 0 to 360";
+            return "azimuth " + echoed(request.firstText) + " is not a number of degrees from 0 to 360";
         if (!altitude.ok() || altitude.value < 0.0 || altitude.value > 90.0)
-            return "altitude " + request.secondText + " is not a number of degrees from 0 to 90";
+            return "altitude " + echoed(request.secondText) + " is not a number of degrees from 0 to 90";
         request.azimuthDegrees = azimuth.value;
         request.altitudeDegrees = altitude.value;
         return "";
@@ -106,14 +112,16 @@ std::string mountFeatureProblem(MountFeatureRequest& request) {
         return "";
     }
     case MountFeature::Meridian: {
-        if (request.firstText != "stop" && request.firstText != "flip")
-            return "meridian takes stop or flip, not " + request.firstText;
+        const auto* const named = std::find(std::begin(MeridianTreatments),
+                                            std::end(MeridianTreatments), request.firstText);
+        if (named == std::end(MeridianTreatments))
+            return "meridian takes stop or flip, not " + quotedEcho(request.firstText);
         if (request.secondText.empty())
             return "meridian " + request.firstText + " needs DEGREES past the meridian";
         const auto degrees =
             readWholeDegrees(request.secondText, "degrees past the meridian", 0, 99);
         if (!degrees.ok()) return degrees.problem;
-        request.treatment = request.firstText == "flip" ? 1 : 0;
+        request.treatment = static_cast<int>(named - std::begin(MeridianTreatments));
         request.degrees = degrees.value;
         return "";
     }

@@ -37,8 +37,14 @@ struct MountFeatureRequest {
     int treatment = 0;  // 0 stop, 1 flip
 };
 
-// zero, flats, park-position, altitude-limit, meridian, readiness, push.
-void defineMountFeatureSubcommands(CLI::App& app, Request& request);
+// What the mount does at the meridian, by the code the driver takes (0 stop, 1 flip).
+inline constexpr const char* MeridianTreatments[] = {"stop", "flip"};
+
+class ValueWords;
+
+// zero, flats, park-position, altitude-limit, meridian, readiness, push; the words
+// Tab offers for their values go to words.
+void defineMountFeatureSubcommands(CLI::App& app, Request& request, ValueWords& words);
 
 // "" or one sentence; fills the checked values.
 std::string mountFeatureProblem(MountFeatureRequest& request);
