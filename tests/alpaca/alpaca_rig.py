@@ -3,6 +3,7 @@ a loopback port the system chose, and ASCOM's client (alpyca) to drive it.
 
 Every response an alpyca device of the rig receives is checked against Alpaca's
 response shape; shape_faults lists what failed."""
+import datetime
 import os
 import queue
 import re
@@ -22,7 +23,8 @@ ALPACA = os.environ.get("TOLVANE_ALPACA", "tolvane-alpaca")
 SIM = os.environ.get("TOLVANE_SIM", "tolvane-sim")
 POLLS = {":GEP#", ":GLS#", ":GUT#"}
 SERVING = re.compile(r"serving telescope 0 on http://([^/]+)/")
-WIRE_LINE = re.compile(r"^\s*([0-9.]+) (host>|mount<)\s*(.*)$")
+# "2026-12-21T08:04:06.406137Z host>  :GEP#": UTC with microseconds.
+WIRE_LINE = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+)Z (host>|mount<)\s*(.*)$")
 
 
 def free_udp_port():
@@ -169,7 +171,7 @@ class AlpacaRig:
 
     # ---- the wire ----
     def wire(self):
-        """The commands the server sent, as (seconds since the simulator started, text)."""
+        """The commands the server sent, as (seconds since 1970, text)."""
         commands = []
         try:
             with open(self.wire_log) as log:
@@ -179,7 +181,9 @@ class AlpacaRig:
                         continue
                     text = found.group(3).split("  -- ")[0]
                     if text.startswith(":"):
-                        commands.append((float(found.group(1)), text))
+                        stamp = datetime.datetime.fromisoformat(found.group(1)).replace(
+                            tzinfo=datetime.timezone.utc)
+                        commands.append((stamp.timestamp(), text))
         except FileNotFoundError:
             pass
         return commands
@@ -222,13 +226,17 @@ class AlpacaRig:
 
     def close(self):
         for child in (getattr(self, "server", None), self.sim):
-            if child is not None and child.poll() is None:
+            if child is None:
+                continue
+            if child.poll() is None:
                 child.terminate()
                 try:
                     child.wait(5)
                 except subprocess.TimeoutExpired:
                     child.kill()
                     child.wait()
+            for pipe in (child.stdout, child.stderr):
+                pipe.close()
         if not os.environ.get("TOLVANE_KEEP_ALPACA_FOLDERS"):
             shutil.rmtree(self.folder, ignore_errors=True)
 
