@@ -96,7 +96,7 @@ class AlpacaRig:
             with open(self.settings, "w") as file:
                 file.write(settings_text)
         self.shape_faults = []
-        self._server_transaction = 0
+        self._server_transactions = {}
         self._shape_lock = threading.Lock()
         self.sim = subprocess.Popen(
             [SIM, "--wire-log", self.wire_log, "--link", self.device, *sim_args],
@@ -147,10 +147,10 @@ class AlpacaRig:
             faults = check_shape(body, int(client.group(1)) if client else None, 0)
             self.shape_faults.extend(faults)
 
-    def get(self, member, device="telescope/0", **params):
+    def get(self, member, device="telescope/0", session=requests, **params):
         """(HTTP status, JSON body or text) of a GET of a member."""
-        return self._answer(requests.get(f"{self.base}/api/v1/{device}/{member}",
-                                         params=params, timeout=10))
+        return self._answer(session.get(f"{self.base}/api/v1/{device}/{member}",
+                                        params=params, timeout=10))
 
     def put(self, member, device="telescope/0", **params):
         return self._answer(requests.put(f"{self.base}/api/v1/{device}/{member}",
@@ -164,9 +164,12 @@ class AlpacaRig:
         if response.status_code != 200:
             return response.status_code, response.text
         body = response.json()
+        # One thread's requests follow each other: their numbers count up.
+        thread = threading.get_ident()
         with self._shape_lock:
-            self.shape_faults.extend(check_shape(body, None, self._server_transaction))
-            self._server_transaction = body.get("ServerTransactionID", 0)
+            previous = self._server_transactions.get(thread, 0)
+            self.shape_faults.extend(check_shape(body, None, previous))
+            self._server_transactions[thread] = body.get("ServerTransactionID", 0)
         return response.status_code, body
 
     # ---- the wire ----
