@@ -1,7 +1,9 @@
 // The monitor: while the link is up it polls the plug-in at a fixed pace, so the
 // line carries the same polls whatever the number of clients, follows the
 // motions clients started and ends guide pulses on time.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "alpaca/axes.h"
 #include "alpaca/device_session.h"
@@ -19,6 +21,14 @@ constexpr auto PulseGuard = 40ms;
 constexpr int FailuresBeforeLinkLost = 3;
 // MountStatusReport's systemState: stopped at the zero position.
 constexpr int StoppedAtZeroState = 7;
+constexpr int SlewingStates[] = {2, 4};  // slewing, flipping
+// The plug-in reads the mount's status at least this often while it is polled.
+constexpr auto StatusAgeLimit = 2500ms;
+
+bool slewingState(int state) {
+    return std::find(std::begin(SlewingStates), std::end(SlewingStates), state) !=
+           std::end(SlewingStates);
+}
 
 std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
     std::optional<Clock::time_point> earliest;
@@ -102,6 +112,7 @@ void DeviceSession::poll() {
     if (plugin_->mountStatus().reportMountStatus(status) == result::Ok) {
         read.beyondPole = status.beyondThePole;
         read.rateCode = status.trackingRateCode;
+        read.systemState = status.systemState;
         read.atZero = status.systemState == StoppedAtZeroState;
         read.siteKnown = status.siteSet;
         read.latitude = status.latitude;
@@ -118,7 +129,16 @@ void DeviceSession::poll() {
 
 void DeviceSession::followMotions() {
     const MotionState motion = this->motion();
-    if (motion.slewing) {
+    if (motion.homeSearchSince) {
+        // Not slewing on a status read since the search began: at zero, or stopped elsewhere.
+        const bool over = Clock::now() - *motion.homeSearchSince > StatusAgeLimit &&
+                          !slewingState(snapshot().systemState);
+        if (over)
+            update([](MotionState& state) {
+                state.slewing = false;
+                state.homeSearchSince.reset();
+            });
+    } else if (motion.slewing) {
         bool complete = false;
         if (plugin_->slew().querySlewDone(complete) == result::Ok && complete) {
             plugin_->slew().finishSlew();
