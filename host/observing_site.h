@@ -1,7 +1,9 @@
 #pragma once
 // Where the telescope stands, as people give it: longitude counted east-positive.
 #include <string>
+#include <string_view>
 
+#include "host/shown_text.h"
 #include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
@@ -13,6 +15,11 @@ struct ObservingSite {
 
 // "" for a usable site, else one sentence such as "latitude 95 is outside −90…+90".
 std::string siteProblem(const ObservingSite& site);
+
+// Latitude and east longitude as a person types them, in decimal degrees: ""
+// and site filled, or one sentence.
+std::string readSite(std::string_view latitude, std::string_view eastLongitude,
+                     ObservingSite& site, ShownText shown = plainText);
 
 enum class StoredSite { Stored, Missing, Invalid };
 

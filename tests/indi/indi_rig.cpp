@@ -2,10 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -65,15 +69,17 @@ IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
 }
 
 IndiRig::~IndiRig() {
+    if (listener_ >= 0) ::close(listener_);
     server_.reset();
     simulator_.reset();
     if (!folder_.empty() && std::getenv("TOLVANE_KEEP_INDI_FOLDERS") == nullptr)
         std::system(("rm -rf '" + folder_ + "'").c_str());
 }
 
-int IndiRig::runClient(std::vector<std::string> argv, std::string* output) {
+int IndiRig::runClient(std::vector<std::string> argv, std::string* output,
+                       std::chrono::milliseconds within) {
     e2e::ChildProcess client(std::move(argv));
-    const e2e::ChildProcess::Ending ending = client.finish(ClientDeadline);
+    const e2e::ChildProcess::Ending ending = client.finish(std::max<std::chrono::milliseconds>(within + 2s, ClientDeadline));
     if (output != nullptr) *output = ending.output;
     return ending.exited ? ending.exitCode : -1;
 }
@@ -124,7 +130,8 @@ std::string IndiRig::get(const std::string& propertyElement) {
 
 bool IndiRig::await(const std::string& expression, std::chrono::milliseconds within) {
     const std::string seconds = std::to_string(std::max<long>(1, (within.count() + 999) / 1000));
-    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression}) == 0;
+    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression},
+                     nullptr, within) == 0;
 }
 
 bool IndiRig::awaitState(const std::string& property, int state, std::chrono::milliseconds within) {
@@ -151,9 +158,17 @@ std::vector<WireCommand> IndiRig::wire() const { return readWireCommands(folder_
 
 std::vector<WireCommand> readWireCommands(const std::string& path) {
     std::vector<WireCommand> commands;
-    for (const sim::WireLogLine& line : sim::readWireLog(path))
-        if (line.fromHost && line.bytes.rfind(':', 0) == 0)
-            commands.push_back({line.seconds, line.bytes});
+    for (const sim::WireLogLine& line : sim::readWireLog(path)) {
+        if (!line.fromHost || line.bytes.rfind(':', 0) != 0) continue;
+        // A write-only move and the next command can reach the mount in one read.
+        std::size_t start = 0;
+        while (start < line.bytes.size()) {
+            const std::size_t end = line.bytes.find('#', start);
+            const std::size_t next = end == std::string::npos ? line.bytes.size() : end + 1;
+            commands.push_back({line.seconds, line.bytes.substr(start, next - start)});
+            start = next;
+        }
+    }
     return commands;
 }
 
@@ -177,7 +192,70 @@ bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
     }
 }
 
+namespace {
+
+std::string unescapedXml(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (std::size_t at = text.find(entity); at != std::string::npos;
+             at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), character);
+    return text;
+}
+
+}  // namespace
+
+void IndiRig::listenToMessages() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(portText_)));
+    const std::string hello = "<getProperties version='1.7' device='" + std::string(Device) + "'/>";
+    if (::connect(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::write(listener_, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size())) {
+        ::close(listener_);
+        listener_ = -1;
+    }
+}
+
+bool IndiRig::awaitMessage(const std::string& text, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    constexpr char Attribute[] = " message=\"";
+    while (messages_.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (listener_ < 0 || left.count() <= 0) return false;
+        pollfd watched{listener_, POLLIN, 0};
+        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
+        char bytes[4096];
+        const ssize_t count = ::read(listener_, bytes, sizeof bytes);
+        if (count <= 0) return false;
+        received_.append(bytes, static_cast<std::size_t>(count));
+        for (std::size_t at = received_.find(Attribute); at != std::string::npos;
+             at = received_.find(Attribute)) {
+            const std::size_t start = at + std::strlen(Attribute);
+            const std::size_t end = received_.find('"', start);
+            if (end == std::string::npos) break;
+            messages_ += unescapedXml(received_.substr(start, end - start)) + "\n";
+            received_.erase(0, end + 1);
+        }
+    }
+    return true;
+}
+
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
+
+void IndiRig::signalServer(int signal) { server_->signal(signal); }
+
+bool IndiRig::signalDriver(int signal) {
+    const std::string pid = std::to_string(server_->pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    long driver = 0;
+    if (!(children >> driver) || driver <= 0) return false;
+    return ::kill(static_cast<pid_t>(driver), signal) == 0;
+}
 
 std::string IndiRig::serverErrors() { return "see " + folder_; }
 

@@ -52,18 +52,32 @@ public:
     bool awaitCommand(std::size_t mark, const std::string& text,
                       std::chrono::milliseconds within = 5s) const;
 
+    // From now on the driver's messages (its log) are kept.
+    void listenToMessages();
+    // Waits until a message kept holds text; true when one does.
+    bool awaitMessage(const std::string& text, std::chrono::milliseconds within = 10s);
+    // The messages kept so far, one a line, as a person reads them.
+    const std::string& messages() const { return messages_; }
+
     void signalSimulator(int signal);
+    void signalServer(int signal);
+    // The driver's process, indiserver's one child; false when there is none.
+    bool signalDriver(int signal);
     const std::string& folder() const { return folder_; }
     std::string serverErrors();
 
 private:
-    int runClient(std::vector<std::string> argv, std::string* output = nullptr);
+    int runClient(std::vector<std::string> argv, std::string* output = nullptr,
+                  std::chrono::milliseconds within = 0s);
 
     std::string folder_;
     std::string portText_;
     std::string devicePath_;
     std::unique_ptr<e2e::ChildProcess> simulator_;
     std::unique_ptr<e2e::ChildProcess> server_;
+    int listener_ = -1;
+    std::string received_;  // the XML since the last whole message
+    std::string messages_;
 };
 
 // Every command is a poll.

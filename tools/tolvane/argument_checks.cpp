@@ -10,7 +10,6 @@
 #include "host/serial_errors.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/own_terminal.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
@@ -137,19 +136,16 @@ Checked<bool> readOnOff(std::string_view text) {
 }
 
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude) {
-    host::ObservingSite site;
-    if (!readDecimal(latitude, site.latitude))
-        return {site, "latitude " + quoted(latitude) + " is not a number of degrees"};
-    if (!readDecimal(eastLongitude, site.eastLongitude))
-        return {site, "longitude " + quoted(eastLongitude) + " is not a number of degrees"};
-    return {site, host::siteProblem(site)};
+    Checked<host::ObservingSite> checked;
+    checked.problem = host::readSite(latitude, eastLongitude, checked.value, echoed);
+    return checked;
 }
 
 std::string portProblem(const std::string& port) {
     if (port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
-        return sentenceFor(host::serial_error::NoSuchDevice, {echoed(port), "link"});
+        return host::serialErrorText(host::serial_error::NoSuchDevice, echoed(port));
     if (isOwnTerminal(status))
         return "--port " + echoed(port) +
                " is the terminal tolvane runs on, not a mount's serial line: give the mount's "

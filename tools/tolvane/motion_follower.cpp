@@ -6,7 +6,6 @@
 
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tools/tolvane/sky_angles.h"
 
 namespace tolvane::cli {
@@ -45,7 +44,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         session.watchLine();
         bool complete = false;
         const int queried = motion.queryDone(complete);
-        if (queried != driver_result::Ok) return stopUnfollowedMotion(queried);
+        if (queried != result::Ok) return stopUnfollowedMotion(queried);
 
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         std::optional<double> left;
@@ -54,7 +53,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             double dec = 0.0;
             session.watchLine();
             const int read = session.driver().reportRaDec(ra, dec);
-            if (read != driver_result::Ok) return stopUnfollowedMotion(read);
+            if (read != result::Ok) return stopUnfollowedMotion(read);
             left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
         }
         display.show(left, elapsed);
@@ -63,7 +62,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             display.finish();
             session.watchLine();
             const int finished = motion.finish();
-            return finished == driver_result::Ok ? "" : session.failure(finished, motion.action);
+            return finished == result::Ok ? "" : session.failure(finished, motion.action);
         }
 
         nextPoll += PollEvery;

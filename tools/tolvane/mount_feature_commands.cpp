@@ -1,7 +1,9 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
+#include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -9,13 +11,9 @@ namespace {
 
 constexpr double DegreesPerHour = 15.0;
 
-// The plug-in's own sentence for a refusal.
+// The plug-in's own sentence for the failure it just reported.
 std::string refused(MountSession& session, const std::string& action) {
-    auto* reasons = session.capability<RefusalReasonInterface>(capability::RefusalReason);
-    host::TextSink reason;
-    if (reasons != nullptr) reasons->reportLastRefusal(reason);
-    return action +
-           " failed: " + (reason.text().empty() ? "the plug-in gave no reason" : reason.text());
+    return action + " failed: " + session.failure(result::CommandFailed, action);
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
@@ -28,6 +26,8 @@ std::string runReadiness(MountFeaturesInterface& features, MountSession& session
     report.add("daylight saving read", readiness.daylightSavingRead);
     report.add("zero position confirmed", readiness.zeroPositionConfirmed);
     report.add("verdict", verdict.text());
+    const std::string fix = slewReadinessFix(readiness);
+    if (!fix.empty()) report.add("to slew", fix);
     return "";
 }
 
@@ -64,8 +64,9 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     int degrees = 0;
     if (features.reportMeridianTreatment(treatment, degrees) != 0)
         return refused(session, "reading the meridian treatment");
-    report.add("meridian treatment",
-               treatment == 0 || treatment == 1 ? MeridianTreatments[treatment] : "unknown");
+    report.add("meridian treatment", treatment == 0 || treatment == 1
+                                         ? host::MeridianTreatmentNames[treatment]
+                                         : "unknown");
     report.add("degrees past meridian", static_cast<double>(degrees), 0);
     return "";
 }

@@ -37,9 +37,6 @@ struct MountFeatureRequest {
     int treatment = 0;  // 0 stop, 1 flip
 };
 
-// What the mount does at the meridian, by the code the driver takes (0 stop, 1 flip).
-inline constexpr const char* MeridianTreatments[] = {"stop", "flip"};
-
 class ValueWords;
 
 // zero, flats, park-position, altitude-limit, meridian, readiness, push; the words
