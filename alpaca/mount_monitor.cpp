@@ -186,11 +186,19 @@ void DeviceSession::readAfterLink() {
     update([&read](MotionState& motion) {
         // The plug-in chose the King rate at link; a custom rate reads as sidereal.
         switch (read.rateCode) {
-        case 0: motion.driveRate = drive_rate::Sidereal; break;
-        case 1: motion.driveRate = drive_rate::Lunar; break;
-        case 2: motion.driveRate = drive_rate::Solar; break;
-        case 4: motion.driveRate = drive_rate::Sidereal; break;
-        default: motion.driveRate = drive_rate::King; break;
+        case tracking_rate_code::Sidereal:
+        case tracking_rate_code::Custom:
+            motion.driveRate = drive_rate::Sidereal;
+            break;
+        case tracking_rate_code::Lunar:
+            motion.driveRate = drive_rate::Lunar;
+            break;
+        case tracking_rate_code::Solar:
+            motion.driveRate = drive_rate::Solar;
+            break;
+        default:
+            motion.driveRate = drive_rate::King;
+            break;
         }
     });
 }
