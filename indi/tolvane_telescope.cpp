@@ -221,8 +221,15 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
         IDSetSwitch(&AutoPushSP, nullptr);
         return true;
     }
-    const bool moveAsked = (vector == &MovementNSSP || vector == &MovementWESP) &&
-                           std::find(states, states + n, ISS_ON) != states + n;
+    const auto turnsOn = [&](const ISwitch& element) {
+        for (int i = 0; i < n; ++i)
+            if (states[i] == ISS_ON && named(names[i], element.name)) return true;
+        return false;
+    };
+    // What the mount cannot do parked: a move, or tracking.
+    const bool moveAsked = ((vector == &MovementNSSP || vector == &MovementWESP) &&
+                            std::find(states, states + n, ISS_ON) != states + n) ||
+                           (vector == &TrackStateSP && turnsOn(TrackStateS[TRACK_ON]));
     if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
     if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
