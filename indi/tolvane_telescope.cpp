@@ -138,6 +138,16 @@ bool TolvaneTelescope::updateProperties() {
         defineProperty(&GuideWENP);
         defineProperty(&GuideRateNP);
         defineProperty(&MountInfoTP);
+        // The tracking properties exist from now on: their saved values are read once.
+        if (!trackingConfigLoaded_) {
+            trackingConfigLoaded_ = true;
+            loadingTrackingConfig_ = true;
+            loadConfig(true, TrackModeSP.name);
+            loadConfig(true, TrackRateNP.name);
+            loadingTrackingConfig_ = false;
+        }
+        restoreSavedTracking();
+        readTracking();
     } else {
         deleteProperty(GuideNSNP.name);
         deleteProperty(GuideWENP.name);
@@ -279,8 +289,6 @@ bool TolvaneTelescope::Connect() {
     showMountsSite();
     readMountsMotion();
     shownRateCode_ = -1;
-    restoreSavedTracking();
-    readTracking();
     readParkPosition();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
               isParked() ? "; the mount is parked" : "");
