@@ -6,12 +6,9 @@
 // against the wire time of one exchange measured in the same goto.
 // Writes a Markdown table (--out) and exits 1 only when a run could not be made.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
+#include <sys/select.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,14 +24,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_processes.h"
 #include "bench/run_mode.h"
+#include "bench/wire_rates.h"
 #include "sim/wire_log.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
+using tolvane::bench::busiestSecond;
+using tolvane::bench::freePort;
+using tolvane::bench::spawn;
+using tolvane::bench::stop;
+using tolvane::bench::waitFor;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Clients = 4;
@@ -51,47 +53,6 @@ struct WireLine {
     bool fromHost;
     std::string text;
 };
-
-pid_t spawn(const std::vector<std::string>& argv, const std::string& outputPath = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    waitFor(pid);
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
 
 std::vector<WireLine> readWire(const std::string& path) {
     std::vector<WireLine> lines;
@@ -136,17 +97,6 @@ void pollingClient(int port, const std::atomic<bool>& running) {
         }
     }
     ::close(fd);
-}
-
-// The most of the times (in order) that fall within any one second.
-int busiestSecond(const std::vector<double>& times) {
-    int busiest = 0;
-    std::size_t first = 0;
-    for (std::size_t last = 0; last < times.size(); ++last) {
-        while (times[last] - times[first] >= 1.0) ++first;
-        busiest = std::max(busiest, static_cast<int>(last - first + 1));
-    }
-    return busiest;
 }
 
 struct GotoFigures {

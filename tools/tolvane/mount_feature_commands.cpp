@@ -1,4 +1,5 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
+#include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -8,7 +9,6 @@ namespace tolvane::cli {
 namespace {
 
 constexpr double DegreesPerHour = 15.0;
-constexpr const char* Treatments[] = {"stop", "flip"};
 
 // The plug-in's own sentence for a refusal.
 std::string refused(MountSession& session, const std::string& action) {
@@ -65,8 +65,9 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     int degrees = 0;
     if (features.reportMeridianTreatment(treatment, degrees) != 0)
         return refused(session, "reading the meridian treatment");
-    report.add("meridian_treatment",
-               treatment == 0 || treatment == 1 ? Treatments[treatment] : "unknown");
+    report.add("meridian_treatment", treatment == 0 || treatment == 1
+                                         ? host::MeridianTreatmentNames[treatment]
+                                         : "unknown");
     report.add("degrees_past_meridian", static_cast<double>(degrees), 0);
     return "";
 }

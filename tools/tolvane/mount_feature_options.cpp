@@ -1,8 +1,6 @@
 #include <CLI/CLI.hpp>
 
-#include <cmath>
-
-#include "tools/tolvane/argument_checks.h"
+#include "host/mount_feature_values.h"
 #include "tools/tolvane/mount_feature_request.h"
 #include "tools/tolvane/request.h"
 
@@ -30,21 +28,6 @@ constexpr FeatureSubcommand FeatureSubcommands[] = {
     {"push", "site", "Send the site (--site, or the stored one)", MountFeature::PushSite},
 };
 
-// A whole number of degrees within low..high.
-Checked<int> readWholeDegrees(const std::string& text, const char* what, int low, int high) {
-    Checked<int> checked;
-    const auto number = readRate(text, what);
-    if (!number.ok() || number.value != std::floor(number.value) || number.value < low ||
-        number.value > high) {
-        checked.problem = std::string(what) + " " + text +
-                          " is not a whole number of degrees from " + std::to_string(low) + " to " +
-                          std::to_string(high);
-        return checked;
-    }
-    checked.value = static_cast<int>(number.value);
-    return checked;
-}
-
 }  // namespace
 
 void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
@@ -67,19 +50,24 @@ void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
 
     CLI::App* park = app.add_subcommand(
         "park-position", "Show the mount's park position, or set it: AZ ALT in degrees");
-    park->add_option("AZ", feature.firstText, "azimuth, degrees 0 to 360");
-    park->add_option("ALT", feature.secondText, "altitude, degrees 0 to 90");
+    park->add_option("AZ", feature.firstText,
+                     "azimuth, degrees " + host::rangeText(host::ParkAzimuthRange));
+    park->add_option("ALT", feature.secondText,
+                     "altitude, degrees " + host::rangeText(host::ParkAltitudeRange));
     park->callback(chosen(MountFeature::ParkPosition));
 
     CLI::App* limit = app.add_subcommand(
         "altitude-limit", "Show the altitude below which the mount refuses slews, or set it");
-    limit->add_option("DEGREES", feature.firstText, "whole degrees, -89 to 89");
+    limit->add_option("DEGREES", feature.firstText,
+                      "whole degrees, " + host::rangeText(host::AltitudeLimitRange));
     limit->callback(chosen(MountFeature::AltitudeLimit));
 
     CLI::App* meridian = app.add_subcommand(
         "meridian", "Show what the mount does past the meridian, or set it: stop|flip DEGREES");
     meridian->add_option("TREATMENT", feature.firstText, "stop or flip");
-    meridian->add_option("DEGREES", feature.secondText, "whole degrees past the meridian, 0 to 99");
+    meridian->add_option("DEGREES", feature.secondText,
+                         "whole degrees past the meridian, " +
+                             host::rangeText(host::PastMeridianRange));
     meridian->callback(chosen(MountFeature::Meridian));
 }
 
@@ -88,34 +76,26 @@ std::string mountFeatureProblem(MountFeatureRequest& request) {
     if (!request.change) return "";
     switch (request.feature) {
     case MountFeature::ParkPosition: {
-        const auto azimuth = readRate(request.firstText, "azimuth");
-        const auto altitude = readRate(request.secondText, "altitude");
         if (request.secondText.empty()) return "park-position takes both AZ and ALT, or neither";
-        if (!azimuth.ok() || azimuth.value < 0.0 || azimuth.value > 360.0)
-            return "azimuth " + request.firstText + " is not a number of degrees from 0 to 360";
-        if (!altitude.ok() || altitude.value < 0.0 || altitude.value > 90.0)
-            return "altitude " + request.secondText + " is not a number of degrees from 0 to 90";
-        request.azimuthDegrees = azimuth.value;
-        request.altitudeDegrees = altitude.value;
-        return "";
+        host::ParkPosition position;
+        std::string problem =
+            host::readParkPosition(request.firstText, request.secondText, position);
+        request.azimuthDegrees = position.azimuthDegrees;
+        request.altitudeDegrees = position.altitudeDegrees;
+        return problem;
     }
-    case MountFeature::AltitudeLimit: {
-        const auto degrees = readWholeDegrees(request.firstText, "altitude limit", -89, 89);
-        if (!degrees.ok()) return degrees.problem;
-        request.degrees = degrees.value;
-        return "";
-    }
+    case MountFeature::AltitudeLimit:
+        return host::readAltitudeLimit(request.firstText, request.degrees);
     case MountFeature::Meridian: {
-        if (request.firstText != "stop" && request.firstText != "flip")
-            return "meridian takes stop or flip, not " + request.firstText;
-        if (request.secondText.empty())
+        if (request.secondText.empty() &&
+            (request.firstText == "stop" || request.firstText == "flip"))
             return "meridian " + request.firstText + " needs DEGREES past the meridian";
-        const auto degrees =
-            readWholeDegrees(request.secondText, "degrees past the meridian", 0, 99);
-        if (!degrees.ok()) return degrees.problem;
-        request.treatment = request.firstText == "flip" ? 1 : 0;
-        request.degrees = degrees.value;
-        return "";
+        host::MeridianTreatment meridian;
+        std::string problem =
+            host::readMeridianTreatment(request.firstText, request.secondText, meridian);
+        request.treatment = meridian.treatment;
+        request.degrees = meridian.degreesPastMeridian;
+        return problem;
     }
     default:
         return "";
