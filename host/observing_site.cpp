@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace tolvane::host {
 namespace {
@@ -32,12 +31,11 @@ std::string rangeProblem(const AngleRange& range, double value) {
     return std::string(range.name) + " " + decimalText(value) + " is outside " + range.rangeText;
 }
 
-// Empty text: not stored. Else parses the whole text as decimal degrees.
-bool parseDegrees(const char* text, double& value) {
-    const char* end = text + std::strlen(text);
-    const char* start = (*text == '+') ? text + 1 : text;
-    const auto parsed = std::from_chars(start, end, value);
-    return parsed.ec == std::errc() && parsed.ptr == end && start != end;
+// The whole text as decimal degrees ("+" allowed); false for empty text.
+bool parseDegrees(std::string_view text, double& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
+    return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && !text.empty();
 }
 
 }  // namespace
@@ -45,6 +43,18 @@ bool parseDegrees(const char* text, double& value) {
 std::string siteProblem(const ObservingSite& site) {
     const std::string latitude = rangeProblem(latitudeRange, site.latitude);
     return latitude.empty() ? rangeProblem(longitudeRange, site.eastLongitude) : latitude;
+}
+
+std::string readSite(std::string_view latitude, std::string_view eastLongitude,
+                     ObservingSite& site) {
+    ObservingSite read;
+    if (!parseDegrees(latitude, read.latitude))
+        return "latitude \"" + std::string(latitude) + "\" is not a number of degrees";
+    if (!parseDegrees(eastLongitude, read.eastLongitude))
+        return "longitude \"" + std::string(eastLongitude) + "\" is not a number of degrees";
+    std::string problem = siteProblem(read);
+    if (problem.empty()) site = read;
+    return problem;
 }
 
 StoredSite readStoredSite(SettingsStoreInterface& settings, ObservingSite& site,

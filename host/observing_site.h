@@ -1,6 +1,7 @@
 #pragma once
 // Where the telescope stands, as people give it: longitude counted east-positive.
 #include <string>
+#include <string_view>
 
 #include "tolvane/x2/host_services.h"
 
@@ -13,6 +14,11 @@ struct ObservingSite {
 
 // "" for a usable site, else one sentence such as "latitude 95 is outside −90…+90".
 std::string siteProblem(const ObservingSite& site);
+
+// Latitude and east longitude as a person types them, in decimal degrees: ""
+// and site filled, or one sentence.
+std::string readSite(std::string_view latitude, std::string_view eastLongitude,
+                     ObservingSite& site);
 
 enum class StoredSite { Stored, Missing, Invalid };
 

@@ -129,12 +129,9 @@ Checked<bool> readOnOff(std::string_view text) {
 }
 
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude) {
-    host::ObservingSite site;
-    if (!readDecimal(latitude, site.latitude))
-        return {site, "latitude " + quoted(latitude) + " is not a number of degrees"};
-    if (!readDecimal(eastLongitude, site.eastLongitude))
-        return {site, "longitude " + quoted(eastLongitude) + " is not a number of degrees"};
-    return {site, host::siteProblem(site)};
+    Checked<host::ObservingSite> checked;
+    checked.problem = host::readSite(latitude, eastLongitude, checked.value);
+    return checked;
 }
 
 std::string portProblem(const std::string& port) {
