@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives a page in headless Chromium through chromedriver, one step a line.
 
-Reads JSON steps on standard input and answers each with one JSON line:
+Reads JSON steps on standard input and answers each with one JSON line that
+begins with its number, {"step": N, ...}, then a line "end N":
   {"open": URL}                                  -> {"title": ...}
   {"submit": ACTION, "fields": {...}, "confirm": true|false}
                                                  -> {"answer": ..., "done": bool}
@@ -99,12 +100,13 @@ def main():
         page = browser(profile)
         try:
             print(json.dumps({"ready": True}), flush=True)
-            for line in sys.stdin:
+            for number, line in enumerate(sys.stdin, start=1):
                 try:
                     reply = run(page, json.loads(line))
                 except (WebDriverException, StopIteration, IndexError, ValueError) as error:
                     reply = {"error": type(error).__name__ + ": " + str(error).strip()}
-                print(json.dumps(reply), flush=True)
+                print(json.dumps({"step": number, **reply}))
+                print(f"end {number}", flush=True)
         finally:
             page.quit()
 
