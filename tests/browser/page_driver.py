@@ -12,6 +12,7 @@ begins with its number, {"step": N, ...}, then a line "end N":
   {"screenshot": PATH}                           -> {"saved": PATH}
 A step that fails answers {"error": ...}. End of input closes the browser.
 """
+import argparse
 import json
 import sys
 import tempfile
@@ -22,19 +23,17 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
-CHROMIUM = "/usr/bin/chromium"
-CHROMEDRIVER = "/usr/bin/chromedriver"
 WAIT_SECONDS = 20
 
 
-def browser(profile):
+def browser(chromium, chromedriver, profile):
     options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
+    options.binary_location = chromium
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
                      "--window-size=1100,1250", "--hide-scrollbars",
                      "--user-data-dir=" + profile):
         options.add_argument(argument)
-    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+    return webdriver.Chrome(service=Service(chromedriver), options=options)
 
 
 def answer_count(page):
@@ -96,8 +95,12 @@ def run(page, step):
 
 
 def main():
+    arguments = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    arguments.add_argument("--chromium", default="/usr/bin/chromium")
+    arguments.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    given = arguments.parse_args()
     with tempfile.TemporaryDirectory() as profile:
-        page = browser(profile)
+        page = browser(given.chromium, given.chromedriver, profile)
         try:
             print(json.dumps({"ready": True}), flush=True)
             for number, line in enumerate(sys.stdin, start=1):

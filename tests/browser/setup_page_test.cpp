@@ -44,7 +44,8 @@ protected:
     // One browser for the suite: it is the slow part to start.
     static void SetUpTestSuite() {
         browser_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{TOLVANE_SYSTEM_PYTHON, TOLVANE_PAGE_DRIVER},
+            std::vector<std::string>{TOLVANE_SYSTEM_PYTHON, TOLVANE_PAGE_DRIVER, "--chromium",
+                                     TOLVANE_CHROMIUM, "--chromedriver", TOLVANE_CHROMEDRIVER},
             ChildProcess::KeepInputOpen{});
         ASSERT_TRUE(browser_->awaitOutput("{\"ready\": true}\n", StartsWithin * 3))
             << browser_->output();
