@@ -10,14 +10,20 @@
 namespace tolvane {
 namespace {
 
-constexpr int GuideRateIndex = 0;  // "1x"
+constexpr int GuideRateIndex = 0;  // "1x", the slowest
 constexpr int UtcOffsetBufferSize = 16;
 
 }  // namespace
 
 void X2Mount::noteRefusal(int code) noexcept {
-    lastRefusal = code;
-    lastRefusalWhileParked = controller.state().systemState == system_state::Parked;
+    controller.noteFailure(code);
+    if (controller.failedStep().kind == failure_kind::None) return;
+    shielded(0, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        lastRefusal_ = controller.failedStep();
+        lastRefusalWhileParked_ = controller.state().systemState == system_state::Parked;
+        return 0;
+    });
 }
 
 int X2Mount::pushClockNow() {
@@ -29,11 +35,41 @@ int X2Mount::pushSiteNow() {
     return passedThrough([&] { return pushSite(controller, facade_.get()); });
 }
 
-int X2Mount::lastRefusalCode() { return lastRefusal; }
+int X2Mount::lastRefusalCode() {
+    return shielded(result::CommandFailed, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        return lastRefusal_.code;
+    });
+}
 
 void X2Mount::reportLastRefusal(TextOutInterface& sink) {
     shielded(0, [&] {
-        sink.setText(refusalReason(lastRefusal, lastRefusalWhileParked));
+        std::string reason;
+        {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            reason = refusalReason(lastRefusal_, lastRefusalWhileParked_);
+        }
+        sink.setText(reason.c_str());
+        return 0;
+    });
+}
+
+void X2Mount::reportLastFailedStep(FailedStep& step, TextOutInterface& stepNameSink) {
+    shielded(0, [&] {
+        {
+            std::lock_guard<std::mutex> lock(refusalMutex_);
+            step = lastRefusal_;
+        }
+        stepNameSink.setText(stepName(step.commandHead));
+        return 0;
+    });
+}
+
+void X2Mount::forgetLastRefusal() {
+    shielded(0, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        lastRefusal_ = FailedStep{};
+        lastRefusalWhileParked_ = false;
         return 0;
     });
 }
@@ -107,20 +143,37 @@ int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& ver
     });
 }
 
-// The open-loop move aborts a slew it finds; a guide move must not.
-int X2Mount::startGuideMove(int direction) {
-    return passedThrough([&] {
-        const int status = controller.getStatus();
-        if (status != result::Ok) return status;
-        if (system_state::isSlewing(controller.state().systemState)) return result::MountSlewing;
-        if (controller.state().systemState == system_state::Parked) return result::MountParked;
-        if (direction < jog::North || direction > jog::West) return result::Refused;
-        return controller.startJog(direction, GuideRateIndex);
-    });
-}
+int X2Mount::startGuideMove(int direction) { return startAxisMove(direction, GuideRateIndex); }
 
 int X2Mount::endGuideMove() {
     return passedThrough([&] { return controller.stopJog(); });
+}
+
+// The open-loop move aborts a slew it finds; these moves must not.
+int X2Mount::startAxisMove(int direction, int rateIndex) {
+    return passedThrough([&] {
+        if (!jog::isDirection(direction) || rateIndex < 0 || rateIndex >= JogRateCount)
+            return result::Refused;
+        const int status = controller.refreshStatusForMove();
+        if (status != result::Ok) return status;
+        if (system_state::isSlewing(controller.state().systemState)) return result::MountSlewing;
+        if (controller.state().systemState == system_state::Parked) return result::MountParked;
+        return controller.startAxisJog(direction, rateIndex);
+    });
+}
+
+int X2Mount::endAxisMove(int axis) {
+    return passedThrough([&] { return controller.stopAxisJog(axis); });
+}
+
+int X2Mount::stopAllMotion() {
+    return passedThrough([&] { return controller.stopAllMotion(); });
+}
+
+// Needs no link.
+int X2Mount::reportGuideRate(double& siderealMultiple) {
+    siderealMultiple = MountController::JogRateSiderealMultiples[GuideRateIndex];
+    return result::Ok;
 }
 
 int X2Mount::reportTrackingRateCode(int& code) {

@@ -13,9 +13,10 @@ int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
     if (!linked) return result::NotLinked;
     return shielded(result::CommandFailed, [&] {
         IoLock lock(ioMutex_.get());
+        controller.forgetFailedStep();
         const int outcome = shielded(result::CommandFailed, operation);
-        if (outcome == result::Ok) return result::Ok;
         noteRefusal(outcome);
+        if (outcome == result::Ok) return result::Ok;
         if (logText != nullptr) log(logText);
         return result::CommandFailed;
     });
@@ -26,8 +27,9 @@ int X2Mount::passedThrough(Operation&& operation) noexcept {
     if (!linked) return result::NotLinked;
     return shielded(result::CommandFailed, [&] {
         IoLock lock(ioMutex_.get());
+        controller.forgetFailedStep();
         const int outcome = shielded(result::CommandFailed, operation);
-        if (outcome != result::Ok) noteRefusal(outcome);
+        noteRefusal(outcome);
         return outcome;
     });
 }
@@ -37,7 +39,10 @@ bool X2Mount::guardedAnswer(Operation&& operation) noexcept {
     if (!linked) return false;
     return shielded(false, [&] {
         IoLock lock(ioMutex_.get());
-        return shielded(false, operation);
+        controller.forgetFailedStep();
+        const bool answer = shielded(false, operation);
+        noteRefusal(result::Ok);
+        return answer;
     });
 }
 

@@ -30,6 +30,7 @@ void showText(TextOutInterface& sink, const char* text) noexcept {
 int X2Mount::openLink() {
     return shielded(result::CommandFailed, [&] {
         IoLock lock(ioMutex_.get());
+        controller.forgetFailedStep();
         const int outcome = shielded(result::CommandFailed, [&] {
             char portName[PortNameBufferSize];
             storedPortName(portName);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/gui_services.h"
@@ -134,6 +135,8 @@ public:
     int pushSiteNow() override;
     int lastRefusalCode() override;
     void reportLastRefusal(TextOutInterface& sink) override;
+    void reportLastFailedStep(FailedStep& step, TextOutInterface& stepName) override;
+    void forgetLastRefusal() override;
     int searchMechanicalZero() override;
     int gotoZeroPosition() override;
     int gotoFlatsPosition() override;
@@ -147,6 +150,10 @@ public:
     int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) override;
     int startGuideMove(int direction) override;
     int endGuideMove() override;
+    int startAxisMove(int direction, int rateIndex) override;
+    int endAxisMove(int axis) override;
+    int stopAllMotion() override;
+    int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
 
@@ -164,9 +171,6 @@ public:
     bool confirmationOpen = false;
     bool autoDateTime = false;
     bool zeroPositionDone = false;
-    // The last failure of a guarded operation, and whether the mount was parked then.
-    std::atomic<int> lastRefusal{0};
-    std::atomic<bool> lastRefusalWhileParked{false};
 
 private:
     // The guard of every host call that reaches the mount: link check, I/O
@@ -179,6 +183,7 @@ private:
     // As guarded, for our own hosts' capabilities: the failing code passes up unchanged.
     template <typename Operation>
     int passedThrough(Operation&& operation) noexcept;
+    // After a guarded operation: the failed step the controller recorded, if any.
     void noteRefusal(int code) noexcept;
     void log(const char* text) noexcept;
     // What the dialogs may reach of this driver.
@@ -188,6 +193,12 @@ private:
     // The device texts: what query writes, or unlinkedText while unlinked.
     void reportMountText(TextOutInterface& sink, const char* unlinkedText,
                          int (MountController::*query)(char*));
+
+    // The last failure of a guarded operation, and whether the mount was parked
+    // then; read by hosts without the I/O mutex.
+    std::mutex refusalMutex_;
+    FailedStep lastRefusal_;
+    bool lastRefusalWhileParked_ = false;
 
     std::unique_ptr<SerialIoInterface> serial_;
     std::unique_ptr<SkyFacadeInterface> facade_;

@@ -13,11 +13,13 @@ constexpr int ReadTimeoutMs = 1000;
 
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
+    std::strncpy(lastSent_, command, sizeof lastSent_ - 1);
     int count = static_cast<int>(std::strlen(command));
     int written = 0;
     serial_->preWrite();
     const int writeResult = serial_->write(command, count, written);
     serial_->postWrite();
+    if (writeResult != result::Ok) recordFailure(command, writeResult, failure_kind::LineGone);
     return writeResult;
 }
 
@@ -30,8 +32,14 @@ int MountController::sendCommand(const char* command, char* reply, int replyLeng
     int receivedCount = 0;
     int timeoutMs = ReadTimeoutMs;
     const int readResult = serial_->read(received, replyLength, receivedCount, timeoutMs);
-    if (readResult != result::Ok) return readResult;
-    if (receivedCount != replyLength) return result::ReplyTooShort;
+    if (readResult != result::Ok) {
+        recordFailure(command, readResult, failure_kind::LineGone);
+        return readResult;
+    }
+    if (receivedCount != replyLength) {
+        recordFailure(command, result::ReplyTooShort, failure_kind::Silent);
+        return result::ReplyTooShort;
+    }
     if (receivedCount > 0 && received[receivedCount - 1] == '#') received[receivedCount - 1] = '\0';
     std::memcpy(reply, received, ReplyBufferSize);
     reply[ReplyBufferSize - 1] = '\0';
@@ -43,8 +51,10 @@ int MountController::sendQuery(const char* command, char* reply, int replyLength
     const int exchanged = sendCommand(command, received, replyLength);
     if (exchanged != result::Ok) return exchanged;
     // The closing '#' has become the terminator, right after the reply's other characters.
-    if (replyLength < 1 || std::strlen(received) != static_cast<std::size_t>(replyLength - 1))
+    if (replyLength < 1 || std::strlen(received) != static_cast<std::size_t>(replyLength - 1)) {
+        recordFailure(command, result::ReplyGarbled, failure_kind::Garbled);
         return result::ReplyGarbled;
+    }
     std::memcpy(reply, received, ReplyBufferSize);
     return result::Ok;
 }

@@ -37,7 +37,10 @@ int MountController::openPort(const char* portName, int baudRate) {
     int baud = baudRate;
     int parity = serial_line::NoParity;
     const int opened = serial_->open(portName, baud, parity, PortOptions);
-    if (opened != result::Ok) closePort();
+    if (opened != result::Ok) {
+        recordFailure("", opened, failure_kind::LineGone);
+        closePort();
+    }
     return opened;
 }
 
@@ -74,6 +77,9 @@ int MountController::connect(const char* portName) {
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
+    statusRead = false;
+    axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
+    jogRateIndex = jog::None;
     for (const int baudRate : serial_line::BaudRates) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

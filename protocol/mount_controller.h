@@ -2,6 +2,7 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/host_services.h"
 #include "protocol/monotonic_counter.h"
@@ -40,6 +41,17 @@ public:
     // Closes the port if it is open; always leaves connected false.
     void disconnect();
 
+    // ---- the failed step ----
+    // The first failure since forgetFailedStep: the exchanges record theirs.
+    const FailedStep& failedStep() const { return failedStep_; }
+    void forgetFailedStep();
+    // The mount answered command with other than "1".
+    void noteRefused(const char* command, int code);
+    // An operation ended with code: unless the recorded step holds it, a reply
+    // that did not read names the last command sent, any other code is the
+    // plug-in's own refusal.
+    void noteFailure(int code);
+
     // ---- status and position ----
     int getStatus();
     int getRaDec(double& ra, double& dec, bool force);
@@ -71,6 +83,17 @@ public:
     void noteTrackingSwitched() { trackingSwitched = true; }
     int startJog(int direction, int rateIndex);
     int stopJog();
+    // One axis's move, the other axis's left as it is; nothing is read first.
+    // Refused when the direction or speed does not exist, OtherAxisAtAnotherSpeed
+    // when the other axis moves at another speed (the mount has one for both).
+    int startAxisJog(int direction, int rateIndex);
+    // The axis's stop, sent whether or not this link moved it.
+    int stopAxisJog(int axis);
+    // ":Q#": ends a slew and both axes' moves; tracking goes on.
+    int stopAllMotion();
+    // The status a move is judged by: the one read within the last half second
+    // when it says neither slewing nor parked, else a fresh one.
+    int refreshStatusForMove();
 
     // ---- park ----
     int parkMount();
@@ -92,7 +115,8 @@ public:
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
-    // The manual-move speeds, by rate index.
+    // The manual-move speeds, by rate index, in multiples of the sidereal rate.
+    static constexpr double JogRateSiderealMultiples[JogRateCount] = {1, 2, 8, 16, 64, 128, 256};
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",
                                                               "64x", "128x", "256x"};
 
@@ -105,8 +129,14 @@ private:
     bool handshake();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
+    // The speed, then the move; no move when the speed was not taken.
+    int moveAxis(int direction, int rateIndex);
+
+    void recordFailure(const char* command, int code, int kind);
 
     SerialIoInterface* serial_ = nullptr;
+    FailedStep failedStep_;
+    char lastSent_[CommandBufferSize] = {};
 };
 
 }  // namespace tolvane

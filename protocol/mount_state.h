@@ -17,11 +17,21 @@ inline constexpr int East = move_direction::East;
 inline constexpr int West = move_direction::West;
 // Before the first move: stopJog sends nothing.
 inline constexpr int None = -1;
+// Each axis has its own stop.
+inline constexpr int DecAxis = 0;  // north and south
+inline constexpr int RaAxis = 1;   // east and west
+inline constexpr int AxisCount = 2;
+inline constexpr bool isDirection(int direction) { return direction >= North && direction <= West; }
+inline constexpr int axisOf(int direction) { return direction <= South ? DecAxis : RaAxis; }
 }  // namespace jog
 
 struct MountState {
     explicit MountState(const MonotonicCounter& counter)
-        : slewWatch(counter), positionWatch(counter), trackingWatch(counter), parkWatch(counter) {}
+        : slewWatch(counter),
+          positionWatch(counter),
+          trackingWatch(counter),
+          parkWatch(counter),
+          statusWatch(counter) {}
     MountState(const MountState&) = delete;
     MountState& operator=(const MountState&) = delete;
 
@@ -39,6 +49,10 @@ struct MountState {
     bool parkedFlag = false;
     std::atomic<bool> connected{false};
     int jogDirection = jog::None;
+    // The axes this link set moving and has not stopped, and the one speed the
+    // mount moves both at (the rate index last taken; jog::None when unknown).
+    bool axisMoving[jog::AxisCount] = {false, false};
+    int jogRateIndex = jog::None;
     Stopwatch slewWatch;
     Stopwatch positionWatch;
     Stopwatch trackingWatch;
@@ -49,6 +63,9 @@ struct MountState {
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.
     bool positionCached = false;
+    // Since the last status that decoded; statusRead once one did on this link.
+    Stopwatch statusWatch;
+    bool statusRead = false;
 };
 
 }  // namespace tolvane

@@ -13,7 +13,9 @@ int sendForOneCharacter(MountController& controller, const char* command, int ze
     const int exchange = controller.sendCommand(command, reply, 1);
     if (exchange != result::Ok) return exchange;
     if (reply[0] == '1') return result::Ok;
-    return reply[0] == '0' ? zeroReplyCode : result::Refused;
+    const int refusal = reply[0] == '0' ? zeroReplyCode : result::Refused;
+    controller.noteRefused(command, refusal);
+    return refusal;
 }
 
 }  // namespace tolvane

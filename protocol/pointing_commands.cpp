@@ -76,7 +76,7 @@ int MountController::syncTo(double ra, double dec) {
 }
 
 int MountController::abortSlew() {
-    const int stopped = sendForOneCharacter(*this, ":Q#");
+    const int stopped = stopAllMotion();
     if (stopped != result::Ok) return stopped;
     return sendForOneCharacter(*this, ":ST0#");
 }

@@ -30,6 +30,8 @@ int MountController::getStatus() {
     trackingRateCode = status->trackingRateCode;
     timeSource = status->timeSource;
     parkedFlag = systemState == system_state::Parked;
+    statusWatch.restart();
+    statusRead = true;
     return result::Ok;
 }
 

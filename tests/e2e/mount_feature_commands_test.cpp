@@ -21,10 +21,12 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
         {{"zero", "search"}, ":MSH#", "zero_search_started: yes"},
         {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats_position_started: yes"},
         {{"readiness"}, ":GUT#", "verdict:                 Do Not Slew"},
+        {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site_sent: yes"},
     };
     for (const auto& c : cases) {
         const ChildProcess::Ending ending = tolvane(c.words);
         EXPECT_TRUE(ending.exited && ending.exitCode == 0) << c.words[0] << ": " << ending.error;
+        EXPECT_EQ(ending.error, "") << c.words[0];
         EXPECT_NE(hostBytes().find(c.sent), std::string::npos) << c.words[0];
         EXPECT_NE(ending.output.find(c.output), std::string::npos)
             << c.words[0] << ": " << ending.output;

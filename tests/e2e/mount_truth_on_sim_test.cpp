@@ -6,6 +6,9 @@ namespace tolvane::e2e {
 namespace {
 
 TEST_F(TolvaneOnSim, RefusalsAndGarbledRepliesEndWithASentence) {
+    const std::string GarbledStatus =
+        "the mount's answer to the status query on {port} was garbled (line noise, or a late "
+        "reply)";
     const struct {
         std::vector<std::string> fault;
         std::vector<std::string> words;
@@ -27,6 +30,10 @@ TEST_F(TolvaneOnSim, RefusalsAndGarbledRepliesEndWithASentence) {
          {"status"},
          "the mount's answer to the position query on {port} was garbled (line noise, or a late "
          "reply)"},
+        // Not a mount without a site, nor one that is not parked.
+        {{"garbage@:GLS#"}, {"status"}, GarbledStatus},
+        {{"garbage@:GLS#"}, {"goto", "02h00m00s", "+60d00m00s"}, GarbledStatus},
+        {{"garbage@:GLS#"}, {"sync", "02h00m00s", "+60d00m00s"}, GarbledStatus},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault.front());
@@ -35,6 +42,7 @@ TEST_F(TolvaneOnSim, RefusalsAndGarbledRepliesEndWithASentence) {
         const auto ended = tolvane(c.words);
         ASSERT_TRUE(ended.exited);
         EXPECT_EQ(ended.exitCode, 1) << ended.output;
+        EXPECT_EQ(ended.output, "");
         std::string sentence = c.sentence;
         const std::size_t port = sentence.find("{port}");
         if (port != std::string::npos) sentence.replace(port, 6, device_);

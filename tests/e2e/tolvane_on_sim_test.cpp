@@ -143,6 +143,9 @@ TEST_F(TolvaneOnSim, SetsAndReportsTrackingRates) {
 
 TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
     startSim();
+    const std::string NoSiteHelp =
+        "give --site LAT LON (longitude east-positive) or store Latitude and Longitude in "
+        "section [Site] of the settings file";
     struct Refusal {
         std::vector<std::string> words;
         std::string sentence;
@@ -161,6 +164,9 @@ TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
          "RA rate 15.041 would stop tracking (the shortfall must be below 15.0396); use track "
          "off to stop"},
         {{"--sim", "info"}, "--port and --sim both choose the mount: give one of them"},
+        // A site never given would go out as 0/0 and erase the mount's own.
+        {{"push", "site"}, "sending the site needs a site: " + NoSiteHelp},
+        {{"--push-time-site", "info"}, "pushing the time and site needs a site: " + NoSiteHelp},
     };
     for (const Refusal& refusal : refusals) {
         const auto refused = tolvane(refusal.words);

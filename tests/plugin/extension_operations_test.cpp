@@ -11,6 +11,7 @@ namespace tolvane {
 namespace {
 
 using testing::DriverRig;
+using testing::ScriptedReply;
 using testing::FakeTextSink;
 using testing::LinkedDriverTest;
 using testing::statusReply;
@@ -88,7 +89,102 @@ TEST_F(ExtensionOperations, PushPassesTheMountsRefusalUp) {
     EXPECT_EQ(mount().pushClockNow(), result::ReplyTooShort);
     EXPECT_EQ(writes(), (Writes{":SDS1#", ":SG+60#"}));
     EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
-    EXPECT_EQ(refusalText(mount()), "the mount did not reply in time");
+    EXPECT_EQ(refusalText(mount()), "the mount did not answer the UTC offset in time");
+}
+
+// Each failure names its step and its kind; a time-out is never called a refusal.
+TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
+    constexpr int PortVanished = 10013;
+    const struct {
+        const char* name;
+        const char* command;
+        ScriptedReply reply;
+        int (*action)(X2Mount&);
+        const char* head;
+        int code;
+        int kind;
+        const char* stepName;
+        const char* reason;
+    } cases[] = {
+        {"refused longitude", ":SLO-25650000#", {"0"},
+         [](X2Mount& m) { return m.pushSiteNow(); }, ":SLO", result::Refused,
+         failure_kind::Refused, "the site's longitude", "the mount refused the site's longitude"},
+        {"refused target", ":SRA000000000#", {"0"},
+         [](X2Mount& m) {
+             double ra = 0.0;
+             double dec = 0.0;
+             return m.startSlewTo(ra, dec);
+         },
+         ":SRA", result::Refused, failure_kind::Refused, "the target's right ascension",
+         "the mount refused the target's right ascension"},
+        {"rejected slew", ":MS1#", {"0"},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         ":MS1", result::SlewRejected, failure_kind::Refused, "the slew",
+         "the mount rejected the slew: the target may be below its altitude limit or past its "
+         "limits"},
+        {"silent position", ":GEP#", {""},
+         [](X2Mount& m) {
+             double ra = 0.0;
+             double dec = 0.0;
+             return m.reportRaDec(ra, dec);
+         },
+         ":GEP", result::ReplyTooShort, failure_kind::Silent, "the position query",
+         "the mount did not answer the position query in time"},
+        {"garbled park position", ":GPC#", {std::string(18, 'x')},
+         [](X2Mount& m) {
+             double azimuth = 0.0;
+             double altitude = 0.0;
+             return m.reportParkPosition(azimuth, altitude);
+         },
+         ":GPC", result::ReplyGarbled, failure_kind::Garbled, "the park position query",
+         "the mount's answer to the park position query was garbled (line noise, or a late "
+         "reply)"},
+        {"line gone", ":MSH#", {"", PortVanished},
+         [](X2Mount& m) { return m.searchMechanicalZero(); }, ":MSH", PortVanished,
+         failure_kind::LineGone, "the zero position search",
+         "the serial line failed during the zero position search (error 10013)"},
+        {"own refusal", ":GLS#", {testing::siteUnsetStatusReply()},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         "", result::LocationNotSet, failure_kind::NotSent, "", "the mount's site is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerHostCommands(*rig.serial);
+        testing::answerClockAndSitePush(*rig.serial);
+        rig.serial->answer(c.command, c.reply);
+        expireWatches();
+        EXPECT_NE(c.action(mount()), result::Ok);
+        FailedStep step;
+        FakeTextSink name;
+        mount().reportLastFailedStep(step, name);
+        EXPECT_STREQ(step.commandHead, c.head);
+        EXPECT_EQ(step.code, c.code);
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(name.text, c.stepName);
+        EXPECT_EQ(refusalText(mount()), c.reason);
+        EXPECT_EQ(mount().lastRefusalCode(), c.code);
+    }
+    mount().forgetLastRefusal();
+    EXPECT_EQ(mount().lastRefusalCode(), result::Ok);
+    EXPECT_EQ(refusalText(mount()), "");
+}
+
+// A yes-or-no answer cannot carry its failure: the capability does.
+TEST_F(ExtensionOperations, AFailedAnswerLeavesItsStep) {
+    rig.serial->silence(":GLS#");
+    expireWatches();
+    mount().forgetLastRefusal();
+    mount().queryParked();
+    EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
+    EXPECT_EQ(refusalText(mount()), "the mount did not answer the status query in time");
 }
 
 TEST_F(ExtensionOperations, RefusedSlewIsExplainedWhileTheHostSees206) {
@@ -102,7 +198,8 @@ TEST_F(ExtensionOperations, RefusedSlewIsExplainedWhileTheHostSees206) {
         {"site unset", testing::siteUnsetStatusReply(), "1", result::LocationNotSet,
          "the mount's site is not set"},
         {"below the limit", statusReply('1'), "0", result::SlewRejected,
-         "the mount refused the slew: the target is below the altitude limit"},
+         "the mount rejected the slew: the target may be below its altitude limit or past its "
+         "limits"},
         {"parked", statusReply(ParkedState), "0", result::SlewRejected,
          "the mount is parked: unpark first"},
     };
@@ -187,15 +284,81 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
     for (const auto& r : refusals) {
         forget();
         rig.serial->answer(":GLS#", statusReply(r.state));
+        expireWatches();
         EXPECT_EQ(mount().startGuideMove(jog::North), r.code) << r.state;
-        EXPECT_EQ(writes(), (Writes{":GLS#"})) << r.state;
+        EXPECT_EQ(mount().startAxisMove(jog::East, 6), r.code) << r.state;
+        EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#"})) << "a slew or park is read again";
     }
 
     forget();
     rig.serial->answer(":GLS#", statusReply('1'));
     EXPECT_EQ(mount().startGuideMove(jog::West), result::Ok);
     EXPECT_EQ(mount().endGuideMove(), result::Ok);
-    EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#", ":SR1#", ":mw#", ":qR#"}));
+    EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mw#", ":qR#"}));
+}
+
+// The status read at link is fresh for half a second, while the mount stands still.
+TEST_F(ExtensionOperations, AMoveReadsTheStatusOnlyWhenTheLastReadIsOld) {
+    EXPECT_EQ(mount().startGuideMove(jog::South), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR1#", ":ms#"}));
+    forget();
+    rig.counter.advanceMs(450);
+    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR1#", ":mn#"}));
+    forget();
+    rig.counter.advanceMs(100);
+    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mn#"}));
+}
+
+TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
+    EXPECT_EQ(mount().startAxisMove(jog::North, 3), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::East, 3), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":SR4#", ":mn#", ":SR4#", ":me#", ":qD#"}));
+    EXPECT_TRUE(mount().controller.state().axisMoving[jog::RaAxis]);
+
+    forget();
+    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::OtherAxisAtAnotherSpeed);
+    EXPECT_EQ(writes(), Writes{}) << "the mount has one speed for both axes";
+    EXPECT_EQ(refusalText(mount()),
+              "the other axis moves at another speed, and the mount has one speed for both");
+    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":qR#", ":SR6#", ":ms#"}));
+
+    forget();
+    EXPECT_EQ(mount().stopAllMotion(), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(jog::West, 0), result::Ok) << "nothing moves after the stop";
+    EXPECT_EQ(writes(), (Writes{":Q#", ":SR1#", ":mw#"}));
+}
+
+TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(writes(), (Writes{":qD#", ":qR#"}));
+
+    forget();
+    const struct {
+        int direction;
+        int rateIndex;
+    } impossible[] = {{-1, 0}, {4, 0}, {jog::North, -1}, {jog::North, JogRateCount}};
+    for (const auto& c : impossible)
+        EXPECT_EQ(mount().startAxisMove(c.direction, c.rateIndex), result::Refused) << c.direction;
+    EXPECT_EQ(mount().endAxisMove(2), result::Refused);
+    EXPECT_EQ(writes(), Writes{});
+
+    rig.serial->silence(":qD#");
+    EXPECT_EQ(mount().startAxisMove(jog::North, 0), result::Ok);
+    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::ReplyTooShort);
+    EXPECT_TRUE(mount().controller.state().axisMoving[jog::DecAxis]) << "not known stopped";
+}
+
+TEST(ExtensionCapabilities, TheGuideRateNeedsNoLink) {
+    DriverRig rig;
+    double multiple = 0.0;
+    EXPECT_EQ(rig.mount->reportGuideRate(multiple), result::Ok);
+    EXPECT_EQ(multiple, 1.0);
 }
 
 TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {

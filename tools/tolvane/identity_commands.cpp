@@ -5,6 +5,7 @@
 #include "host/text_sink.h"
 #include "sim/wire_log.h"
 #include "tolvane/x2/capability_ids.h"
+#include "tools/tolvane/site_check.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/status_panel.h"
 #include "tools/tolvane/subcommands.h"
@@ -105,6 +106,10 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
         if (side != driver_result::Ok) return session.failure(side, "pier side query");
         report.add("beyond the pole", beyondPole);
     }
+    // First: the rows below come from the status this reads, and a reply it cannot read fails here.
+    bool siteSet = false;
+    std::string problem = readSiteSet(session, siteSet);
+    if (!problem.empty()) return problem;
     if (auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates)) {
         bool on = false;
         double raRate = 0.0;
@@ -114,15 +119,11 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
         if (rates != driver_result::Ok) return session.failure(rates, "tracking query");
         addTrackingRates(report, on, raRate, decRate);
     }
-    std::string problem;
     if (auto* park = session.capability<ParkInterface>(capability::Park))
         problem = addYesNo(session, report, "parked", "park state query",
                            [park] { return park->queryParked(); });
     if (!problem.empty()) return problem;
-    if (auto* sync = session.capability<SyncMountInterface>(capability::SyncMount))
-        problem = addYesNo(session, report, "site set", "site query",
-                           [sync] { return sync->querySynced(); });
-    if (!problem.empty()) return problem;
+    report.add("site set", siteSet);
 
     std::string panelProblem;
     const std::vector<PanelText> panel = readStatusPanel(session, panelProblem);

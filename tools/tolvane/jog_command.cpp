@@ -33,6 +33,8 @@ const char* const DirectionNames[] = {"north", "south", "east", "west"};
 }  // namespace
 
 std::string driverArgumentProblem(MountSession& session, Request& request) {
+    // The driver would send 0/0 and erase the mount's site.
+    if (sendsSite(request)) return session.siteNeeded("sending the site");
     if (request.subcommand != Subcommand::Jog) return "";
     auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
     if (jog == nullptr) return "the driver cannot jog";

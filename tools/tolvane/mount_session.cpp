@@ -33,7 +33,8 @@ bool pushOnLink(SettingsStoreInterface& settings, const LinkOptions& link) {
     return link.pushTimeSite || settings.readInt(SettingsSection, SetDateTimeKey, off) != 0;
 }
 
-// The site the facade hands the driver: --site, else the stored one.
+// The site the facade hands the driver: --site, else the stored one. "" once the
+// facade has one, else why it has none.
 std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings,
                        host::SkyFacade& facade) {
     if (link.site) {
@@ -49,9 +50,10 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
     case host::StoredSite::Invalid:
         return "the stored site is unusable: " + problem;
     case host::StoredSite::Missing:
-        return "";
+        break;
     }
-    return "";
+    return "give --site LAT LON (longitude east-positive) or store Latitude and Longitude in "
+           "section [Site] of the settings file";
 }
 
 // What the link asked the mount to take, by the head of its command.
@@ -107,22 +109,17 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
     auto facade = std::make_unique<host::SkyFacade>();
-    const std::string siteProblem = chooseSite(link, *settings, *facade);
+    session->siteMissing_ = chooseSite(link, *settings, *facade);
     const bool push = pushOnLink(*settings, link);
-    if (push && !siteProblem.empty()) {
-        problem = siteProblem;
-        return nullptr;
-    }
-    if (link.site && !push)
-        notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     // Pushing a site never given would overwrite the mount's own with 0/0.
-    if (push && !facade->hasSite()) {
-        problem =
-            "pushing the time and site needs a site: give --site LAT LON (longitude "
-            "east-positive) or store Latitude and Longitude in section [Site] of the "
-            "settings file";
+    problem = session->siteNeeded("pushing the time and site");
+    if (push && !problem.empty()) {
+        exitCode = exit_code::BadUsage;
         return nullptr;
     }
+    problem.clear();
+    if (link.site && !push && !sendsSite(request))
+        notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     if (link.timeZoneHours) facade->overrideTimeZone(*link.timeZoneHours);
     if (link.daylightSaving) facade->overrideDaylightSaving(*link.daylightSaving);
     MountSession* self = session.get();
@@ -181,6 +178,10 @@ MountSession::~MountSession() {
     if (loaded_ && driver().queryLinked()) driver().closeLink();
     loaded_.reset();
     simulator_.reset();
+}
+
+std::string MountSession::siteNeeded(const std::string& action) const {
+    return siteMissing_.empty() ? "" : action + " needs a site: " + siteMissing_;
 }
 
 std::string MountSession::unsavedSettings() const { return settingsFile_->lastError(); }

@@ -58,6 +58,10 @@ public:
     // The last command the mount refused since watchLine; empty: none.
     const std::string& refusedCommand() const { return line_->refusedCommand; }
 
+    // "" when the driver is handed a site (--site or the stored one), else one
+    // sentence: action needs one, and why there is none.
+    std::string siteNeeded(const std::string& action) const;
+
     // Why a setting the driver saved this run did not reach the settings file; "" when all did.
     std::string unsavedSettings() const;
 
@@ -75,6 +79,7 @@ private:
 
     std::unique_ptr<BuiltInSimulator> simulator_;
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
+    std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
     std::string pluginPath_;
     std::shared_ptr<LineRecord> line_ = std::make_shared<LineRecord>();

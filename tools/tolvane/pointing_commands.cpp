@@ -5,6 +5,7 @@
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/parked_check.h"
+#include "tools/tolvane/site_check.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -13,16 +14,6 @@ namespace {
 
 // Further than a mount's pointing can be off after a slew: the mount did not get there.
 constexpr double ArrivalToleranceDegrees = 1.0;
-
-// The driver refuses a goto or sync on a mount without a site with the same code as
-// any other failure: ask the mount first, to say so plainly.
-std::string siteProblem(MountSession& session, SyncMountInterface& sync) {
-    session.watchLine();
-    if (sync.querySynced()) return "";
-    if (session.lineFailed()) return session.failure(driver_result::CommandFailed, "site query");
-    return sentenceFor(driver_result::LocationNotSet, {session.port(), "goto"}) +
-           " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
-}
 
 // What was typed, when it was not what went to the mount.
 void addCatalogueTarget(const Request& request, Report& report) {
@@ -60,7 +51,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     if (slew == nullptr || sync == nullptr) return "the driver cannot slew";
     const std::string parked = parkedProblem(session);
     if (!parked.empty()) return parked;
-    const std::string noSite = siteProblem(session, *sync);
+    // The driver refuses a goto on a mount without a site as any other failure: ask first.
+    const std::string noSite = siteProblem(session, "goto");
     if (!noSite.empty()) return noSite;
 
     double ra = request.ra;
@@ -108,7 +100,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 std::string runSync(MountSession& session, const Request& request, Report& report, Console&) {
     auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
     if (sync == nullptr) return "the driver cannot sync";
-    const std::string noSite = siteProblem(session, *sync);
+    const std::string noSite = siteProblem(session, "sync");
     if (!noSite.empty()) return noSite;
     double ra = request.ra;
     double dec = request.dec;

@@ -95,4 +95,10 @@ struct Request {
     std::string daylightSavingText;
 };
 
+// push site: the site goes to the mount now.
+inline bool sendsSite(const Request& request) {
+    return request.subcommand == Subcommand::MountFeature &&
+           request.feature.feature == MountFeature::PushSite;
+}
+
 }  // namespace tolvane::cli

@@ -19,7 +19,8 @@ struct Console {
     bool terminal;           // messages go to a terminal: progress bars
 };
 
-// Checks the arguments only the driver can judge (the jog rate names); the link
+// Checks the arguments only the driver can judge (the jog rate names, the site a
+// push needs); the link
 // need not be open and nothing reaches the mount. "" or one sentence.
 std::string driverArgumentProblem(MountSession& session, Request& request);
 

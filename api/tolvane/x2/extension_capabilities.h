@@ -12,7 +12,7 @@ namespace capability {
 inline constexpr const char ClockAndSitePush[] = "org.tolvane.ClockAndSitePushInterface/1";
 inline constexpr const char RefusalReason[] = "org.tolvane.RefusalReasonInterface/1";
 inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterface/1";
-inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/1";
+inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/2";
 inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
 }  // namespace capability
 
@@ -21,6 +21,9 @@ namespace tolvane::result {
 inline constexpr int MountSlewing = 219;
 // A guide move was refused because the mount is parked; nothing was sent.
 inline constexpr int MountParked = 220;
+// An axis move was refused: the other axis moves at another speed, and the
+// mount has one speed for both; nothing was sent.
+inline constexpr int OtherAxisAtAnotherSpeed = 221;
 }  // namespace tolvane::result
 
 // Pushes the host facade's clock or site into the mount now, as the settings
@@ -34,14 +37,40 @@ public:
     virtual int pushSiteNow() = 0;
 };
 
-// Why the last operation that failed was refused.
+// How a step failed.
+namespace failure_kind {
+inline constexpr int None = 0;
+inline constexpr int Refused = 1;   // the mount answered no
+inline constexpr int Silent = 2;    // no reply, or a cut-short one, in time
+inline constexpr int Garbled = 3;   // a reply that does not read as this command's
+inline constexpr int LineGone = 4;  // the serial port failed (the code is the port's)
+inline constexpr int NotSent = 5;   // the plug-in refused before the mount was asked
+}  // namespace failure_kind
+
+inline constexpr int CommandHeadSize = 16;
+
+// The step that failed: the command without its arguments (":SLO", ":MS1"),
+// "" when nothing was sent, its result code and how it failed.
+struct FailedStep {
+    char commandHead[CommandHeadSize] = {};
+    int code = 0;
+    int kind = failure_kind::None;
+};
+
+// Why the last operation that failed was refused: the one vocabulary every
+// host shows people.
 class RefusalReasonInterface {
 public:
     virtual ~RefusalReasonInterface() = default;
     // The code of the last failure of any guarded operation (0 when none yet).
     virtual int lastRefusalCode() = 0;
-    // One sentence for it, e.g. "the mount's site is not set"; "" when none.
+    // One sentence for it, e.g. "the mount refused the site's longitude"; "" when none.
     virtual void reportLastRefusal(TextOutInterface& sink) = 0;
+    // The step of that failure, and its name in words ("the site's longitude",
+    // "" when nothing was sent).
+    virtual void reportLastFailedStep(FailedStep& step, TextOutInterface& stepName) = 0;
+    // Until the next failure, lastRefusalCode is 0 and the sentence "".
+    virtual void forgetLastRefusal() = 0;
 };
 
 // The status panel's four checks.
@@ -73,15 +102,29 @@ public:
     virtual int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) = 0;
 };
 
-// Guide moves: the open-loop move at the 1x speed, refused (MountSlewing,
-// MountParked) rather than aborting a slew or leaving the park.
+// Guide moves and moves of each axis on its own: the open-loop move's speeds,
+// refused (MountSlewing, MountParked) rather than aborting a slew or leaving the
+// park. The status is read first unless one read in the last half second says
+// the mount neither slews nor is parked. The Dec axis moves north or south, the
+// RA axis east or west; both axes can move at once, and each stops alone.
 class GuideMoveInterface {
 public:
     virtual ~GuideMoveInterface() = default;
-    // direction: 0 north, 1 south, 2 east, 3 west.
+    // direction: 0 north, 1 south, 2 east, 3 west; at the guide speed.
     virtual int startGuideMove(int direction) = 0;
     // Stops the axis of the last move started.
     virtual int endGuideMove() = 0;
+    // rateIndex as the open-loop move counts its speeds (0, the guide speed, is
+    // the slowest). OtherAxisAtAnotherSpeed when the other axis moves at another.
+    virtual int startAxisMove(int direction, int rateIndex) = 0;
+    // axis: 0 Dec, 1 RA. Sends the axis's stop whether or not a move of this
+    // link runs on it (a move cut off by a lost line runs on in the mount).
+    virtual int endAxisMove(int axis) = 0;
+    // The mount's stop of all motion: ends a slew (goto, park, flip) and both
+    // axes' moves; tracking goes on.
+    virtual int stopAllMotion() = 0;
+    // The speed of guide moves, in multiples of the sidereal rate; needs no link.
+    virtual int reportGuideRate(double& siderealMultiple) = 0;
 };
 
 // What the mount's last status reply said, as the plug-in holds it; nothing is

@@ -1,0 +1,171 @@
+// The monitor: while the link is up it polls the plug-in at a fixed pace, so the
+// line carries the same polls whatever the number of clients, follows the
+// motions clients started and ends guide pulses on time.
+#include <chrono>
+
+#include "alpaca/device_session.h"
+#include "tolvane/x2/motion_values.h"
+#include "tolvane/x2/result_codes.h"
+
+namespace tolvane::alpaca {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto PollPeriod = 200ms;
+// A poll that would run into a pulse's end waits for it.
+constexpr auto PulseGuard = 40ms;
+constexpr int FailuresBeforeLinkLost = 3;
+
+std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
+    std::optional<Clock::time_point> earliest;
+    for (const auto& end : motion.pulseEnds)
+        if (end && (!earliest || *end < *earliest)) earliest = end;
+    return earliest;
+}
+
+}  // namespace
+
+Clock::time_point DeviceSession::nextMonitorWake() const {
+    Clock::time_point wake = Clock::time_point::max();
+    if (link_ != LinkState::Up) return wake;
+    wake = nextPoll_;
+    if (const auto pulse = earliestPulseEnd(motion_)) wake = std::min(wake, *pulse);
+    if (motion_.settleUntil) wake = std::min(wake, *motion_.settleUntil);
+    return wake;
+}
+
+void DeviceSession::runMonitor() {
+    std::unique_lock<std::mutex> lock(stateMutex_);
+    while (!stopping_) {
+        const Clock::time_point wake = nextMonitorWake();
+        if (wake == Clock::time_point::max()) monitorWake_.wait(lock);
+        else monitorWake_.wait_until(lock, wake);
+        if (stopping_ || link_ != LinkState::Up) continue;
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> command(commandMutex_);
+            if (linked()) {
+                const Clock::time_point now = Clock::now();
+                endDuePulses(now);
+                const MotionState motion = this->motion();
+                const auto pulse = earliestPulseEnd(motion);
+                bool pollDue = false;
+                {
+                    std::lock_guard<std::mutex> state(stateMutex_);
+                    pollDue = now >= nextPoll_ && !(pulse && *pulse - now < PulseGuard);
+                    if (pollDue) nextPoll_ = now + PollPeriod;
+                    if (motion_.settleUntil && now >= *motion_.settleUntil)
+                        motion_.settleUntil.reset();
+                }
+                if (pollDue) {
+                    poll();
+                    if (linked()) followMotions();
+                }
+            }
+        }
+        lock.lock();
+    }
+}
+
+void DeviceSession::endDuePulses(Clock::time_point now) {
+    const MotionState motion = this->motion();
+    for (int axis = 0; axis < AxisCount; ++axis) {
+        if (!motion.pulseEnds[axis] || *motion.pulseEnds[axis] > now) continue;
+        plugin_->guiding().endGuideMove();
+        update([axis](MotionState& state) { state.pulseEnds[axis].reset(); });
+    }
+}
+
+void DeviceSession::poll() {
+    MountSnapshot read;
+    const int position = plugin_->driver().reportRaDec(read.rightAscension, read.declination);
+    if (position != result::Ok) {
+        const MemberReply why = refusal(position);
+        bool lost = false;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            lost = ++failedPolls_ >= FailuresBeforeLinkLost;
+        }
+        if (lost) loseLink(why.errorMessage);
+        return;
+    }
+    plugin_->pierSide().queryBeyondPole(read.beyondPole);
+    double raRate = 0.0;
+    double decRate = 0.0;
+    plugin_->tracking().reportTrackingRates(read.tracking, raRate, decRate);
+    plugin_->mountStatus().reportTrackingRateCode(read.rateCode);
+    read.parked = plugin_->park().queryParked();
+    read.siteKnown =
+        plugin_->mountStatus().reportMountSite(read.latitude, read.eastLongitude) == result::Ok;
+    read.read = true;
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    failedPolls_ = 0;
+    read.model = snapshot_.model;
+    read.firmware = snapshot_.firmware;
+    read.mountRefracts = snapshot_.mountRefracts;
+    snapshot_ = read;
+}
+
+void DeviceSession::followMotions() {
+    const MotionState motion = this->motion();
+    if (motion.slewing) {
+        bool complete = false;
+        if (plugin_->slew().querySlewDone(complete) == result::Ok && complete) {
+            plugin_->slew().finishSlew();
+            update([](MotionState& state) {
+                state.slewing = false;
+                if (state.slewSettleSeconds > 0.0)
+                    state.settleUntil =
+                        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(state.slewSettleSeconds));
+            });
+        }
+    }
+    if (motion.parking) {
+        bool complete = false;
+        if (plugin_->park().queryParkDone(complete) == result::Ok && complete) {
+            plugin_->park().finishPark();
+            update([](MotionState& state) { state.parking = false; });
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            snapshot_.parked = true;
+        }
+    }
+    if (motion.unparking) {
+        bool complete = false;
+        if (plugin_->unpark().queryUnparkDone(complete) == result::Ok && complete) {
+            plugin_->unpark().finishUnpark();
+            update([](MotionState& state) { state.unparking = false; });
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            snapshot_.parked = false;
+        }
+    }
+}
+
+void DeviceSession::readAfterLink() {
+    poll();
+    HardwareInfoInterface& hardware = plugin_->hardware();
+    const std::string model = textOf(&HardwareInfoInterface::reportModel, hardware);
+    const std::string firmware = textOf(&HardwareInfoInterface::reportFirmware, hardware);
+    const bool refracts = !plugin_->driver().queryNeedsRefraction();
+    MountSnapshot read;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        snapshot_.model = model;
+        snapshot_.firmware = firmware;
+        snapshot_.mountRefracts = refracts;
+        read = snapshot_;
+    }
+    update([&read](MotionState& motion) {
+        // The plug-in chose the King rate at link; a custom rate reads as sidereal.
+        switch (read.rateCode) {
+        case 0: motion.driveRate = drive_rate::Sidereal; break;
+        case 1: motion.driveRate = drive_rate::Lunar; break;
+        case 2: motion.driveRate = drive_rate::Solar; break;
+        case 4: motion.driveRate = drive_rate::Sidereal; break;
+        default: motion.driveRate = drive_rate::King; break;
+        }
+    });
+}
+
+}  // namespace tolvane::alpaca

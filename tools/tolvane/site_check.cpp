@@ -1,0 +1,37 @@
+#include "tools/tolvane/site_check.h"
+
+#include "host/text_sink.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/extension_capabilities.h"
+
+namespace tolvane::cli {
+
+std::string readSiteSet(MountSession& session, bool& siteSet) {
+    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
+    session.watchLine();
+    if (features == nullptr) {
+        auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
+        if (sync == nullptr) return "the driver cannot tell whether the mount's site is set";
+        siteSet = sync->querySynced();
+        if (!session.linked()) return session.failure(driver_result::NotLinked, "status query");
+        if (session.lineFailed())
+            return session.failure(driver_result::CommandFailed, "status query");
+        return "";
+    }
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    const int read = features->reportSlewReadiness(readiness, verdict);
+    if (read != driver_result::Ok) return session.failure(read, "status query");
+    siteSet = readiness.siteValid;
+    return "";
+}
+
+std::string siteProblem(MountSession& session, const std::string& action) {
+    bool siteSet = false;
+    const std::string problem = readSiteSet(session, siteSet);
+    if (!problem.empty() || siteSet) return problem;
+    return sentenceFor(driver_result::LocationNotSet, {session.port(), action}) +
+           " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
+}
+
+}  // namespace tolvane::cli
