@@ -7,6 +7,7 @@
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/result_codes.h"
+#include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::alpaca {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using nlohmann::json;
 
 constexpr double DegreesPerHour = 15.0;
+constexpr int PortNameSize = 512;
 
 std::string linkText(DeviceSession& session) {
     switch (session.linkState()) {
@@ -33,12 +35,31 @@ std::string linkText(DeviceSession& session) {
     return "";
 }
 
+std::string mountText(DeviceSession& session) {
+    if (!session.linked()) return "not linked";
+    const MountSnapshot mount = session.snapshot();
+    if (!mount.read) return "not read yet";
+    const char* state = mount.parked ? "parked"
+                        : session.motion().slewingAsAlpacaSays(Clock::now()) ? "moving"
+                        : mount.atZero   ? "at its zero position"
+                        : mount.tracking ? "tracking"
+                                         : "stopped";
+    return (mount.model.empty() ? "" : mount.model + ", ") + state;
+}
+
 std::string utcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);
     char text[64];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+// PortName as stored, whatever --port says.
+std::string storedPortName(ServerSettings& settings) {
+    char text[PortNameSize] = {};
+    settings.file().readText(SettingsSection, PortNameKey, "", text, sizeof text);
     return text;
 }
 
@@ -114,12 +135,12 @@ json readSetupState(DeviceSession& session, const std::string& serverLine, bool 
     ServerSettings& stored = session.settings();
     json state = {
         {"server", serverLine},
-        {"port", stored.portName() + (stored.portOverridden() ? " (from the command line)" : "")},
-        {"storedPort", stored.storedPortName()},
+        {"port", stored.portName() + (stored.portOverridden() ? " (chosen by the command line)" : "")},
+        {"storedPort", storedPortName(stored)},
         {"link", linkText(session)},
         {"clients", session.connectedClients()},
-        {"clock", "this computer: " + utcNow() +
-                      "; the mount's own clock is not read back, its time zone is in the lights"},
+        {"mount", mountText(session)},
+        {"clock", utcNow() + " on this computer (the mount's own clock is not read back)"},
         {"ranges",
          {{"parkAzimuth", range(host::ParkAzimuthRange)},
           {"parkAltitude", range(host::ParkAltitudeRange)},

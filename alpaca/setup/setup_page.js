@@ -14,8 +14,9 @@ function light(id, on) {
   item.classList.toggle("off", on === false);
 }
 
-function degrees(value, digits) {
-  return Number(value).toFixed(digits) + "°";
+function degrees(value, positive, negative) {
+  const number = Number(value);
+  return Math.abs(number).toFixed(4) + "° " + (number < 0 ? negative : positive);
 }
 
 function setValue(form, name, value) {
@@ -58,8 +59,9 @@ function showState(state) {
   verdict.textContent = ready ? ready.verdict : state.readinessProblem;
   verdict.classList.toggle("good", !!ready && ready.good);
   verdict.classList.toggle("bad", !!ready && !ready.good);
+  show("mount", state.mount);
   show("site", state.site
-    ? degrees(state.site.latitude, 4) + " N, " + degrees(state.site.longitude, 4) + " E"
+    ? degrees(state.site.latitude, "N", "S") + ", " + degrees(state.site.longitude, "E", "W")
     : state.siteProblem);
   show("clock", state.clock);
   for (const input of document.querySelectorAll("[data-range]")) {

@@ -30,7 +30,7 @@ def browser(chromium, chromedriver, profile):
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                     "--window-size=1100,1250", "--hide-scrollbars",
+                     "--window-size=1100,900", "--hide-scrollbars",
                      "--user-data-dir=" + profile):
         options.add_argument(argument)
     return webdriver.Chrome(service=Service(chromedriver), options=options)
@@ -89,6 +89,10 @@ def run(page, step):
             "return performance.getEntriesByType('resource').map(e => e.name)")
         return {"urls": [page.current_url] + urls}
     if "screenshot" in step:
+        # The whole page, from its top.
+        height = page.execute_script("return document.documentElement.scrollHeight")
+        page.set_window_size(1100, height + 140)
+        page.execute_script("window.scrollTo(0, 0)")
         page.save_screenshot(step["screenshot"])
         return {"saved": step["screenshot"]}
     return {"error": "unknown step"}

@@ -24,11 +24,11 @@ using nlohmann::json;
 constexpr auto StartsWithin = 10s;
 constexpr auto StepEndsWithin = 40s;
 
-// Every command the host sent, in order.
+// Every command the host sent, in order (the simulator's notes left out).
 std::vector<std::string> hostCommands(const std::string& wireLog) {
     std::vector<std::string> commands;
     for (const sim::WireLogLine& line : sim::readWireLog(wireLog))
-        if (line.fromHost) commands.push_back(line.bytes);
+        if (line.fromHost && !line.bytes.empty()) commands.push_back(line.bytes);
     return commands;
 }
 
@@ -78,11 +78,12 @@ protected:
         server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
             TOLVANE_ALPACA_PROGRAM, "--port", device, "--listen", "127.0.0.1:0",
             "--discovery-port", "0", "--settings", settings_});
-        ASSERT_TRUE(server_->awaitError("http://", StartsWithin)) << server_->output();
-        // "… serving on http://127.0.0.1:PORT/ …"
-        const std::string said = server_->errorOutput();
+        ASSERT_TRUE(server_->awaitOutput("serving telescope 0 on http://", StartsWithin))
+            << server_->errorOutput();
+        // "… serving telescope 0 on http://127.0.0.1:PORT/ (…)"
+        const std::string& said = server_->output();
         const std::size_t at = said.find("http://");
-        origin_ = said.substr(at, said.find_first_of("/ \n", at + 7) - at);
+        origin_ = said.substr(at, said.find('/', at + 7) - at);
         ASSERT_EQ(step({{"open", origin_ + "/setup/v1/telescope/0/setup"}})["title"],
                   "Tolvane: mount setup");
     }
@@ -177,8 +178,7 @@ TEST_F(SetupPage, TheMountsRefusalIsShownInThePluginsWords) {
     const json answer = submit("altitude-limit", {{"degrees", "20"}});
     EXPECT_EQ(answer["done"], false);
     EXPECT_EQ(answer["answer"],
-              "setting the altitude limit failed: the mount refused the command, or the value "
-              "cannot be sent");
+              "setting the altitude limit failed: the mount refused the altitude limit");
 }
 
 TEST_F(SetupPage, NoFormReachesAMountThatIsNotConnected) {
@@ -186,7 +186,7 @@ TEST_F(SetupPage, NoFormReachesAMountThatIsNotConnected) {
     const json answer = submit("zero-goto");
     EXPECT_EQ(answer["done"], false);
     EXPECT_EQ(answer["answer"], "going to the zero position failed: the mount is not connected");
-    EXPECT_TRUE(hostCommands(wireLog_).empty());
+    EXPECT_EQ(hostCommands(wireLog_), std::vector<std::string>{});
 }
 
 TEST_F(SetupPage, ThePortIsStoredOnlyWhileNoClientIsConnected) {
