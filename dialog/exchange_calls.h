@@ -25,12 +25,6 @@ inline void setEnabled(GuiExchangeInterface& exchange, std::initializer_list<con
     setEnabled<std::initializer_list<const char*>>(exchange, widgets, enabled);
 }
 
-inline bool allChecked(GuiExchangeInterface& exchange, std::initializer_list<const char*> boxes) {
-    for (const char* box : boxes)
-        if (exchange.isChecked(box) == 0) return false;
-    return true;
-}
-
 inline int intValue(GuiExchangeInterface& exchange, const char* widget) {
     int value = 0;
     exchange.intProperty(widget, ValueProperty, value);

@@ -114,44 +114,43 @@ void disableMountWidgets(GuiExchangeInterface& exchange) {
     dialog::setEnabled(exchange, {widget::PromiseZero}, false);
 }
 
-// Shows the failure of a change sent at OK; returns its code.
-int reportFailure(GuiExchangeInterface& exchange, const char* format, int outcome) {
-    if (outcome == result::Ok) return outcome;
+// Shows the failure of a change sent at OK.
+void reportFailure(GuiExchangeInterface& exchange, const char* format, int outcome) {
+    if (outcome == result::Ok) return;
     char message[ErrorMessageSize];
     std::snprintf(message, sizeof message, format, outcome);
     exchange.messageBox(dialog::ErrorTitle, message);
-    return outcome;
 }
 
 // Sends the typed UTC offset when it changed and is a sign and whole minutes;
-// the mount's failure to take it is shown and returned.
-int readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controller,
+// the mount's failure to take it is shown.
+void readBackUtcOffset(GuiExchangeInterface& exchange, MountController& controller,
                       const ReportedTime& reported) {
     char typed[TextBufferSize] = {};
     int size = TextBufferSize;
     exchange.getText(widget::UtcOffset, typed, size);
     typed[TextBufferSize - 1] = '\0';
-    if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return result::Ok;
+    if (std::strcmp(typed, reported.utcOffset.c_str()) == 0) return;
 
     const UtcOffsetVerdict verdict = judgeUtcOffset(typed);
     if (verdict != UtcOffsetVerdict::Acceptable) {
         exchange.messageBox(dialog::ErrorTitle, dialog::utcOffsetMessage(verdict));
-        return result::Ok;
+        return;
     }
-    return reportFailure(exchange, UtcOffsetFailed, controller.setUtcOffset(typed));
+    reportFailure(exchange, UtcOffsetFailed, controller.setUtcOffset(typed));
 }
 
 // Sends the chosen daylight saving when it differs from what the mount reported;
-// the mount's failure to take it is shown and returned.
-int readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& controller,
+// the mount's failure to take it is shown.
+void readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& controller,
                            const ReportedTime& reported) {
     using DaylightSaving = ReportedTime::DaylightSaving;
     const int choice = exchange.comboIndex(widget::DaylightSaving);
     bool on = false;
     if (choice == DstOn && reported.daylightSaving != DaylightSaving::On) on = true;
     else if (!(choice == DstOff && reported.daylightSaving != DaylightSaving::Off))
-        return result::Ok;
-    return reportFailure(exchange, DaylightSavingFailed, controller.setDaylightSaving(on));
+        return;
+    reportFailure(exchange, DaylightSavingFailed, controller.setDaylightSaving(on));
 }
 
 }  // namespace
@@ -196,13 +195,11 @@ int dialog::runSettingsDialog(DialogContext& driver) {
             return ran;
         }
 
-        // Every change is read back; the first the mount did not take is the result.
-        int readBack = result::Ok;
+        // Every change is read back; what the mount did not take is told in a
+        // message box. The dialog ran: the host hears 0.
         if (driver.linked) {
-            readBack = readBackUtcOffset(exchange, driver.controller, reported);
-            const int daylightSaving =
-                readBackDaylightSaving(exchange, driver.controller, reported);
-            if (readBack == result::Ok) readBack = daylightSaving;
+            readBackUtcOffset(exchange, driver.controller, reported);
+            readBackDaylightSaving(exchange, driver.controller, reported);
             if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
         }
         driver.autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
@@ -210,7 +207,7 @@ int dialog::runSettingsDialog(DialogContext& driver) {
             int value = driver.autoDateTime ? 1 : 0;
             driver.settings->writeInt(SettingsSection, SetDateTimeKey, value);
         }
-        return readBack;
+        return result::Ok;
     });
 }
 

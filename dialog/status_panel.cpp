@@ -4,6 +4,7 @@
 
 #include "dialog/dialogs.h"
 #include "dialog/exchange_calls.h"
+#include "dialog/slew_verdict.h"
 #include "dialog/status_panel_texts.h"
 #include "protocol/status_codes.h"
 #include "tolvane/x2/result_codes.h"
@@ -45,10 +46,12 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) 
         setEnabled(exchange, {widget::PromiseZero, widget::ZeroConfirmed}, false);
     }
 
-    const SlewVerdict& verdict =
-        allChecked(exchange, {widget::GpsGood, widget::UtcGood, widget::DstGood, widget::ZeroGood})
-            ? GoodToSlew
-            : DoNotSlew;
+    SlewReadiness readiness;
+    readiness.siteValid = exchange.isChecked(widget::GpsGood) != 0;
+    readiness.utcOffsetRead = exchange.isChecked(widget::UtcGood) != 0;
+    readiness.daylightSavingRead = exchange.isChecked(widget::DstGood) != 0;
+    readiness.zeroPositionConfirmed = exchange.isChecked(widget::ZeroGood) != 0;
+    const SlewVerdict& verdict = slewVerdict(readiness);
     exchange.setText(widget::Verdict, verdict.text);
     exchange.setTextProperty(widget::Verdict, StyleSheetProperty, verdict.styleSheet);
 

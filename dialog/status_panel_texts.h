@@ -1,6 +1,5 @@
 #pragma once
-// What the status panel shows for each state code of the mount, and its
-// slewing verdict.
+// What the status panel shows for each state code of the mount.
 #include <iterator>
 
 namespace tolvane::dialog {
@@ -29,12 +28,5 @@ inline const char* statusPanelText(const char* StatusPanelRow::*column, int code
     return StatusPanelTexts[code].*column;
 }
 
-struct SlewVerdict {
-    const char* text;
-    const char* styleSheet;
-};
-
-inline constexpr SlewVerdict GoodToSlew = {"Good to Slew", "color:  #45629a;"};
-inline constexpr SlewVerdict DoNotSlew = {"Do Not Slew", "color:  #ff0040;"};
 
 }  // namespace tolvane::dialog

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expect(between(park->altitudeDegrees, 0.0, 90.0), "park altitude");
     }
     if (const auto zone = decodeTimeZone(reply))
-        expect(judgeUtcOffset(zone->utcOffset.c_str()) == UtcOffsetVerdict::Acceptable,
+        expect(zone->utcOffset.size() == 4 && judgeUtcOffset(zone->utcOffset.c_str()) !=
+                                                   UtcOffsetVerdict::Malformed,
                "UTC offset text");
     if (const auto model = decodeModelCode(reply)) expect(model->size() == 4, "model code");
     return 0;

@@ -154,6 +154,7 @@ int PosixSerialPort::open(const char* portName, int& baudRate, int& parity, cons
         result = configureLine(baudRate, dtrControl);
     }
     if (result != 0) {
+        restoreModes();
         ::close(fd_);
         fd_ = -1;
         return result;
@@ -175,6 +176,8 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
         const int systemError = errno;
         return fail(lookUp(openErrors, systemError, serial_error::IoError), "open", systemError);
     }
+    foundModes_ = line;
+    modesChanged_ = true;
     // Raw bytes, 8 data bits, no parity, one stop bit, no flow control, modem lines ignored.
     line.c_iflag = 0;
     line.c_oflag = 0;
@@ -213,11 +216,20 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
 
 int PosixSerialPort::close() {
     if (fd_ < 0) return fail(serial_error::NotOpen, "close", 0);
+    restoreModes();
     ::ioctl(fd_, TIOCNXCL);
     // The lock goes with the descriptor; close is not retried, the descriptor is gone either way.
     ::close(fd_);
     fd_ = -1;
     return 0;
+}
+
+// A terminal that was no mount's line (a console, another program's) is left as found.
+// At once: a drain could wait for ever on a line nobody reads.
+void PosixSerialPort::restoreModes() {
+    if (!modesChanged_) return;
+    modesChanged_ = false;
+    ::tcsetattr(fd_, TCSANOW, &foundModes_);
 }
 
 int PosixSerialPort::preWrite() {

@@ -1,6 +1,9 @@
 #pragma once
 // The serial line to the mount on a POSIX terminal device: raw 8N1, no flow
-// control, exclusive to this program while open. Errors are serial_error codes.
+// control, exclusive to this program while open; the modes it found come back at
+// close. Errors are serial_error codes.
+#include <termios.h>
+
 #include <cstdint>
 #include <string>
 
@@ -34,9 +37,12 @@ private:
     int configureLine(int baudRate, int dtrControl);
     // 0 when the wanted event is ready; TimedOut; or an error code.
     int waitFor(short events, std::int64_t deadlineNs, const char* operation);
+    void restoreModes();
 
     int fd_ = -1;
     int baudRate_ = 0;
+    termios foundModes_{};  // the device's modes before open changed them
+    bool modesChanged_ = false;
     std::string devicePath_;
     std::string lastError_;
 };

@@ -1,6 +1,9 @@
 // The capabilities of our own hosts: the settings dialog's features without the
 // dialog, the clock and site push on demand, refusals in words, guide moves,
 // the mount's last status.
+#include <cstdio>
+
+#include "dialog/slew_verdict.h"
 #include "dialog/status_panel_texts.h"
 #include "protocol/status_codes.h"
 #include "protocol/clock_and_site_push.h"
@@ -136,9 +139,7 @@ int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& ver
         readiness.utcOffsetRead = timeRead && offset[0] != '\0';
         readiness.daylightSavingRead = timeRead;
         readiness.zeroPositionConfirmed = zeroPositionDone;
-        const bool good = readiness.siteValid && readiness.utcOffsetRead &&
-                          readiness.daylightSavingRead && readiness.zeroPositionConfirmed;
-        verdict.setText(good ? dialog::GoodToSlew.text : dialog::DoNotSlew.text);
+        verdict.setText(dialog::slewVerdictWords(readiness).c_str());
         return result::Ok;
     });
 }
@@ -179,6 +180,40 @@ int X2Mount::reportGuideRate(double& siderealMultiple) {
 int X2Mount::reportTrackingRateCode(int& code) {
     return passedThrough([&] {
         code = controller.state().trackingRateCode;
+        return result::Ok;
+    });
+}
+
+int X2Mount::reportMountStatus(MountStatusReport& status) {
+    return passedThrough([&] {
+        const MountState& mount = controller.state();
+        status = MountStatusReport{};
+        status.systemState = mount.systemState;
+        status.gpsState = mount.gpsState;
+        status.timeSource = mount.timeSource;
+        status.trackingRateCode = mount.trackingRateCode;
+        status.parked = mount.systemState == system_state::Parked;
+        controller.reportedTrackingRate(status.tracking, status.raRate, status.decRate);
+        queryBeyondPole(status.beyondThePole);
+        controller.isLocationValid(status.siteSet);
+        if (status.siteSet) {
+            status.latitude = mount.latitude;
+            status.eastLongitude = mount.longitude;
+        }
+        using dialog::StatusPanelRow;
+        const struct {
+            char (&words)[StatusWordsSize];
+            const char* StatusPanelRow::*column;
+            int code;
+        } texts[] = {
+            {status.systemStateWords, &StatusPanelRow::systemState, mount.systemState},
+            {status.gpsStateWords, &StatusPanelRow::gpsState, mount.gpsState},
+            {status.timeSourceWords, &StatusPanelRow::timeSource, mount.timeSource},
+            {status.trackingRateWords, &StatusPanelRow::trackingRate, mount.trackingRateCode},
+        };
+        for (const auto& text : texts)
+            std::snprintf(text.words, StatusWordsSize, "%s",
+                          dialog::statusPanelText(text.column, text.code));
         return result::Ok;
     });
 }

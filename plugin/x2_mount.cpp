@@ -37,6 +37,7 @@ X2Mount::X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterfac
       ioMutex_(ioMutex),
       ticks_(ticks) {
     controller.setSerial(serial_.get());
+    controller.setNoteSink([this](const char* text) { log(text); });
     if (settings_ != nullptr) {
         autoDateTime = shielded(false, [&] {
             int defaultValue = 0;

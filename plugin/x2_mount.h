@@ -156,6 +156,7 @@ public:
     int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
+    int reportMountStatus(MountStatusReport& status) override;
 
     // Dialog actions, run inside the settings dialog's modal run.
     int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);

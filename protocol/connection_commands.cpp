@@ -22,6 +22,8 @@ const MountModel& modelForCode(const char* code) {
     return UnsupportedMount;
 }
 
+constexpr int NoteSize = 128;
+
 // Appends as much of addition as fits, keeping text terminated.
 void appendText(char* text, std::size_t capacity, const char* addition) {
     std::size_t length = std::strlen(text);
@@ -47,15 +49,38 @@ int MountController::openPort(const char* portName, int baudRate) {
 bool MountController::handshake() {
     connected = true;
     char displayName[ReplyBufferSize] = {};
-    if (getModel(displayName) == result::Ok) return true;
+    char answeredCode[sizeof modelCode] = {};
+    if (identifyModel(displayName, answeredCode) == result::Ok) {
+        if (std::strcmp(answeredCode, modelCode) != 0) {
+            char line[NoteSize];
+            std::snprintf(line, sizeof line,
+                          "the mount's model code \"%s\" is not in the table: it links as %.40s",
+                          answeredCode, displayName);
+            note(line);
+        }
+        return true;
+    }
     connected = false;
     return false;
 }
 
 int MountController::readMountSetup() {
-    // King rate.
-    const int rateSelected = sendForOneCharacter(*this, ":RT3#");
+    // The King rate; a firmware that will not take it still links.
+    char rateReply = '\0';
+    const int rateSelected = sendForAnyCharacter(*this, ":RT3#", rateReply);
     if (rateSelected != result::Ok) return rateSelected;
+    if (rateReply != '1') {
+        char shown[8];
+        if (rateReply >= ' ' && rateReply <= '~')
+            std::snprintf(shown, sizeof shown, "%c", rateReply);
+        else
+            std::snprintf(shown, sizeof shown, "\\x%02X",
+                          static_cast<unsigned>(static_cast<unsigned char>(rateReply)));
+        char line[NoteSize];
+        std::snprintf(line, sizeof line,
+                      "the mount did not take the King rate at link (reply \"%s\")", shown);
+        note(line);
+    }
 
     int treatment = 0;
     int degreesPastMeridian = 0;
@@ -97,6 +122,11 @@ int MountController::connect(const char* portName) {
 }
 
 int MountController::getModel(char* displayName) {
+    char answeredCode[sizeof modelCode] = {};
+    return identifyModel(displayName, answeredCode);
+}
+
+int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
     if (!connected) return result::Refused;
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendCommand(":MountInfo#", reply, 4);
@@ -107,6 +137,7 @@ int MountController::getModel(char* displayName) {
     const MountModel& model = modelForCode(code->c_str());
     std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
     std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
+    std::snprintf(answeredCode, sizeof answeredCode, "%s", code->c_str());
     return result::Ok;
 }
 

@@ -7,8 +7,8 @@
 namespace tolvane {
 namespace {
 
-// Straight up: altitude +90 degrees, azimuth 0, slew there, then stop tracking.
-constexpr const char* FlatsSequence[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"};
+// Straight up: altitude +90 degrees, azimuth 0, slew there; tracking stops after.
+constexpr const char* FlatsSlew[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#"};
 
 }  // namespace
 
@@ -17,11 +17,11 @@ int MountController::gotoZeroPosition() { return sendForOneCharacter(*this, ":MH
 int MountController::searchMechanicalZero() { return sendForOneCharacter(*this, ":MSH#"); }
 
 int MountController::gotoFlatsPosition() {
-    for (const char* command : FlatsSequence) {
+    for (const char* command : FlatsSlew) {
         const int exchange = sendForOneCharacter(*this, command);
         if (exchange != result::Ok) return exchange;
     }
-    return result::Ok;
+    return stopTracking();
 }
 
 }  // namespace tolvane

@@ -28,7 +28,9 @@ int MountController::startJog(int direction, int rateIndex) {
     if (!isJogRate(rateIndex) || !jog::isDirection(direction)) return result::Refused;
     const int status = getStatus();
     if (status != result::Ok) return status;
-    if (systemState == system_state::Slewing) sendForOneCharacter(*this, ":Q#");  // failure ignored
+    // A slew that will not stop goes on: no move joins it.
+    if (systemState == system_state::Slewing && stopAllMotion() != result::Ok)
+        return result::MountSlewing;
     return moveAxis(direction, rateIndex);
 }
 

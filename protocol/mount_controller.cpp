@@ -4,4 +4,8 @@ namespace tolvane {
 
 MountController::MountController(const MonotonicCounter& counter) : MountState(counter) {}
 
+void MountController::note(const char* text) const {
+    if (note_) note_(text);
+}
+
 }  // namespace tolvane

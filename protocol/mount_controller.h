@@ -2,6 +2,8 @@
 // The mount protocol engine: builds every command, decodes every reply and
 // caches the mount's state between host calls. It has no lock: callers hold
 // the host I/O mutex around every operation.
+#include <functional>
+
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/host_services.h"
@@ -27,6 +29,9 @@ public:
     const MountState& state() const { return *this; }
 
     void setSerial(SerialIoInterface* serial) { serial_ = serial; }
+    // Where the controller tells what it let pass: a King rate the mount did not
+    // take at link, a model code it does not know.
+    void setNoteSink(std::function<void(const char*)> sink) { note_ = std::move(sink); }
 
     // ---- exchange ----
     // Writes command and reads exactly replyLength characters within 1000 ms.
@@ -77,6 +82,8 @@ public:
     // ---- tracking and manual moves ----
     int selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate, double decRate);
     int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
+    // As currentTrackingRate, from the last status read; nothing is sent.
+    void reportedTrackingRate(bool& trackingOn, double& raRate, double& decRate) const;
     int startSiderealTracking();
     int stopTracking();
     // The next tracking report reads the mount's status, not the cached one.
@@ -129,12 +136,16 @@ private:
     bool handshake();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
+    // ":MountInfo#": the display name, modelCode, and the code the mount answered.
+    int identifyModel(char* displayName, char (&answeredCode)[5]);
+    void note(const char* text) const;
     // The speed, then the move; no move when the speed was not taken.
     int moveAxis(int direction, int rateIndex);
 
     void recordFailure(const char* command, int code, int kind);
 
     SerialIoInterface* serial_ = nullptr;
+    std::function<void(const char*)> note_;
     FailedStep failedStep_;
     char lastSent_[CommandBufferSize] = {};
 };

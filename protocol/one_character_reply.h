@@ -12,4 +12,8 @@ int sendForOneCharacter(MountController& controller, const char* command);
 // As above, with a code of its own for the mount's "0" (":MS1#" refusing a slew).
 int sendForOneCharacter(MountController& controller, const char* command, int zeroReplyCode);
 
+// Sends command and reads its one-character reply, whatever it says: the
+// exchange's result, and the character in reply ('#' when the mount sent "#").
+int sendForAnyCharacter(MountController& controller, const char* command, char& reply);
+
 }  // namespace tolvane

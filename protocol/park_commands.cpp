@@ -34,7 +34,11 @@ int MountController::parkMount() {
     return parked == result::Refused ? result::CommandFailed : parked;
 }
 
-int MountController::unparkMount() { return sendForOneCharacter(*this, ":MP0#"); }
+// A mount that was not parked may answer "0": the status tells whether it unparked.
+int MountController::unparkMount() {
+    char reply = '\0';
+    return sendForAnyCharacter(*this, ":MP0#", reply);
+}
 
 int MountController::setParkPosition(double azimuthHours, double altitudeDegrees) {
     const auto azimuth = unsignedUnits(azimuthHours, 24.0, ParkAzimuthDigits, wire::hoursToUnits);

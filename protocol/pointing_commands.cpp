@@ -75,10 +75,11 @@ int MountController::syncTo(double ra, double dec) {
     return sendForOneCharacter(*this, ":CM#");
 }
 
+// Every step is tried, whatever the one before did; the first failure is the result.
 int MountController::abortSlew() {
     const int stopped = stopAllMotion();
-    if (stopped != result::Ok) return stopped;
-    return sendForOneCharacter(*this, ":ST0#");
+    const int trackingOff = stopTracking();
+    return stopped != result::Ok ? stopped : trackingOff;
 }
 
 }  // namespace tolvane

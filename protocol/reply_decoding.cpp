@@ -1,6 +1,5 @@
 #include "protocol/reply_decoding.h"
 
-#include "protocol/utc_offset_range.h"
 #include "protocol/wire_units.h"
 
 namespace tolvane {
@@ -107,14 +106,17 @@ std::optional<ParkPositionReply> decodeParkPosition(std::string_view reply) {
 
 std::optional<TimeZoneReply> decodeTimeZone(std::string_view reply) {
     if (reply.size() != 18) return std::nullopt;
-    const auto minutes = within(signedField(reply, 0, 4), UtcOffsetMinMinutes, UtcOffsetMaxMinutes);
+    // Whatever the mount holds is shown; the range binds only what is sent.
+    const auto minutes = signedField(reply, 0, 4);
     const auto daylightSaving = digitAt(reply, 4);
     if (!minutes || !daylightSaving) return std::nullopt;
     return TimeZoneReply{std::string(reply.substr(0, 4)), *daylightSaving == 1};
 }
 
 std::optional<std::string> decodeModelCode(std::string_view reply) {
-    if (!digitField(reply, 0, 4) || reply.size() != 4) return std::nullopt;
+    if (reply.size() != 4) return std::nullopt;
+    for (const char character : reply)
+        if (character < ' ' || character > '~' || character == '#') return std::nullopt;
     return std::string(reply);
 }
 

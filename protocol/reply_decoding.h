@@ -51,7 +51,8 @@ std::optional<MeridianReply> decodeMeridianTreatment(std::string_view reply);
 std::optional<int> decodeAltitudeLimit(std::string_view reply);  // degrees
 std::optional<ParkPositionReply> decodeParkPosition(std::string_view reply);
 std::optional<TimeZoneReply> decodeTimeZone(std::string_view reply);
-// ":MountInfo#": four digits, the reply has no closing '#'.
+// ":MountInfo#": four printable characters other than '#' (the reply has no
+// closing '#'); a code not in the model table is still a mount.
 std::optional<std::string> decodeModelCode(std::string_view reply);
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
 #include "protocol/status_codes.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/motion_values.h"
 #include "protocol/tracking_rate_windows.h"
@@ -40,76 +41,101 @@ bool formatCustomRatio(CommandText& command, double ratio) {
     return true;
 }
 
-// Choosing a rate does not start a mount that stands still: the mount's own
-// status decides whether ":ST1#" must follow. A status that cannot be read does
-// not show it tracking.
-int keepTracking(MountController& controller) {
-    if (controller.getStatus() == result::Ok &&
-        system_state::isTracking(controller.state().systemState))
-        return result::Ok;
+// What the mount's status shows it doing; a status that cannot be read shows
+// it neither tracking nor slewing.
+struct Motion {
+    bool tracking = false;
+    bool slewing = false;  // a slew or a flip: left to finish, no ":ST1#" joins it
+    bool parked = false;
+};
+
+Motion readMotion(MountController& controller) {
+    if (controller.getStatus() != result::Ok) return {};
+    const int state = controller.state().systemState;
+    return {system_state::isTracking(state), system_state::isSlewing(state),
+            state == system_state::Parked};
+}
+
+// ":ST1#"; a parked mount's refusal says why.
+int startTracking(MountController& controller, const Motion& before) {
     controller.noteTrackingSwitched();
-    return sendForOneCharacter(controller, ":ST1#");
+    const int started = sendForOneCharacter(controller, ":ST1#");
+    return started == result::Refused && before.parked ? result::MountParked : started;
+}
+
+// Choosing a rate does not start a mount that stands still: the mount's own
+// status decides whether ":ST1#" must follow.
+int keepTracking(MountController& controller) {
+    const Motion motion = readMotion(controller);
+    if (motion.tracking || motion.slewing) return result::Ok;
+    return startTracking(controller, motion);
 }
 
 }  // namespace
 
+// The rate fields change only once the mount has taken the rate.
 int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate,
                                         double decRate) {
     if (!trackingOn) return stopTracking();
-    const char* rateCommand = ":RT3#";
-    if (!ignoreRates) {
-        if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
-        const TrackingRateWindow* matched = nullptr;
-        for (const TrackingRateWindow& window : TrackingRateWindows)
-            if (matched == nullptr && window.holds(raRate, decRate)) matched = &window;
-        if (matched != nullptr) {
-            // Written before the command goes out: they stand even if it fails.
-            trackingRateCode = matched->trackingRateCode;
-            customRateRatio = 1.0f;
-            rateCommand = matched->command;
-        } else {
-            const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
-            if (ratio < SlowestCustomRatio) return sendForOneCharacter(*this, ":ST0#");
-            CommandText ratioCommand;
-            if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
-            trackingRateCode = CustomRateCode;
-            customRateRatio = static_cast<float>(ratio);
-            const int ratioResult = sendForOneCharacter(*this, ratioCommand.text);
-            if (ratioResult != result::Ok) return ratioResult;
-            rateCommand = ":RT4#";
-        }
+    if (ignoreRates) {
+        const int rateSet = sendForOneCharacter(*this, ":RT3#");
+        return rateSet != result::Ok ? rateSet : keepTracking(*this);
     }
-    const int rateSet = sendForOneCharacter(*this, rateCommand);
+    if (!std::isfinite(raRate) || !std::isfinite(decRate)) return result::Refused;
+    const TrackingRateWindow* matched = nullptr;
+    for (const TrackingRateWindow& window : TrackingRateWindows)
+        if (matched == nullptr && window.holds(raRate, decRate)) matched = &window;
+    if (matched != nullptr) {
+        const int rateSet = sendForOneCharacter(*this, matched->command);
+        if (rateSet != result::Ok) return rateSet;
+        trackingRateCode = matched->trackingRateCode;
+        customRateRatio = 1.0f;
+        return keepTracking(*this);
+    }
+    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+    if (ratio < SlowestCustomRatio) return stopTracking();
+    CommandText ratioCommand;
+    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+    const int ratioSet = sendForOneCharacter(*this, ratioCommand.text);
+    if (ratioSet != result::Ok) return ratioSet;
+    customRateRatio = static_cast<float>(ratio);
+    const int rateSet = sendForOneCharacter(*this, ":RT4#");
     if (rateSet != result::Ok) return rateSet;
+    trackingRateCode = CustomRateCode;
     return keepTracking(*this);
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
-    const double ratio = customRateRatio;
     if (trackingWatch.elapsedSeconds() > 1.0 || trackingSwitched) {
         trackingSwitched = false;
         getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
+    reportedTrackingRate(trackingOn, raRate, decRate);
+    return result::Ok;
+}
+
+void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
+                                           double& decRate) const {
+    const double ratio = customRateRatio;
     const bool tracking = system_state::isTracking(systemState);
     const bool knownRate = trackingRateCode >= 0 && trackingRateCode <= CustomRateCode;
     decRate = 0.0;
     if (!tracking || !knownRate) {
         trackingOn = false;
         raRate = SIDEREAL_RATE;
-        return result::Ok;
+        return;
     }
     trackingOn = true;
     raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
                                                 : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
-    return result::Ok;
 }
 
 int MountController::startSiderealTracking() {
+    const Motion motion = readMotion(*this);
     const int rateResult = sendForOneCharacter(*this, ":RT0#");
-    if (rateResult != result::Ok) return rateResult;
-    noteTrackingSwitched();
-    return sendForOneCharacter(*this, ":ST1#");
+    if (rateResult != result::Ok || motion.slewing) return rateResult;
+    return startTracking(*this, motion);
 }
 
 int MountController::stopTracking() {

@@ -151,6 +151,25 @@ TEST(SettingsDialog, OpeningShowsTheMountsDaylightSavingAndMeridianChoice) {
     }
 }
 
+// An offset the mount holds is shown as it is, even outside the range one is
+// sent in; left as it is, nothing is sent back at OK.
+TEST(SettingsDialog, OpeningShowsTheOffsetTheMountHolds) {
+    for (const char* held : {"+840", "-721", "+480"}) {
+        SCOPED_TRACE(held);
+        DialogRig r;
+        r.link();
+        r.serial().answer(":GUT#", std::string(held) + "10000000000000#");
+        ASSERT_EQ(r.runSettings(true, [&](HeadlessDialog&) { r.serial().clearRecord(); }),
+                  result::Ok);
+        const auto& exchange = r.settingsDialog().exchange();
+        EXPECT_EQ(exchange.find("lineEdit_utc")->text, held);
+        EXPECT_EQ(exchange.find("checkBox_utc_good")->checked, 1);
+        EXPECT_EQ(exchange.find("checkBox_dst_good")->checked, 1);
+        EXPECT_TRUE(r.serial().writes().empty());
+        EXPECT_TRUE(messageTexts(exchange).empty());
+    }
+}
+
 TEST(SettingsDialog, OpeningWithTheZeroConfirmedEnablesItsBoxAgainAfterThePanel) {
     DialogRig r;
     r.link();
@@ -294,30 +313,21 @@ TEST(SettingsDialog, DaylightSavingIsSentAtOkOnlyWhenTheChoiceDiffersFromTheMoun
     }
 }
 
-// A change the mount did not take is shown and returned; the rest of OK still happens.
-TEST(SettingsDialog, OkShowsAndReturnsWhatTheMountDidNotTake) {
+// A change the mount did not take is shown; the rest of OK still happens, and
+// the host hears 0: the dialog ran.
+TEST(SettingsDialog, OkShowsWhatTheMountDidNotTakeAndReturnsZero) {
     const struct {
         const char* name;
         ScriptedReply offset;
         ScriptedReply daylightSaving;
-        int expected;
         std::vector<std::string> messages;
     } cases[] = {
-        {"both taken", {"1"}, {"1"}, result::Ok, {}},
-        {"offset not answered",
-         {""},
-         {"1"},
-         result::ReplyTooShort,
-         {"Error setting UTC offset : 3"}},
-        {"daylight saving refused",
-         {"1"},
-         {"0"},
-         result::Refused,
-         {"Error setting DST on mount : 1"}},
+        {"both taken", {"1"}, {"1"}, {}},
+        {"offset not answered", {""}, {"1"}, {"Error setting UTC offset : 3"}},
+        {"daylight saving refused", {"1"}, {"0"}, {"Error setting DST on mount : 1"}},
         {"both refused",
          {"0"},
          {"0"},
-         result::Refused,
          {"Error setting UTC offset : 1", "Error setting DST on mount : 1"}},
     };
     for (const auto& c : cases) {
@@ -333,7 +343,7 @@ TEST(SettingsDialog, OkShowsAndReturnsWhatTheMountDidNotTake) {
                                     d.choose("comboBox_dst", 2);
                                     d.tick("autoDateTime", true);
                                 }),
-                  c.expected);
+                  result::Ok);
         EXPECT_THAT(r.serial().writes(), ElementsAre(":SG-300#", ":SDS0#"));
         std::vector<std::string> shown;
         for (const auto& box : r.settingsDialog().exchange().messageBoxes()) {

@@ -253,7 +253,7 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     FakeTextSink verdict;
     SlewReadiness readiness;
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
-    EXPECT_EQ(verdict.text, "Do Not Slew");
+    EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link");
     EXPECT_TRUE(readiness.siteValid);
     EXPECT_TRUE(readiness.utcOffsetRead);
     EXPECT_FALSE(readiness.zeroPositionConfirmed);
@@ -268,7 +268,8 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     answerHostCommands(*rig.serial);
     rig.serial->answer(":GUT#", TimeZoneReply);
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
-    EXPECT_EQ(verdict.text, "Do Not Slew") << "the confirmation lasts one link";
+    EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link")
+        << "the confirmation lasts one link";
     EXPECT_EQ(mount().confirmZeroPosition(), result::Ok);
     EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Good to Slew");
@@ -383,7 +384,26 @@ TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
     EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
     EXPECT_EQ(code, 3);
     EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::LocationNotSet);
+    MountStatusReport status;
+    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_EQ(status.systemState, 1);
+    EXPECT_STREQ(status.systemStateWords, "tracking with PEC disabled");
+    EXPECT_STREQ(status.gpsStateWords, "Working not Received Data");
+    EXPECT_STREQ(status.timeSourceWords, "RS232 or Ethernet");
+    EXPECT_STREQ(status.trackingRateWords, "King rate");
+    EXPECT_TRUE(status.tracking);
+    EXPECT_FALSE(status.parked);
+    EXPECT_FALSE(status.siteSet);
     EXPECT_EQ(writes(), Writes{});
+
+    rig.serial->answer(":GLS#", statusReply('6'));
+    ASSERT_EQ(mount().controller.getStatus(), result::Ok);
+    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_TRUE(status.parked);
+    EXPECT_FALSE(status.tracking);
+    EXPECT_TRUE(status.siteSet);
+    EXPECT_DOUBLE_EQ(status.latitude, -54.0);
+    EXPECT_DOUBLE_EQ(status.eastLongitude, 20.0);
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST(GarbledLinkReplies, AGarbledSetupReplyFailsTheLink) {
         {":GMT#", "+14#", result::ReplyGarbled},
         {":GAL#", "+3x#", result::ReplyGarbled},
         {":GAL#", "+95#", result::ReplyGarbled},
-        // No model code at either speed: no mount answered.
-        {":MountInfo#", "AB12", result::MountNotResponding},
+        // Noise for a model code at either speed: no mount answered.
+        {":MountInfo#", "\x01\x02\x03\x04", result::MountNotResponding},
     };
     for (const auto& c : cases) {
         DriverRig rig;

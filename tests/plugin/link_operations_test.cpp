@@ -67,6 +67,28 @@ TEST(OpenLink, ConnectsOnTheStoredPortOrCom1WithoutPushing) {
     }
 }
 
+// What a real firmware may answer at link is logged, and the link stands.
+TEST(OpenLink, LogsWhatTheMountAnsweredOutsideTheTables) {
+    const struct {
+        const char* command;
+        const char* reply;
+        const char* logLine;
+    } cases[] = {
+        {":RT3#", "0", "the mount did not take the King rate at link (reply \"0\")"},
+        {":MountInfo#", "X7Q1",
+         "the mount's model code \"X7Q1\" is not in the table: it links as Unsupported Mount"},
+    };
+    for (const auto& c : cases) {
+        DriverRig rig;
+        rig.scriptHealthyMount();
+        rig.serial->answer(c.command, c.reply);
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.command;
+        EXPECT_TRUE(rig.mount->linked) << c.command;
+        EXPECT_EQ(rig.serial->writes(), ConnectWrites) << c.command;
+        EXPECT_EQ(rig.logger->lines(), std::vector<std::string>{c.logLine});
+    }
+}
+
 TEST(OpenLink, PushesDaylightSavingOffsetDateTimeAndSiteInOrder) {
     const struct {
         double zoneHours;

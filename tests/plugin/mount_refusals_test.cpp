@@ -65,11 +65,6 @@ TEST_F(MountRefusals, ARefusedCommandEndsTheHostCallThere) {
          ":Sd-16380000#",
          {":GLS#", ":SRA064800000#", ":Sd-16380000#"},
          "startSlewTo ERROR"},
-        {"abort, stop refused",
-         [](X2Mount& m) { return m.abortMotion(); },
-         ":Q#",
-         {":Q#"},
-         nullptr},
         {"abort, tracking off refused",
          [](X2Mount& m) { return m.abortMotion(); },
          ":ST0#",
@@ -94,9 +89,8 @@ TEST_F(MountRefusals, ARefusedCommandEndsTheHostCallThere) {
         {"sidereal rate refused",
          [](X2Mount& m) { return m.resumeSiderealTracking(); },
          ":RT0#",
-         {":RT0#"},
+         {":GLS#", ":RT0#"},
          nullptr},
-        {"unpark", [](X2Mount& m) { return m.beginUnpark(); }, ":MP0#", {":MP0#"}, nullptr},
         {"jog speed refused", jogEast, ":SR3#", {":GLS#", ":SR3#"}, "startOpenLoopMove ERROR"},
     };
     for (const RefusalCase& c : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
@@ -32,6 +33,21 @@ TEST_F(OpenLoop, AMoveWhileSlewingStopsTheSlewSetsTheSpeedAndMoves) {
               (std::vector<std::string>{"prewrite", "write :me#", "postwrite"}))
         << "the move command reads no reply";
     EXPECT_EQ(mount().openLoopRateSelected(), 6);
+}
+
+// A slew that did not stop goes on: the move fails as the mount slewing, and
+// nothing joins the slew.
+TEST_F(OpenLoop, AMoveOnASlewThatWillNotStopFails) {
+    rig.serial->answer(":GLS#", statusReply('2'));
+    for (const char* stopReply : {"0", ""}) {
+        rig.serial->answer(":Q#", stopReply);
+        forget();
+        rig.logger->clear();
+        EXPECT_EQ(start(jog::East, 6), result::CommandFailed) << stopReply;
+        EXPECT_EQ(writes(), (Writes{":GLS#", ":Q#"})) << stopReply;
+        EXPECT_EQ(mount().lastRefusalCode(), result::MountSlewing) << stopReply;
+        EXPECT_EQ(logLines(), std::vector<std::string>{"startOpenLoopMove ERROR"});
+    }
 }
 
 TEST_F(OpenLoop, TheStopFollowsTheAxisOfTheLastMove) {

@@ -103,7 +103,9 @@ TEST_F(Parking, AFailedRefreshGivesEachQueryItsOwnAnswer) {
     EXPECT_TRUE(unparkDone(result::CommandFailed));
 }
 
-TEST_F(Parking, ParkAndUnparkNeedTheMountsYes) {
+// A park needs the mount's "1"; an unpark takes any one character, and the
+// status, read by queryUnparkDone, tells whether it unparked.
+TEST_F(Parking, ParkNeedsTheMountsYesUnparkAnyAnswer) {
     const struct {
         const char* command;
         const char* reply;
@@ -113,8 +115,8 @@ TEST_F(Parking, ParkAndUnparkNeedTheMountsYes) {
         {":MP1#", "1", &X2Mount::beginPark, result::Ok},
         {":MP1#", "0", &X2Mount::beginPark, result::CommandFailed},
         {":MP1#", "", &X2Mount::beginPark, result::CommandFailed},
-        {":MP0#", "0", &X2Mount::beginUnpark, result::CommandFailed},
-        {":MP0#", "#", &X2Mount::beginUnpark, result::CommandFailed},
+        {":MP0#", "0", &X2Mount::beginUnpark, result::Ok},
+        {":MP0#", "#", &X2Mount::beginUnpark, result::Ok},
         {":MP0#", "1", &X2Mount::beginUnpark, result::Ok},
         {":MP0#", "", &X2Mount::beginUnpark, result::CommandFailed},
     };

@@ -211,11 +211,36 @@ TEST_F(Pointing, SyncedMeansTheMountKnowsItsSite) {
     }
 }
 
-TEST_F(Pointing, AbortStopsMotionThenTracking) {
-    EXPECT_EQ(mount().abortMotion(), result::Ok);
-    EXPECT_EQ(writes(), (Writes{":Q#", ":ST0#"}));
-    rig.serial->silence(":Q#");
-    EXPECT_EQ(mount().abortMotion(), result::CommandFailed);
+// A stop that the mount refused or did not answer still switches tracking off,
+// and the host hears the failure; the next tracking report asks the mount.
+TEST_F(Pointing, AbortTriesEveryStepAndReportsAFailure) {
+    const struct {
+        const char* name;
+        testing::ScriptedReply stop;
+        testing::ScriptedReply trackingOff;
+        int code;
+    } cases[] = {
+        {"both taken", {"1"}, {"1"}, result::Ok},
+        {"stop refused", {"0"}, {"1"}, result::CommandFailed},
+        {"stop unanswered", {""}, {"1"}, result::CommandFailed},
+        {"tracking off refused", {"1"}, {"0"}, result::CommandFailed},
+    };
+    for (const auto& c : cases) {
+        rig.serial->answer(":Q#", c.stop);
+        rig.serial->answer(":ST0#", c.trackingOff);
+        rig.serial->answer(":GLS#", statusReply('1'));
+        bool on = false;
+        double raRate = 0.0, decRate = 0.0;
+        ASSERT_EQ(mount().reportTrackingRates(on, raRate, decRate), result::Ok);
+        forget();
+        EXPECT_EQ(mount().abortMotion(), c.code) << c.name;
+        EXPECT_EQ(writes(), (Writes{":Q#", ":ST0#"})) << c.name;
+        rig.serial->answer(":GLS#", statusReply('0'));
+        forget();
+        ASSERT_EQ(mount().reportTrackingRates(on, raRate, decRate), result::Ok);
+        EXPECT_FALSE(on) << c.name;
+        EXPECT_EQ(writes(), Writes{":GLS#"}) << c.name;
+    }
 }
 
 TEST_F(Pointing, BeyondThePoleFollowsThePierSideDigitWithoutTheLock) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
@@ -69,18 +71,19 @@ TEST_F(Tracking, HaltAndSiderealOnHaveTheirOwnCommands) {
     EXPECT_EQ(writes(), Writes{":ST0#"});
     forget();
     EXPECT_EQ(mount().resumeSiderealTracking(), result::Ok);
-    EXPECT_EQ(writes(), (Writes{":RT0#", ":ST1#"}));
+    EXPECT_EQ(writes(), (Writes{":GLS#", ":RT0#", ":ST1#"}));
     rig.serial->silence(":RT0#");
     EXPECT_EQ(mount().resumeSiderealTracking(), result::CommandFailed);
 }
 
-// Choosing a rate does not start a mount: its status decides whether ":ST1#" follows.
+// Choosing a rate does not start a mount: its status decides whether ":ST1#"
+// follows. A slew or a flip is left to finish.
 TEST_F(Tracking, TrackingOnStartsAMountThatIsNotTracking) {
     const struct {
         char systemState;
         bool started;
-    } cases[] = {{'0', true},  {'6', true},  {'7', true}, {'2', true},
-                 {'1', false}, {'3', false}, {'5', false}};
+    } cases[] = {{'0', true},  {'6', true},  {'7', true},  {'2', false},
+                 {'4', false}, {'1', false}, {'3', false}, {'5', false}};
     for (const auto& c : cases) {
         rig.serial->answer(":GLS#", statusReply(c.systemState, '1'));
         forget();
@@ -111,6 +114,31 @@ TEST_F(Tracking, AMountThatWillNotStartTrackingFailsTheRateChange) {
     forget();
     EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok);
     EXPECT_EQ(writes(), (Writes{":RT1#", ":GLS#", ":ST1#"}));
+}
+
+// The host hears CommandFailed; our own hosts hear that the mount is parked.
+TEST_F(Tracking, AParkedMountsRefusalToTrackSaysItIsParked) {
+    const struct {
+        const char* name;
+        std::function<int(X2Mount&)> call;
+        const char* stateDigits;  // status before, and the ":ST1#" reply
+        int refusal;
+    } cases[] = {
+        {"rate on a parked mount",
+         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, "60",
+         result::MountParked},
+        {"sidereal on a parked mount", [](X2Mount& m) { return m.resumeSiderealTracking(); },
+         "60", result::MountParked},
+        {"rate on a standing mount",
+         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, "00",
+         result::Refused},
+    };
+    for (const auto& c : cases) {
+        rig.serial->answer(":GLS#", statusReply(c.stateDigits[0], '1'));
+        rig.serial->answer(":ST1#", std::string(1, c.stateDigits[1]));
+        EXPECT_EQ(c.call(mount()), result::CommandFailed) << c.name;
+        EXPECT_EQ(mount().lastRefusalCode(), c.refusal) << c.name;
+    }
 }
 
 TEST_F(Tracking, TheReportFollowsTheMountsStateOncePerSecond) {

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/protocol/controller_on_scripted_line.h"
 #include "tests/support/preset_state.h"
@@ -18,6 +20,7 @@ class Connection : public ::testing::Test {
 protected:
     Connection() : controller(counter) {
         controller.setSerial(&serial);
+        controller.setNoteSink([this](const char* text) { notes.emplace_back(text); });
         serial.advanceOnTimeout(&counter);
     }
 
@@ -38,6 +41,7 @@ protected:
     const long long start = counter.now();
     testing::ScriptedSerialPeer serial;
     MountController controller;
+    std::vector<std::string> notes;
 };
 
 TEST_F(Connection, MountAnsweringAt115200StaysThere) {
@@ -140,6 +144,63 @@ TEST_F(Connection, FailingSetupQueryClosesThePortAndReportsItsCode) {
     }
 }
 
+// A firmware that will not take the King rate still links; only a time-out fails it.
+TEST_F(Connection, KingRateNotTakenAtLinkIsNotedAndTheLinkGoesOn) {
+    const struct {
+        const char* reply;
+        const char* note;
+    } cases[] = {
+        {"0", "the mount did not take the King rate at link (reply \"0\")"},
+        {"#", "the mount did not take the King rate at link (reply \"#\")"},
+        {"\x07", "the mount did not take the King rate at link (reply \"\\x07\")"},
+    };
+    for (const auto& c : cases) {
+        scriptMount("0120");
+        serial.answer(":RT3#", c.reply);
+        controller.disconnect();
+        serial.clearRecord();
+        notes.clear();
+        ASSERT_EQ(controller.connect("COM1"), result::Ok) << c.reply;
+        EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries)
+            << c.reply;
+        EXPECT_TRUE(controller.state().connected) << c.reply;
+        EXPECT_EQ(notes, std::vector<std::string>{c.note});
+    }
+    scriptMount("0120");
+    notes.clear();
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_TRUE(notes.empty()) << "a \"1\" is not noted";
+}
+
+// Four printable characters are a mount that answered; noise is none.
+TEST_F(Connection, AnyFourPrintableCharactersAreAMount) {
+    const struct {
+        const char* reply;
+        int code;
+        const char* modelCode;
+        const char* note;
+    } cases[] = {
+        {"AB12", result::Ok, "9999",
+         "the mount's model code \"AB12\" is not in the table: it links as Unsupported Mount"},
+        {"1 2~", result::Ok, "9999",
+         "the mount's model code \"1 2~\" is not in the table: it links as Unsupported Mount"},
+        {"0061", result::Ok, "0061", nullptr},
+        {"\x01\x02\x03\x04", result::MountNotResponding, "", nullptr},
+        {"01\x7f" "2", result::MountNotResponding, "", nullptr},
+        {"012#", result::MountNotResponding, "", nullptr},
+        {"", result::MountNotResponding, "", nullptr},
+    };
+    for (const auto& c : cases) {
+        scriptMount(c.reply);
+        tolvane::testing::presetState(controller).modelCode[0] = '\0';
+        notes.clear();
+        EXPECT_EQ(controller.connect("COM1"), c.code) << c.reply;
+        EXPECT_STREQ(controller.state().modelCode, c.modelCode) << c.reply;
+        EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{})
+            << c.reply;
+    }
+}
+
 TEST_F(Connection, FailedStatusQueryDoesNotFailTheLink) {
     scriptMount("0120");
     serial.silence(":GLS#");
@@ -203,8 +264,8 @@ TEST_F(Connection, FailedModelQueryWritesNothing) {
         int expected;
     } cases[] = {
         {{"0061", 0, 5150}, 5150},
-        {{"012#"}, result::ReplyGarbled},  // a model code is four digits
-        {{"AB12"}, result::ReplyGarbled},
+        {{"012#"}, result::ReplyGarbled},  // a model code has no '#'
+        {{"01\n2"}, result::ReplyGarbled},
         {{"1#"}, result::ReplyTooShort},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tests/protocol/controller_on_scripted_line.h"
 #include "tests/support/preset_state.h"
@@ -71,6 +72,8 @@ TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
     using Writes = std::vector<std::string>;
     const Writes all = {":GLS#", ":Q#", ":SR5#", ":ms#"};
     const Writes noMove = {":GLS#", ":Q#", ":SR5#"};
+    // A slew that did not stop goes on: the jog fails and nothing joins it.
+    const Writes slewGoesOn = {":GLS#", ":Q#"};
     const struct {
         const char* name;
         ScriptedReply stop;
@@ -79,7 +82,9 @@ TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
         int expected;
         Writes writes;
     } cases[] = {
-        {"failed stop is ignored", {""}, {"1"}, {""}, result::Ok, all},
+        {"unanswered stop", {""}, {"1"}, {""}, result::MountSlewing, slewGoesOn},
+        {"refused stop", {"0"}, {"1"}, {""}, result::MountSlewing, slewGoesOn},
+        {"stop write error", {"", 42}, {"1"}, {""}, result::MountSlewing, slewGoesOn},
         {"failed speed ends the start", {"1"}, {"", 42}, {""}, 42, noMove},
         {"refused speed ends the start", {"1"}, {"0"}, {""}, result::Refused, noMove},
         {"speed answered short", {"1"}, {""}, {""}, result::ReplyTooShort, noMove},

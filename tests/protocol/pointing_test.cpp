@@ -216,21 +216,26 @@ TEST_F(Pointing, AbortStopsMotionThenTracking) {
     EXPECT_EQ(serial.sequence(), exchangesOf({{":Q#", 1}, {":ST0#", 1}}));
     EXPECT_EQ(controller.state().systemState, 2) << "until the next status refresh";
 
+    // Every step is tried; the first failure is the result.
     const struct {
-        const char* command;
-        ScriptedReply reply;
+        const char* name;
+        ScriptedReply stop;
+        ScriptedReply trackingOff;
         int code;
-        Lines sent;
-    } failures[] = {
-        {":Q#", {"", 0, 0}, result::ReplyTooShort, {":Q#"}},
-        {":Q#", {"", 4711, 0}, 4711, {":Q#"}},
-        {":ST0#", {"", 0, 0}, result::ReplyTooShort, {":Q#", ":ST0#"}},
+    } cases[] = {
+        {"stop unanswered", {""}, {"1"}, result::ReplyTooShort},
+        {"stop write error", {"", 4711}, {"1"}, 4711},
+        {"stop refused", {"0"}, {"1"}, result::Refused},
+        {"tracking off unanswered", {"1"}, {""}, result::ReplyTooShort},
+        {"tracking off refused", {"1"}, {"0"}, result::Refused},
+        {"both fail", {"0"}, {""}, result::Refused},
     };
-    for (const auto& f : failures) {
-        serial.answerNext(f.command, f.reply);
+    for (const auto& c : cases) {
+        serial.answer(":Q#", c.stop);
+        serial.answer(":ST0#", c.trackingOff);
         serial.clearRecord();
-        EXPECT_EQ(controller.abortSlew(), f.code) << f.command;
-        EXPECT_EQ(serial.writes(), f.sent) << f.command;
+        EXPECT_EQ(controller.abortSlew(), c.code) << c.name;
+        EXPECT_EQ(serial.writes(), (std::vector<std::string>{":Q#", ":ST0#"})) << c.name;
     }
 }
 

@@ -96,13 +96,19 @@ TEST(ReplyDecoders, TheSmallRepliesNeedDigitsWhereTheirNumbersAre) {
     ASSERT_TRUE(west);
     EXPECT_EQ(west->utcOffset, "-300");
     EXPECT_FALSE(west->daylightSaving);
+    // What the mount holds is read as it is, beyond the range an offset is sent in.
+    for (const char* held : {"+840", "+781", "-721", "-999", "+000"}) {
+        const auto zone = decodeTimeZone(std::string(held) + "0xxxxxxxxxxxxx");
+        ASSERT_TRUE(zone) << held;
+        EXPECT_EQ(zone->utcOffset, held);
+    }
     for (const char* garbled : {"48001xxxxxxxxxxxxx", "+48x1xxxxxxxxxxxxx", "+480xxxxxxxxxxxxxx",
-                                "+7811xxxxxxxxxxxxx", "-7211xxxxxxxxxxxxx", "+4801"})
+                                "*4801xxxxxxxxxxxxx", "+4801"})
         EXPECT_FALSE(decodeTimeZone(garbled)) << garbled;
 
-    EXPECT_EQ(decodeModelCode("0120"), std::string("0120"));
-    EXPECT_EQ(decodeModelCode("1234"), std::string("1234"));
-    for (const char* garbled : {"012#", "AB12", "012", "01200", " 120"})
+    for (const char* code : {"0120", "1234", "AB12", " 120", "a~!?"})
+        EXPECT_EQ(decodeModelCode(code), std::string(code));
+    for (const char* garbled : {"012#", "012", "01200", "01\t2", "\x80" "123"})
         EXPECT_FALSE(decodeModelCode(garbled)) << garbled;
 }
 

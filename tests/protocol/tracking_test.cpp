@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tests/protocol/controller_on_scripted_line.h"
 #include "tests/support/preset_state.h"
@@ -180,23 +181,81 @@ TEST_F(TrackingCommands, RefusesRatesThatCannotBeSent) {
     }
 }
 
-TEST_F(TrackingCommands, RateFieldsAreWrittenBeforeTheCommandGoesOut) {
-    serial.silence(":RT1#");
-    EXPECT_EQ(controller.selectTrackingRate(true, false, 0.5490149, 0.0), result::ReplyTooShort);
-    EXPECT_EQ(controller.state().trackingRateCode, 1);
-    EXPECT_EQ(controller.state().customRateRatio, 1.0f);
+// A rate the mount did not take is not reported as the mount's rate.
+TEST_F(TrackingCommands, RateFieldsChangeOnlyOnceTheMountTookTheRate) {
+    const float customRatio = static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE);
+    const struct {
+        const char* name;
+        double raRate;
+        const char* failing;
+        ScriptedReply reply;
+        int code;
+        std::vector<std::string> writes;
+        float ratio;
+    } cases[] = {
+        {"lunar refused", 0.5490149, ":RT1#", {"0"}, result::Refused, {":RT1#"}, UntouchedRatio},
+        {"lunar unanswered", 0.5490149, ":RT1#", {""}, result::ReplyTooShort, {":RT1#"},
+         UntouchedRatio},
+        {"ratio refused", 1.0, ":RR09335#", {"0"}, result::Refused, {":RR09335#"}, UntouchedRatio},
+        {"ratio write error", 1.0, ":RR09335#", {"", 42}, 42, {":RR09335#"}, UntouchedRatio},
+        {"custom rate refused after the ratio", 1.0, ":RT4#", {"0"}, result::Refused,
+         {":RR09335#", ":RT4#"}, customRatio},
+        {"custom rate unanswered after the ratio", 1.0, ":RT4#", {""}, result::ReplyTooShort,
+         {":RR09335#", ":RT4#"}, customRatio},
+    };
+    for (const auto& c : cases) {
+        answerOne({":RT1#", ":RT4#", ":RR09335#"});
+        serial.answer(c.failing, c.reply);
+        tolvane::testing::presetState(controller).trackingRateCode = UntouchedRateCode;
+        tolvane::testing::presetState(controller).customRateRatio = UntouchedRatio;
+        serial.clearRecord();
+        EXPECT_EQ(controller.selectTrackingRate(true, false, c.raRate, 0.0), c.code) << c.name;
+        EXPECT_EQ(serial.writes(), c.writes) << c.name;
+        EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode) << c.name;
+        EXPECT_EQ(controller.state().customRateRatio, c.ratio) << c.name;
+    }
+}
 
-    serial.answer(":RR09335#", ScriptedReply{"", 42});
-    serial.clearRecord();
-    EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), 42);
-    EXPECT_EQ(serial.writes(), std::vector<std::string>{":RR09335#"}) << "no :RT4# after a failure";
-    EXPECT_EQ(controller.state().trackingRateCode, 4);
-    EXPECT_EQ(controller.state().customRateRatio,
-              static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE));
-
-    serial.answer(":RR09335#", "1");
-    serial.silence(":RT4#");
-    EXPECT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::ReplyTooShort);
+// A slew or a flip is left to finish; a mount that stands still is started, and
+// a parked one's refusal says it is parked.
+TEST_F(TrackingCommands, TrackingStartsOnlyOnAMountThatStandsStill) {
+    constexpr const char* Slewing = "+0720000012960000220511#";
+    constexpr const char* Flipping = "+0720000012960000240511#";
+    constexpr const char* Standing = "+0720000012960000200511#";
+    using Operation = int (*)(MountController&);
+    const Operation lunar = [](MountController& c) {
+        return c.selectTrackingRate(true, false, 0.5490149, 0.0);
+    };
+    const Operation sidereal = [](MountController& c) { return c.startSiderealTracking(); };
+    const struct {
+        const char* name;
+        Operation operation;
+        const char* status;
+        ScriptedReply trackingOn;
+        int code;
+        std::vector<std::string> writes;
+    } cases[] = {
+        {"lunar while slewing", lunar, Slewing, {"1"}, result::Ok, {":RT1#", ":GLS#"}},
+        {"lunar while flipping", lunar, Flipping, {"1"}, result::Ok, {":RT1#", ":GLS#"}},
+        {"sidereal while slewing", sidereal, Slewing, {"1"}, result::Ok, {":GLS#", ":RT0#"}},
+        {"sidereal while flipping", sidereal, Flipping, {"1"}, result::Ok, {":GLS#", ":RT0#"}},
+        {"lunar standing", lunar, Standing, {"1"}, result::Ok, {":RT1#", ":GLS#", ":ST1#"}},
+        {"sidereal standing", sidereal, Standing, {"1"}, result::Ok,
+         {":GLS#", ":RT0#", ":ST1#"}},
+        {"lunar parked", lunar, Parked, {"0"}, result::MountParked, {":RT1#", ":GLS#", ":ST1#"}},
+        {"sidereal parked", sidereal, Parked, {"0"}, result::MountParked,
+         {":GLS#", ":RT0#", ":ST1#"}},
+        {"parked, no answer", sidereal, Parked, {""}, result::ReplyTooShort,
+         {":GLS#", ":RT0#", ":ST1#"}},
+        {"standing, refused", lunar, Standing, {"0"}, result::Refused, {":RT1#", ":GLS#", ":ST1#"}},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":GLS#", c.status);
+        serial.answer(":ST1#", c.trackingOn);
+        serial.clearRecord();
+        EXPECT_EQ(c.operation(controller), c.code) << c.name;
+        EXPECT_EQ(serial.writes(), c.writes) << c.name;
+    }
 }
 
 TEST_F(TrackingCommands, ReportsTheRateOfTheCachedState) {
@@ -280,11 +339,6 @@ TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
     EXPECT_NEAR(r.raRate, 0.99999985, 1e-8);
     EXPECT_NE(r.raRate, 1.0);
 
-    // Tracking off is not seen until the next refresh.
-    ASSERT_EQ(controller.selectTrackingRate(true, false, 15.04, 0.0), result::Ok);
-    r = report();
-    EXPECT_TRUE(r.trackingOn);
-    EXPECT_NEAR(r.raRate, 0.99999985, 1e-8);
 }
 
 TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
@@ -312,6 +366,7 @@ TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
 // report asks the mount, once, even within the second.
 TEST_F(TrackingCommands, ReportAfterTrackingWasSwitchedAsksTheMount) {
     constexpr const char* Standing = "+0720000012960000200511#";
+    answerOne({":Q#", ":Sa+32400000#", ":Sz000000000#", ":MSS#"});
     const struct {
         const char* name;
         const char* statusBefore;
@@ -326,6 +381,13 @@ TEST_F(TrackingCommands, ReportAfterTrackingWasSwitchedAsksTheMount) {
         {"lunar on a standing mount", Standing,
          [](MountController& c) { return c.selectTrackingRate(true, false, 0.5490149, 0.0); },
          TrackingSidereal, true},
+        {"abort", TrackingSidereal, [](MountController& c) { return c.abortSlew(); }, Standing,
+         false},
+        {"a custom rate too slow to track", TrackingSidereal,
+         [](MountController& c) { return c.selectTrackingRate(true, false, 15.04, 0.0); },
+         Standing, false},
+        {"flats position", TrackingSidereal,
+         [](MountController& c) { return c.gotoFlatsPosition(); }, Standing, false},
     };
     for (const auto& c : cases) {
         serial.answer(":GLS#", c.statusBefore);
@@ -371,12 +433,13 @@ TEST_F(TrackingCommands, RestartsTheTrackingWatchAfterAFailedRefresh) {
 
 TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {
     EXPECT_EQ(controller.startSiderealTracking(), result::Ok);
-    EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT0#", ":ST1#"}));
+    EXPECT_EQ(serial.sequence(),
+              exchangeOf(":GLS#", 24) + oneCharacterExchangesOf({":RT0#", ":ST1#"}));
 
     serial.silence(":RT0#");
     serial.clearRecord();
     EXPECT_EQ(controller.startSiderealTracking(), result::ReplyTooShort);
-    EXPECT_EQ(serial.writes(), std::vector<std::string>{":RT0#"});
+    EXPECT_EQ(serial.writes(), (std::vector<std::string>{":GLS#", ":RT0#"}));
 
     serial.answer(":RT0#", "1");
     serial.answer(":ST1#", ScriptedReply{"", 42});
@@ -413,14 +476,24 @@ TEST_F(TrackingCommands, ParkNeedsTheMountToAnswerOne) {
     }
 }
 
-TEST_F(TrackingCommands, UnparkNeedsTheMountsOne) {
+// A mount that was not parked may answer "0"; its status tells the truth.
+TEST_F(TrackingCommands, UnparkTakesAnyOneCharacterReply) {
+    const struct {
+        ScriptedReply reply;
+        int expected;
+    } cases[] = {
+        {{"1"}, result::Ok},  {{"0"}, result::Ok},           {{"#"}, result::Ok},
+        {{"x"}, result::Ok},  {{""}, result::ReplyTooShort}, {{"", 42}, 42},
+        {{"1", 0, 43}, 43},
+    };
     tolvane::testing::presetState(controller).parkedFlag = true;
-    serial.answer(":MP0#", "0");
-    EXPECT_EQ(controller.unparkMount(), result::Refused);
-    EXPECT_EQ(serial.sequence(), exchangeOf(":MP0#", 1));
-    EXPECT_TRUE(controller.state().parkedFlag);
-    serial.silence(":MP0#");
-    EXPECT_EQ(controller.unparkMount(), result::ReplyTooShort);
+    for (const auto& c : cases) {
+        serial.answer(":MP0#", c.reply);
+        serial.clearRecord();
+        EXPECT_EQ(controller.unparkMount(), c.expected) << c.reply.bytes;
+        EXPECT_EQ(serial.writes(), std::vector<std::string>{":MP0#"}) << c.reply.bytes;
+        EXPECT_TRUE(controller.state().parkedFlag) << "the mount's next status says";
+    }
 }
 
 }  // namespace

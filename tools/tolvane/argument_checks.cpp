@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/serial_errors.h"
+#include "tools/tolvane/own_terminal.h"
 #include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
@@ -139,6 +140,10 @@ std::string portProblem(const std::string& port) {
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
         return sentenceFor(host::serial_error::NoSuchDevice, {port, "link"});
+    if (isOwnTerminal(status))
+        return "--port " + port +
+               " is the terminal tolvane runs on, not a mount's serial line: give the mount's "
+               "device (tolvane ports lists them)";
     return "";
 }
 

@@ -43,7 +43,7 @@ Checked<bool> readOnOff(std::string_view text);
 // Latitude and east-positive longitude in decimal degrees, each in range.
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude);
 
-// An explicit --port: not empty, and naming something that exists.
+// An explicit --port: not empty, naming something that exists, not this program's terminal.
 std::string portProblem(const std::string& port);
 
 }  // namespace tolvane::cli

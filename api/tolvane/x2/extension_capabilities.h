@@ -98,7 +98,8 @@ public:
     virtual int storeMeridianTreatment(int treatment, int degreesPastMeridian) = 0;
     virtual int reportMeridianTreatment(int& treatment, int& degreesPastMeridian) = 0;
     // Reads the mount's status and time zone; the sink gets "Good to Slew" when
-    // all four checks hold, else "Do Not Slew".
+    // all four checks hold, else "Do Not Slew: " and the first that fails ("the
+    // zero position is not confirmed since the link").
     virtual int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) = 0;
 };
 
@@ -129,6 +130,31 @@ public:
 
 // What the mount's last status reply said, as the plug-in holds it; nothing is
 // sent to the mount.
+inline constexpr int StatusWordsSize = 64;
+
+// The mount's last status, with the settings dialog's status-panel words for
+// its codes.
+struct MountStatusReport {
+    int systemState = 0;  // 0 stopped, 1 tracking, 2 slewing, 3 guiding, 4 flipping,
+                          // 5 tracking with PEC, 6 parked, 7 stopped at zero
+    int gpsState = 0;     // 0 broken or missing, 1 no data yet, 2 data valid
+    int timeSource = 0;   // 1 RS232 or Ethernet, 2 hand controller, 3 GPS
+    int trackingRateCode = 0;
+    bool parked = false;
+    // As TrackingRatesInterface reports them.
+    bool tracking = false;
+    double raRate = 0.0;
+    double decRate = 0.0;
+    bool beyondThePole = false;
+    bool siteSet = false;  // and then latitude and east longitude hold it
+    double latitude = 0.0;
+    double eastLongitude = 0.0;
+    char systemStateWords[StatusWordsSize] = {};
+    char gpsStateWords[StatusWordsSize] = {};
+    char timeSourceWords[StatusWordsSize] = {};
+    char trackingRateWords[StatusWordsSize] = {};
+};
+
 class MountStatusInterface {
 public:
     virtual ~MountStatusInterface() = default;
@@ -137,4 +163,6 @@ public:
     // The site the mount holds, longitude east positive; LocationNotSet when it
     // holds none.
     virtual int reportMountSite(double& latitude, double& eastLongitude) = 0;
+    // All of the last status; reportSlewReadiness reads a fresh one.
+    virtual int reportMountStatus(MountStatusReport& status) = 0;
 };
