@@ -52,7 +52,9 @@ FormAnswer altitudeLimit(const FormField& field, DeviceSession& session) {
     if (!problem.empty()) return refused(problem);
     return onMount(session, "setting the altitude limit",
                    "Altitude limit stored: " + std::to_string(limit) + "°.",
-                   [&](MountPlugin& plugin) { return plugin.features().storeAltitudeLimit(limit); });
+                   [&](MountPlugin& plugin) {
+                       return plugin.features().storeAltitudeLimit(limit);
+                   });
 }
 
 FormAnswer meridian(const FormField& field, DeviceSession& session) {

@@ -35,18 +35,6 @@ std::string linkText(DeviceSession& session) {
     return "";
 }
 
-std::string mountText(DeviceSession& session) {
-    if (!session.linked()) return "not linked";
-    const MountSnapshot mount = session.snapshot();
-    if (!mount.read) return "not read yet";
-    const char* state = mount.parked ? "parked"
-                        : session.motion().slewingAsAlpacaSays(Clock::now()) ? "moving"
-                        : mount.atZero   ? "at its zero position"
-                        : mount.tracking ? "tracking"
-                                         : "stopped";
-    return (mount.model.empty() ? "" : mount.model + ", ") + state;
-}
-
 std::string utcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -86,17 +74,27 @@ void readReadiness(DeviceSession& session, json& state) {
     state["readinessProblem"] = failed(reply) ? reply.errorMessage : "";
 }
 
-void readSite(DeviceSession& session, json& state) {
+// The status panel's words for the mount's last status, and its site; nothing is sent.
+void readMountStatus(DeviceSession& session, json& state) {
     state["site"] = nullptr;
+    state["mount"] = "";
+    state["gps"] = "";
+    state["timeSource"] = "";
     const MemberReply reply = session.command([&](MountPlugin& plugin) {
-        double latitude = 0.0;
-        double eastLongitude = 0.0;
-        const int code = plugin.mountStatus().reportMountSite(latitude, eastLongitude);
+        MountStatusReport status;
+        const int code = plugin.mountStatus().reportMountStatus(status);
         if (code != result::Ok) return session.refusal(code);
-        state["site"] = {{"latitude", latitude}, {"longitude", eastLongitude}};
+        const std::string model = session.snapshot().model;
+        state["mount"] = (model.empty() ? "" : model + ": ") + status.systemStateWords;
+        state["gps"] = status.gpsStateWords;
+        state["timeSource"] = status.timeSourceWords;
+        if (status.siteSet)
+            state["site"] = {{"latitude", status.latitude}, {"longitude", status.eastLongitude}};
         return doneReply();
     });
-    state["siteProblem"] = failed(reply) ? reply.errorMessage : "";
+    state["siteProblem"] = failed(reply)          ? reply.errorMessage
+                           : state["site"].is_null() ? "the mount's site is not set"
+                                                     : "";
 }
 
 // What the mount holds, to fill the forms; what cannot be read is left out.
@@ -135,11 +133,11 @@ json readSetupState(DeviceSession& session, const std::string& serverLine, bool 
     ServerSettings& stored = session.settings();
     json state = {
         {"server", serverLine},
-        {"port", stored.portName() + (stored.portOverridden() ? " (chosen by the command line)" : "")},
+        {"port",
+         stored.portName() + (stored.portOverridden() ? " (chosen by the command line)" : "")},
         {"storedPort", storedPortName(stored)},
         {"link", linkText(session)},
         {"clients", session.connectedClients()},
-        {"mount", mountText(session)},
         {"clock", utcNow() + " on this computer (the mount's own clock is not read back)"},
         {"ranges",
          {{"parkAzimuth", range(host::ParkAzimuthRange)},
@@ -150,7 +148,7 @@ json readSetupState(DeviceSession& session, const std::string& serverLine, bool 
           {"longitude", json::array({-180, 180})}}},
     };
     readReadiness(session, state);
-    readSite(session, state);
+    readMountStatus(session, state);
     if (withSettings) state["settings"] = readSettings(session);
     return state;
 }

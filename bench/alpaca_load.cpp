@@ -177,6 +177,8 @@ void poll(int port, int clientId, const std::atomic<bool>& running, Poller& poll
 struct GotoFigures {
     std::string problem;  // empty when the goto was measured
     double latencyMs = 0.0;  // slewtocoordinatesasync sent until ":MS1#" seen
+    int commandsToSlew = 0;  // the host's commands from the request to ":MS1#", itself included
+    double exchangeMs = 0.0;  // median of a command to its reply, in the same stretch
     double windowSeconds = 0.0;
     int positions = 0;  // ":GEP#" in the window
     int statuses = 0;   // ":GLS#" in the window
@@ -256,6 +258,7 @@ public:
         else figures.latencyMs = std::chrono::duration<double, std::milli>(seen - sent).count();
 
         if (figures.problem.empty()) {
+            measureSlewStart(before, figures);
             std::this_thread::sleep_until(seen + window);
             figures.windowSeconds = std::chrono::duration<double>(window).count();
             std::vector<double> positions;
@@ -285,6 +288,27 @@ public:
     }
 
 private:
+    // The commands from the request on until ":MS1#", and how long each took to answer.
+    void measureSlewStart(std::size_t before, GotoFigures& figures) const {
+        std::size_t host = 0;
+        double sentAt = -1.0;
+        std::vector<double> exchanges;
+        for (const tolvane::sim::WireLogLine& line : tolvane::sim::readWireLog(wire_)) {
+            if (line.bytes.empty()) continue;
+            if (line.fromHost && ++host <= before) continue;
+            if (host <= before) continue;
+            if (line.fromHost) {
+                ++figures.commandsToSlew;
+                sentAt = line.seconds;
+                if (line.bytes == ":MS1#") break;
+            } else if (sentAt >= 0.0) {
+                exchanges.push_back((line.seconds - sentAt) * 1000.0);
+                sentAt = -1.0;
+            }
+        }
+        figures.exchangeMs = percentile(exchanges, 0.5);
+    }
+
     static bool answers(int port, Clock::time_point deadline) {
         httplib::Client probe("127.0.0.1", port);
         probe.set_connection_timeout(1, 0);
@@ -357,6 +381,8 @@ json gotoReport(const GotoFigures& figures) {
     return {{"ok", figures.problem.empty()},
             {"problem", figures.problem},
             {"latency_ms", figures.latencyMs},
+            {"commands_to_slew", figures.commandsToSlew},
+            {"exchange_ms", figures.exchangeMs},
             {"window_s", figures.windowSeconds},
             {"positions", figures.positions},
             {"statuses", figures.statuses},

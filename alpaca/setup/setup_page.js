@@ -59,7 +59,9 @@ function showState(state) {
   verdict.textContent = ready ? ready.verdict : state.readinessProblem;
   verdict.classList.toggle("good", !!ready && ready.good);
   verdict.classList.toggle("bad", !!ready && !ready.good);
-  show("mount", state.mount);
+  show("mount", state.mount || "—");
+  show("gps", state.gps || "—");
+  show("time-source", state.timeSource || "—");
   show("site", state.site
     ? degrees(state.site.latitude, "N", "S") + ", " + degrees(state.site.longitude, "E", "W")
     : state.siteProblem);

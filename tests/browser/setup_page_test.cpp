@@ -213,7 +213,8 @@ TEST_F(SetupPage, TheLightsTurnGoodToSlewWhenTheZeroIsConfirmed) {
     ASSERT_TRUE(submit("connect")["done"]);
     EXPECT_TRUE(step({{"await", "light-site"}, {"class", "on"}})["held"]);
     EXPECT_TRUE(step({{"await", "light-zero"}, {"class", "off"}})["held"]);
-    EXPECT_EQ(step({{"text", {"verdict"}}})["texts"]["verdict"], "Do Not Slew");
+    EXPECT_EQ(step({{"text", {"verdict"}}})["texts"]["verdict"],
+              "Do Not Slew: the zero position is not confirmed since the link");
 
     // The page asks first, as the dialog does; a "no" sends nothing.
     EXPECT_EQ(step({{"submit", "zero-confirm"}, {"confirm", false}})["done"], false);
