@@ -1,9 +1,12 @@
 #pragma once
 // The values a person gives the mount's features (the park position, the altitude
 // limit, the meridian treatment), read from text and checked before anything
-// reaches the mount. Each reader answers "" and fills the value, or one sentence.
+// reaches the mount. Each reader answers "" and fills the value, or one sentence
+// that repeats the typed text through shown (a caller's escaping, if any).
 #include <string>
 #include <string_view>
+
+#include "host/shown_text.h"
 
 namespace tolvane::host {
 
@@ -35,9 +38,9 @@ struct MeridianTreatment {
 std::string rangeText(DegreeRange range);
 
 std::string readParkPosition(std::string_view azimuth, std::string_view altitude,
-                             ParkPosition& position);
-std::string readAltitudeLimit(std::string_view degrees, int& limit);
+                             ParkPosition& position, ShownText shown = plainText);
+std::string readAltitudeLimit(std::string_view degrees, int& limit, ShownText shown = plainText);
 std::string readMeridianTreatment(std::string_view treatment, std::string_view degrees,
-                                  MeridianTreatment& meridian);
+                                  MeridianTreatment& meridian, ShownText shown = plainText);
 
 }  // namespace tolvane::host

@@ -46,12 +46,12 @@ std::string siteProblem(const ObservingSite& site) {
 }
 
 std::string readSite(std::string_view latitude, std::string_view eastLongitude,
-                     ObservingSite& site) {
+                     ObservingSite& site, ShownText shown) {
     ObservingSite read;
     if (!parseDegrees(latitude, read.latitude))
-        return "latitude \"" + std::string(latitude) + "\" is not a number of degrees";
+        return "latitude \"" + shown(latitude) + "\" is not a number of degrees";
     if (!parseDegrees(eastLongitude, read.eastLongitude))
-        return "longitude \"" + std::string(eastLongitude) + "\" is not a number of degrees";
+        return "longitude \"" + shown(eastLongitude) + "\" is not a number of degrees";
     std::string problem = siteProblem(read);
     if (problem.empty()) site = read;
     return problem;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/shown_text.h"
 #include "tolvane/x2/host_services.h"
 
 namespace tolvane::host {
@@ -18,7 +19,7 @@ std::string siteProblem(const ObservingSite& site);
 // Latitude and east longitude as a person types them, in decimal degrees: ""
 // and site filled, or one sentence.
 std::string readSite(std::string_view latitude, std::string_view eastLongitude,
-                     ObservingSite& site);
+                     ObservingSite& site, ShownText shown = plainText);
 
 enum class StoredSite { Stored, Missing, Invalid };
 

@@ -1,6 +1,8 @@
 #pragma once
-// Error codes of the POSIX serial port. They sit apart from the driver's own
-// codes (0, 1, 3, 203, 206, 211, 212, 215, 218), which pass them up unchanged.
+// Error codes of the POSIX serial port, and the port's own words for them. They
+// sit apart from the driver's own codes (0, 1, 3, 4, 203, 206, 211, 212, 215,
+// 218...), which pass them up unchanged.
+#include <string>
 
 namespace tolvane::host::serial_error {
 
@@ -26,8 +28,11 @@ namespace tolvane::host {
 // True for the codes above.
 bool isSerialError(int code);
 
-// One sentence for a code above, e.g. "the serial device does not exist";
-// "unknown serial port error" for any other code.
-const char* serialErrorText(int code);
+// One sentence for a code above, naming device when it is given: "the serial
+// device /dev/ttyUSB0 does not exist", else "the serial device does not
+// exist"; a failure of the line in use names step ("went away during the
+// position query"). "unknown serial port error" for any other code.
+std::string serialErrorText(int code, const std::string& device = "",
+                            const std::string& step = "");
 
 }  // namespace tolvane::host

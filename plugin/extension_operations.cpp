@@ -29,6 +29,18 @@ void X2Mount::noteRefusal(int code) noexcept {
     });
 }
 
+int X2Mount::refusedUnlinked() noexcept {
+    shielded(0, [&] {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        lastRefusal_ = FailedStep{};
+        lastRefusal_.code = result::NotLinked;
+        lastRefusal_.kind = failure_kind::NotSent;
+        lastRefusalWhileParked_ = false;
+        return 0;
+    });
+    return result::NotLinked;
+}
+
 int X2Mount::pushClockNow() {
     const auto note = [this](const char* text) { log(text); };
     return passedThrough([&] { return pushClock(controller, facade_.get(), nullptr, note); });

@@ -10,7 +10,7 @@ namespace tolvane {
 
 template <typename Operation>
 int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
-    if (!linked) return result::NotLinked;
+    if (!linked) return refusedUnlinked();
     return shielded(result::CommandFailed, [&] {
         IoLock lock(ioMutex_.get());
         controller.forgetFailedStep();
@@ -24,7 +24,7 @@ int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
 
 template <typename Operation>
 int X2Mount::passedThrough(Operation&& operation) noexcept {
-    if (!linked) return result::NotLinked;
+    if (!linked) return refusedUnlinked();
     return shielded(result::CommandFailed, [&] {
         IoLock lock(ioMutex_.get());
         controller.forgetFailedStep();
@@ -36,7 +36,10 @@ int X2Mount::passedThrough(Operation&& operation) noexcept {
 
 template <typename Operation>
 bool X2Mount::guardedAnswer(Operation&& operation) noexcept {
-    if (!linked) return false;
+    if (!linked) {
+        refusedUnlinked();
+        return false;
+    }
     return shielded(false, [&] {
         IoLock lock(ioMutex_.get());
         controller.forgetFailedStep();

@@ -186,6 +186,8 @@ private:
     int passedThrough(Operation&& operation) noexcept;
     // After a guarded operation: the failed step the controller recorded, if any.
     void noteRefusal(int code) noexcept;
+    // NotLinked, recorded as the plug-in's own refusal.
+    int refusedUnlinked() noexcept;
     void log(const char* text) noexcept;
     // What the dialogs may reach of this driver.
     dialog::DialogContext dialogContext();

@@ -1,7 +1,9 @@
 #pragma once
-// A time-stamped record of both directions of the line, one line per transfer.
+// A time-stamped record of both directions of the line: one line per command the
+// host sent, per reply, per event, each with the UTC time it happened.
 #include "sim/sim_clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -21,11 +23,16 @@ public:
     bool enabled() const { return file_ != nullptr; }
     // Why the file given could not be opened; "" when it was, or none was given.
     const std::string& openError() const { return openError_; }
-    // "  12.345678 host> :GLS#" or "mount<"; bytes outside printable ASCII as \xNN.
+    // "2026-12-21T07:40:12.345678Z host>  :GLS#" or "mount< "; bytes outside
+    // printable ASCII as \xNN. sinceStart counts from the log's making.
     void record(SimTime sinceStart, bool fromHost, std::string_view bytes,
                 std::string_view note = {});
 
 private:
+    void writeLine(double unixSeconds, bool fromHost, std::string_view bytes,
+                   std::string_view note);
+
+    const std::chrono::system_clock::time_point madeAt_ = std::chrono::system_clock::now();
     std::mutex mutex_;
     std::FILE* file_ = nullptr;
     std::string openError_;
@@ -37,7 +44,7 @@ std::string printableBytes(std::string_view bytes);
 // One line of a wire log read back: the bytes as printed, "" on a line that
 // carries only a note.
 struct WireLogLine {
-    double seconds = 0.0;
+    double seconds = 0.0;  // since 1970, UTC
     bool fromHost = false;
     std::string bytes;
 };

@@ -125,10 +125,7 @@ TEST_F(TolvaneOnSim, AStopTheMountDoesNotAnswerSaysTheMountMayStillBeMoving) {
     const std::string last = lastLine(ended.error);
     EXPECT_EQ(last,
               "tolvane: the goto was ended by SIGTERM, and the stop failed: the mount did not "
-              "answer the stop in time on " +
-                  device_ +
-                  " (its reply was missing or cut short); "
-                  "the mount may still be moving");
+              "answer the stop in time; the mount may still be moving");
 }
 
 TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
@@ -150,9 +147,8 @@ TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(lastLine(slew.error),
-              "tolvane: the goto could not be followed: the mount's answer to the goto on " +
-                  device_ +
-                  " was garbled (line noise, or a late reply); the mount acknowledged the stop");
+              "tolvane: the goto could not be followed: the mount's answer to the position query "
+              "was garbled (line noise, or a late reply); the mount acknowledged the stop");
     const std::string sent = hostBytes();
     const std::size_t slewed = sent.find(":MS1#");
     ASSERT_NE(slewed, std::string::npos) << sent;

@@ -13,15 +13,15 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
         const char* sent;    // in the host's bytes afterwards
         const char* output;  // in the output
     } cases[] = {
-        {{"altitude-limit", "10"}, ":SAL+10#", "altitude_limit_degrees: 10"},
-        {{"meridian", "flip", "12"}, ":SMT112#", "meridian_treatment:    flip"},
+        {{"altitude-limit", "10"}, ":SAL+10#", "altitude limit degrees: 10"},
+        {{"meridian", "flip", "12"}, ":SMT112#", "meridian treatment:    flip"},
         {{"park-position", "90", "30"},
          ":SPA032400000#:SPH10800000#",
-         "park_azimuth_degrees:  90.0000"},
-        {{"zero", "search"}, ":MSH#", "zero_search_started: yes"},
-        {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats_position_started: yes"},
+         "park azimuth degrees:  90.0000"},
+        {{"zero", "search"}, ":MSH#", "zero search started: yes"},
+        {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats position started: yes"},
         {{"readiness"}, ":GUT#", "verdict:                 Do Not Slew"},
-        {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site_sent: yes"},
+        {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site sent: yes"},
     };
     for (const auto& c : cases) {
         const ChildProcess::Ending ending = tolvane(c.words);

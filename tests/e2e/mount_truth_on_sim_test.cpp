@@ -7,29 +7,27 @@ namespace {
 
 TEST_F(TolvaneOnSim, RefusalsAndGarbledRepliesEndWithASentence) {
     const std::string GarbledStatus =
-        "the mount's answer to the status query on {port} was garbled (line noise, or a late "
-        "reply)";
+        "the mount's answer to the status query was garbled (line noise, or a late reply)";
     const struct {
         std::vector<std::string> fault;
         std::vector<std::string> words;
         std::string sentence;  // after "tolvane: "; {port} is the simulator's device
     } cases[] = {
         {{"refuse@:CM#"}, {"sync", "02h00m00s", "+60d00m00s"}, "the mount refused the sync"},
-        {{"refuse@:SRA"}, {"goto", "02h00m00s", "+60d00m00s"}, "the mount refused the goto target"},
-        {{"refuse@:Q#"}, {"abort"}, "the mount refused the abort"},
-        {{"refuse@:RT1#"}, {"track", "lunar"}, "the mount refused the tracking change"},
-        {{"refuse@:ST1#"}, {"track", "lunar"}, "the mount refused the tracking change"},
+        {{"refuse@:SRA"}, {"goto", "02h00m00s", "+60d00m00s"}, "the mount refused the target's right ascension"},
+        {{"refuse@:Q#"}, {"abort"}, "the mount refused the stop"},
+        {{"refuse@:RT1#"}, {"track", "lunar"}, "the mount refused the tracking rate"},
+        {{"refuse@:ST1#"}, {"track", "lunar"}, "the mount refused the tracking start"},
         {{"refuse@:SLO"},
          {"--push-time-site", "--site", "51.48", "0", "info"},
-         "the mount refused the longitude of the site push"},
-        {{"refuse@:SR"}, {"jog", "e", "8x", "0.2"}, "the mount refused the jog"},
+         "the mount refused the site's longitude"},
+        {{"refuse@:SR"}, {"jog", "e", "8x", "0.2"}, "the mount refused the jog speed"},
         {{"silence@:SR"},
          {"jog", "e", "8x", "0.2"},
-         "the mount did not answer the jog in time on {port} (its reply was missing or cut short)"},
+         "the mount did not answer the jog speed in time"},
         {{"garbage@:GEP#"},
          {"status"},
-         "the mount's answer to the position query on {port} was garbled (line noise, or a late "
-         "reply)"},
+         "the mount's answer to the position query was garbled (line noise, or a late reply)"},
         // Not a mount without a site, nor one that is not parked.
         {{"garbage@:GLS#"}, {"status"}, GarbledStatus},
         {{"garbage@:GLS#"}, {"goto", "02h00m00s", "+60d00m00s"}, GarbledStatus},

@@ -31,6 +31,9 @@ protected:
         ASSERT_TRUE(sim_->started());
         device_ = sim_->firstLine(5s);
         ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";
+        startShell();
+    }
+    void startShell() {
         shell_ = std::make_unique<TerminalChild>(
             std::vector<std::string>{TOLVANE_PROGRAM, "--settings", folder_ + "/settings.ini",
                                      "--port", device_, "shell"},
@@ -61,13 +64,10 @@ protected:
 };
 
 TEST_F(ShellOnTerminal, CompletesSubcommandsRecallsLinesAndEndsOnCtrlDOnAFreshLine) {
-    // Tab completes the subcommand and, a level down, the tracking rate.
-    shell_->type("inf\t");
-    ASSERT_TRUE(shell_->await("info ", Within)) << shell_->screen();
-    typeLine("\r");
-    shell_->type("tr\tlu\t");
-    ASSERT_TRUE(shell_->await("track lunar ", Within)) << shell_->screen();
-    typeLine("\r");
+    // Tab completes the subcommand and, a level down, the tracking rate: the lines run.
+    typeLine("inf\t\r");
+    EXPECT_EQ(count(shell_->screen(), "model:"), 1u) << shell_->screen();
+    typeLine("tr\tlu\t\r");
     EXPECT_NE(shell_->screen().find("tracking rate: lunar"), std::string::npos) << shell_->screen();
     // Up twice recalls info.
     typeLine("\x1b[A\x1b[A\r");
@@ -82,9 +82,11 @@ TEST_F(ShellOnTerminal, CompletesSubcommandsRecallsLinesAndEndsOnCtrlDOnAFreshLi
     EXPECT_NE(after.find("\r\n"), std::string::npos) << "no fresh line after Ctrl-D: " << after;
     EXPECT_EQ(after.find(Prompt), std::string::npos) << after;
 
-    // The next session finds the lines again.
-    EXPECT_EQ(fileText(folder_ + "/tolvane/shell_history").find("info"), 0u);
-    EXPECT_NE(fileText(folder_ + "/tolvane/shell_history").find("track lunar"), std::string::npos);
+    // The next session finds the lines again: Up twice is the track line.
+    startShell();
+    typeLine("\x1b[A\x1b[A\r");
+    EXPECT_NE(shell_->screen().find("tracking rate: lunar"), std::string::npos) << shell_->screen();
+    EXPECT_EQ(shell_->screen().find("model:"), std::string::npos) << shell_->screen();
 }
 
 TEST_F(ShellOnTerminal, CtrlCClearsTheLineAndNothingOfItRuns) {

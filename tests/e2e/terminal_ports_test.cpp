@@ -58,7 +58,7 @@ TEST_F(TolvaneOnSim, AnotherTerminalIsLeftInTheModesItHad) {
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(ended.error,
-              "tolvane: no mount answered on " + device_ + " at 115200 or 9600 baud\n");
+              "tolvane: no mount answered at 115200 or 9600 baud on " + device_ + "\n");
     expectSameModes(found, stray.modes());
 }
 

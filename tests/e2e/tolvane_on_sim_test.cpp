@@ -42,7 +42,7 @@ TEST_F(TolvaneOnSim, NoMountAnsweringIsOneSentence) {
     const auto info = tolvane({"info"});
     ASSERT_TRUE(info.exited);
     EXPECT_EQ(info.exitCode, 1);
-    EXPECT_EQ(info.error, "tolvane: no mount answered on " + device_ + " at 115200 or 9600 baud\n");
+    EXPECT_EQ(info.error, "tolvane: no mount answered at 115200 or 9600 baud on " + device_ + "\n");
 }
 
 TEST_F(TolvaneOnSim, FollowsAGotoToItsEnd) {
@@ -255,11 +255,11 @@ TEST_F(TolvaneOnSim, TheSettingsDialogWithoutADisplayIsOneSentence) {
 #endif
 }
 
-TEST_F(TolvaneOnSim, AMissingPortIsOneSentence) {
+TEST_F(TolvaneOnSim, AMissingPortIsOneSentenceAndTheLineFailing) {
     device_ = "/dev/does-not-exist";
     const auto refused = tolvane({"info"});
     ASSERT_TRUE(refused.exited);
-    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.error, "tolvane: the serial device /dev/does-not-exist does not exist\n");
 }
 
@@ -277,11 +277,11 @@ TEST_F(TolvaneOnSim, APortThatVanishesDuringAGotoEndsItWithoutAHang) {
     // The goto can no longer be followed: the stop is tried, and its failure said.
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto could not be followed: the serial device " + device_ +
-                  " went away during the goto (unplugged or closed), and the stop failed: the "
-                  "serial device " +
+                  " went away during the position query (unplugged, or closed by the other "
+                  "end), and the stop failed: the serial device " +
                   device_ +
-                  " went away during the stop (unplugged or closed); the mount may "
-                  "still be moving")
+                  " went away during the stop (unplugged, or closed by the other end); the "
+                  "mount may still be moving")
         << ended.error;
 }
 

@@ -66,13 +66,18 @@ bool loadedQt(const std::string& loaderLog) {
            loaderLog.find("/libQt6") != std::string::npos;
 }
 
-TEST_F(TolvaneStartUp, OnlyTheSettingsSubcommandLoadsQt) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"info"}, {"status"}, {"goto", "--help"}}) {
+TEST_F(TolvaneStartUp, OnlyTheSettingsSubcommandLoadsQtAndNoneLoadsGnuReadline) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--help"},
+                                                      {"info"},
+                                                      {"status"},
+                                                      {"goto", "--help"},
+                                                      {"shell"}}) {
         const auto run = tolvane({"LD_DEBUG=files"}, arguments);
         ASSERT_TRUE(run.exited) << arguments[0];
         EXPECT_EQ(run.exitCode, 0) << arguments[0];
         EXPECT_FALSE(loadedQt(run.error)) << arguments[0];
+        // GPL: a binary we ship must not take it in.
+        EXPECT_EQ(run.error.find("libreadline"), std::string::npos) << arguments[0];
         EXPECT_NE(run.error.find("file="), std::string::npos) << "the loader logged nothing";
     }
 #if defined(TOLVANE_WITH_QT)

@@ -239,7 +239,24 @@ TEST(SerialErrors, EveryCodeHasItsOwnSentenceApartFromTheDriversCodes) {
         EXPECT_EQ(std::string::npos, seen.find("|" + text + "|")) << text;
         seen += "|" + text + "|";
     }
-    EXPECT_STREQ("unknown serial port error", serialErrorText(206));
+    EXPECT_EQ("unknown serial port error", serialErrorText(206));
+}
+
+TEST(SerialErrors, NameTheDeviceWhenGivenIt) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {serial_error::NoSuchDevice, "the serial device /dev/ttyUSB0 does not exist"},
+        {serial_error::PermissionDenied,
+         "permission denied on the serial device /dev/ttyUSB0: join the dialout group (sudo "
+         "usermod -aG dialout $USER) and log in again"},
+        {serial_error::NotATerminal, "/dev/ttyUSB0 is not a serial device"},
+        {serial_error::PortVanished,
+         "the serial device /dev/ttyUSB0 went away (unplugged, or closed by the other end)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(serialErrorText(c.code, "/dev/ttyUSB0"), c.text);
+    EXPECT_EQ(serialErrorText(serial_error::NotATerminal), "the path is not a serial device");
 }
 
 }  // namespace

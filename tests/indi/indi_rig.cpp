@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
 }
 
 IndiRig::~IndiRig() {
+    if (listener_ >= 0) ::close(listener_);
     server_.reset();
     simulator_.reset();
     if (!folder_.empty() && std::getenv("TOLVANE_KEEP_INDI_FOLDERS") == nullptr)
@@ -175,6 +177,59 @@ bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(20ms);
     }
+}
+
+namespace {
+
+std::string unescapedXml(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (std::size_t at = text.find(entity); at != std::string::npos;
+             at = text.find(entity, at + 1))
+            text.replace(at, std::strlen(entity), character);
+    return text;
+}
+
+}  // namespace
+
+void IndiRig::listenToMessages() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(portText_)));
+    const std::string hello = "<getProperties version='1.7' device='" + std::string(Device) + "'/>";
+    if (::connect(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::write(listener_, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size())) {
+        ::close(listener_);
+        listener_ = -1;
+    }
+}
+
+bool IndiRig::awaitMessage(const std::string& text, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    constexpr char Attribute[] = " message=\"";
+    while (messages_.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (listener_ < 0 || left.count() <= 0) return false;
+        pollfd watched{listener_, POLLIN, 0};
+        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
+        char bytes[4096];
+        const ssize_t count = ::read(listener_, bytes, sizeof bytes);
+        if (count <= 0) return false;
+        received_.append(bytes, static_cast<std::size_t>(count));
+        for (std::size_t at = received_.find(Attribute); at != std::string::npos;
+             at = received_.find(Attribute)) {
+            const std::size_t start = at + std::strlen(Attribute);
+            const std::size_t end = received_.find('"', start);
+            if (end == std::string::npos) break;
+            messages_ += unescapedXml(received_.substr(start, end - start)) + "\n";
+            received_.erase(0, end + 1);
+        }
+    }
+    return true;
 }
 
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }

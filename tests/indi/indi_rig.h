@@ -52,6 +52,13 @@ public:
     bool awaitCommand(std::size_t mark, const std::string& text,
                       std::chrono::milliseconds within = 5s) const;
 
+    // From now on the driver's messages (its log) are kept.
+    void listenToMessages();
+    // Waits until a message kept holds text; true when one does.
+    bool awaitMessage(const std::string& text, std::chrono::milliseconds within = 10s);
+    // The messages kept so far, one a line, as a person reads them.
+    const std::string& messages() const { return messages_; }
+
     void signalSimulator(int signal);
     const std::string& folder() const { return folder_; }
     std::string serverErrors();
@@ -64,6 +71,9 @@ private:
     std::string devicePath_;
     std::unique_ptr<e2e::ChildProcess> simulator_;
     std::unique_ptr<e2e::ChildProcess> server_;
+    int listener_ = -1;
+    std::string received_;  // the XML since the last whole message
+    std::string messages_;
 };
 
 // Every command is a poll.

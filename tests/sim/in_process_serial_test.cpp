@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -193,9 +194,12 @@ TEST(InProcessSerial, PreWriteDropsWhatHasArrived) {
     EXPECT_EQ(rig.mount->nextArrival(), std::nullopt);
 }
 
-TEST(InProcessSerial, WireLogRecordsBothDirectionsWithTimes) {
+TEST(InProcessSerial, WireLogRecordsEachCommandOnItsLineWithItsUtcTime) {
     const std::string path = ::testing::TempDir() + "sim_wire_log.txt";
     std::remove(path.c_str());
+    const double before = std::chrono::duration<double>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     {
         SimOptions options = fixtureOptions();
         options.wireLogPath = path;
@@ -204,15 +208,34 @@ TEST(InProcessSerial, WireLogRecordsBothDirectionsWithTimes) {
         rig.reply(":GAL#", 4);
         rig.advance(0.25);
         rig.reply(":GEP#", 21);
+        // Two commands written at once, and the head of a third.
+        int length = 13;
+        int written = 0;
+        ASSERT_EQ(rig.serial.write(":GLS#:GAL#:GE", length, written), 0);
     }
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     const std::string log = text.str();
-    EXPECT_NE(log.find("    0.000000 host>  :GAL#\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("    0.000000 mount< +00#\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("    0.250000 host>  :GEP#\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("    0.250000 mount<   -- fault: silence\n"), std::string::npos) << log;
+    std::istringstream lines(log);
+    const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z (host> |mount<) .*)");
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+    EXPECT_NE(log.find("Z host>  :GAL#\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Z mount< +00#\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Z mount<   -- fault: silence\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Z host>  :GLS#\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Z host>  :GAL#\n", log.find(":GLS#")), std::string::npos) << log;
+    EXPECT_NE(log.find("Z host>  :GE\n"), std::string::npos) << log;
+
+    std::vector<WireLogLine> sent;
+    for (const WireLogLine& line : readWireLog(path))
+        if (line.fromHost && !line.bytes.empty()) sent.push_back(line);
+    ASSERT_EQ(sent.size(), 5u) << log;
+    EXPECT_EQ(sent[0].bytes, ":GAL#");
+    EXPECT_NEAR(sent[0].seconds, before, 5.0);
+    EXPECT_EQ(sent[1].bytes, ":GEP#");
+    EXPECT_NEAR(sent[1].seconds - sent[0].seconds, 0.25, 1e-5);
 }
 
 }  // namespace

@@ -5,12 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "protocol/mount_controller.h"
 #include "tools/tolvane/argument_checks.h"
 
 namespace tolvane::cli {
 namespace {
 
-const std::vector<std::string> DriverRates{"1x", "2x", "8x", "16x", "64x", "128x", "256x"};
+std::vector<std::string> driverRates() {
+    const MountController controller;
+    return {std::begin(controller.jogRateNames), std::end(controller.jogRateNames)};
+}
+const std::vector<std::string> DriverRates = driverRates();
+
+// Help and Tab offer the rates the driver takes.
+TEST(JogRates, TheCommandNamesTheDriversRates) { EXPECT_EQ(JogRateNames, DriverRates); }
 
 struct RateCase {
     const char* text;

@@ -16,7 +16,7 @@
 namespace tolvane::cli {
 namespace {
 
-ParsedCommandLine parsed(std::initializer_list<const char*> words) {
+ParsedCommandLine parsed(const std::vector<const char*>& words) {
     std::vector<const char*> argv{"tolvane"};
     argv.insert(argv.end(), words.begin(), words.end());
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"--time-limit", "-1", "park"}, "--time-limit -1 must be above 0 minutes"},
         RefusedLine{{"--time-limit", "1441", "park"},
                     "--time-limit 1441 is longer than the 1440 minutes allowed"},
-        RefusedLine{{"--port", "/dev/does-not-exist", "info"},
-                    "the serial device /dev/does-not-exist does not exist"},
         RefusedLine{{"--port", "", "info"}, "--port needs a device path, such as /dev/ttyUSB0"},
         RefusedLine{{"track", "backwards"},
                     "\"backwards\" is not a subcommand of track (tolvane track --help lists them)"},
@@ -163,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"bogus"}, "\"bogus\" is not a subcommand (tolvane --help lists them)"},
         RefusedLine{{"goto", "5"}, "DEC is required"},
         RefusedLine{{"park", "now"}, "the following argument was not expected: now"},
+        RefusedLine{{"info", "a", "c", "b"}, "the following arguments were not expected: a c b"},
+        RefusedLine{{"info", "a\x1b[2J"}, "the following argument was not expected: a\\x1b[2J"},
+        RefusedLine{{"meridian", "\x07", "1"}, "meridian takes stop or flip, not \"\\x07\""},
         RefusedLine{{"--utc-offset", "+15", "info"},
                     "--utc-offset +15 is not a number of hours from -12 to +14"},
         RefusedLine{{"--daylight-saving", "maybe", "info"},
@@ -175,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"--sim", "--port", "/dev/null", "info"},
                     "--port and --sim both choose the mount: give one of them"},
         RefusedLine{{}, "a subcommand is required (tolvane --help lists them)"}));
+
+TEST(CommandLine, APortThatIsNotThereIsTheLineFailing) {
+    const ParsedCommandLine line = parsed({"--port", "/dev/does-not-exist", "info"});
+    EXPECT_EQ(line.problem, "the serial device /dev/does-not-exist does not exist");
+    EXPECT_EQ(line.exitCode, exit_code::Failed);
+}
+
+TEST(CommandLine, TheLastOfVerboseAndQuietCounts) {
+    const struct {
+        std::vector<const char*> words;
+        Verbosity verbosity;
+    } cases[] = {
+        {{"-q", "-v", "info"}, Verbosity::Verbose},
+        {{"-v", "-q", "info"}, Verbosity::Quiet},
+        {{"-q", "info", "-v"}, Verbosity::Verbose},
+        {{"--verbose", "info", "--quiet"}, Verbosity::Quiet},
+        {{"info"}, Verbosity::Normal},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parsed(c.words).request.link.verbosity, c.verbosity) << c.words[0];
+}
 
 TEST(CommandLine, HelpShowsTheSettingsFileWhereItReallyIs) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");

@@ -33,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAngle{" 6h ", 6.0},
                     // As planetarium programs print it.
                     GoodAngle{"5h35m17.3s", 5.0 + 35.0 / 60 + 17.3 / 3600},
-                    GoodAngle{"05h 35m 17.3s", 5.0 + 35.0 / 60 + 17.3 / 3600}));
+                    GoodAngle{"05h 35m 17.3s", 5.0 + 35.0 / 60 + 17.3 / 3600},
+                    GoodAngle{"05 35 17", 5.0 + 35.0 / 60 + 17.0 / 3600},
+                    GoodAngle{"5  35", 5.0 + 35.0 / 60},
+                    GoodAngle{"05H35M17S", 5.0 + 35.0 / 60 + 17.0 / 3600}));
 
 class DeclinationRead : public testing::TestWithParam<GoodAngle> {};
 
@@ -57,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodAngle{"−5° 23′ 28.5″", -(5.0 + 23.0 / 60 + 28.5 / 3600)},
                     GoodAngle{"+41°16'09''", 41.0 + 16.0 / 60 + 9.0 / 3600},
                     GoodAngle{"-5°23′", -(5.0 + 23.0 / 60)}, GoodAngle{"90", 90.0},
-                    GoodAngle{"-90:00:00", -90.0}, GoodAngle{"-0", 0.0}));
+                    GoodAngle{"-90:00:00", -90.0}, GoodAngle{"-0", 0.0},
+                    GoodAngle{"-05 23 28", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
+                    GoodAngle{"-5º23′28″", -(5.0 + 23.0 / 60 + 28.0 / 3600)},
+                    GoodAngle{"-05D23M28S", -(5.0 + 23.0 / 60 + 28.0 / 3600)}));
 
 struct BadAngle {
     bool rightAscension;
@@ -86,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadAngle{true, "25h", "RA 25h is outside 0…24 hours"},
         BadAngle{true, "-1", "RA -1 is outside 0…24 hours"},
         BadAngle{true, "05h61m", "RA 05h61m has a minutes or seconds field of 60 or more"},
+        BadAngle{true, "1 2 3 4",
+                 "RA \"1 2 3 4\" is not readable: write it as 05h35m17s, 05:35:17 or 5.588 (hours)"},
+        // What the person typed comes back escaped, and cut.
+        BadAngle{true, "\x1b[2J",
+                 "RA \"\\x1b[2J\" is not readable: write it as 05h35m17s, 05:35:17 or 5.588 "
+                 "(hours)"},
+        BadAngle{true,
+                 "0123456789012345678901234567890123456789012345678901234567890123456789",
+                 "RA \"012345678901234567890123456789012345678901234567890123456789…\" is not "
+                 "readable: write it as 05h35m17s, 05:35:17 or 5.588 (hours)"},
         BadAngle{false, "10:20:60", "Dec 10:20:60 has a minutes or seconds field of 60 or more"},
         BadAngle{true, "", "RA is missing: write it as 05h35m17s, 05:35:17 or 5.588 (hours)"},
         BadAngle{true, "5h35x",

@@ -20,8 +20,8 @@ TEST(TrackingRateNames, OneNameForEachReportedRate) {
         {true, 0.5490149, "lunar", "lunar"},
         {true, 0.0410681, "solar", "solar"},
         {true, 1.0, "custom", "custom"},
-        {false, 15.0410681, "none", "off"},
-        {false, 0.0, "none", "off"},
+        {false, 15.0410681, "off", "off"},
+        {false, 0.0, "off", "off"},
     };
     for (const RateCase& rate : cases) {
         const TrackingRateName name = trackingRateName(rate.tracking, rate.raShortfall);

@@ -42,13 +42,43 @@ TEST(WordCompletion, OffersWhatTheParserTakesAtEachPlace) {
     }
 }
 
-TEST(WordCompletion, TheShellOffersItsSubcommandsButNotTheProgramsOwn) {
-    const Words top = shellLineCompletions({}, "");
-    EXPECT_NE(std::find(top.begin(), top.end(), "goto"), top.end());
-    EXPECT_EQ(std::find(top.begin(), top.end(), "shell"), top.end());
-    EXPECT_EQ(std::find(top.begin(), top.end(), "demo"), top.end());
+TEST(WordCompletion, TheShellOffersEverySubcommandButShellAndDemo) {
+    Words program = commandLineCompletions({}, "");
+    program.erase(std::remove_if(program.begin(), program.end(),
+                                 [](const std::string& word) {
+                                     return word == "shell" || word == "demo";
+                                 }),
+                  program.end());
+    EXPECT_GT(program.size(), 15u);
+    EXPECT_EQ(shellLineCompletions({}, ""), program);
     EXPECT_EQ(shellLineCompletions({"track"}, "k"), Words{"king"});
     EXPECT_EQ(shellLineCompletions({}, "--p"), Words{});
+}
+
+TEST(WordCompletion, OffersTheWordsAValueMayBe) {
+    const struct {
+        Words before;
+        std::string prefix;
+        Words expected;
+    } cases[] = {
+        {{"config", "set"}, "", {"port", "push-time-site", "site"}},
+        {{"config", "unset"}, "p", {"port", "push-time-site"}},
+        {{"config", "set", "push-time-site"}, "", {"off", "on"}},
+        {{"config", "set", "port"}, "", {}},
+        {{"jog"}, "", {"e", "n", "s", "w"}},
+        {{"jog", "n"}, "1", {"128x", "16x", "1x"}},
+        {{"jog", "n", "16x"}, "", {}},
+        {{"meridian"}, "", {"flip", "stop"}},
+        {{"meridian", "flip"}, "", {}},
+        {{"--daylight-saving"}, "o", {"off", "on"}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& word : c.before) shown += word + " ";
+        EXPECT_EQ(commandLineCompletions(c.before, c.prefix), c.expected)
+            << shown << "|" << c.prefix;
+    }
+    EXPECT_EQ(shellLineCompletions({"jog", "e"}, "25"), Words{"256x"});
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
            "a vanished port comes back after this many milliseconds (negative: on SIGUSR2 only)")
         ->capture_default_str();
     app.add_option("--wire-log", options.wireLogPath,
-                   "log both directions of the line, time-stamped, to FILE")
+                   "log both directions of the line to FILE: each command and reply on "
+                   "its own line, with its UTC time")
         ->type_name("FILE");
     app.add_option("--latitude", mount.latitudeDegrees, "site latitude, degrees, north positive")
         ->check(CLI::Range(-90.0, 90.0))

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "host/serial_errors.h"
+#include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/own_terminal.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
@@ -34,7 +34,7 @@ std::string lowered(std::string_view text) {
     return lower;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) { return quotedEcho(text); }
 
 std::string shortDecimal(double value) {
     char text[32];
@@ -69,6 +69,12 @@ Checked<int> readJogDirection(std::string_view text) {
     return {0, "direction " + quoted(text) + " is not one of n, s, e, w"};
 }
 
+std::vector<std::string> jogDirectionWords() {
+    std::vector<std::string> words;
+    for (const DirectionName& entry : DirectionNames) words.emplace_back(entry.shortName);
+    return words;
+}
+
 Checked<int> readJogRate(std::string_view text, const std::vector<std::string>& rateNames) {
     const std::string name = lowered(text);
     for (std::size_t index = 0; index < rateNames.size(); ++index) {
@@ -90,9 +96,9 @@ Checked<double> readDuration(std::string_view text, const char* what, double lon
     if (!readDecimal(text, amount))
         return {0.0, named + quoted(text) + " is not a number of " + unit};
     if (!std::isfinite(amount) || amount <= 0.0)
-        return {0.0, named + std::string(text) + " must be above 0 " + unit};
+        return {0.0, named + echoed(text) + " must be above 0 " + unit};
     if (amount > longest)
-        return {0.0, named + std::string(text) + " is longer than the " +
+        return {0.0, named + echoed(text) + " is longer than the " +
                          std::to_string(static_cast<int>(longest)) + " " + unit + " allowed"};
     return {amount, ""};
 }
@@ -131,7 +137,7 @@ Checked<bool> readOnOff(std::string_view text) {
 
 Checked<host::ObservingSite> readSite(std::string_view latitude, std::string_view eastLongitude) {
     Checked<host::ObservingSite> checked;
-    checked.problem = host::readSite(latitude, eastLongitude, checked.value);
+    checked.problem = host::readSite(latitude, eastLongitude, checked.value, echoed);
     return checked;
 }
 
@@ -139,12 +145,17 @@ std::string portProblem(const std::string& port) {
     if (port.empty()) return "--port needs a device path, such as /dev/ttyUSB0";
     struct stat status {};
     if (::stat(port.c_str(), &status) != 0)
-        return sentenceFor(host::serial_error::NoSuchDevice, {port, "link"});
+        return host::serialErrorText(host::serial_error::NoSuchDevice, echoed(port));
     if (isOwnTerminal(status))
-        return "--port " + port +
+        return "--port " + echoed(port) +
                " is the terminal tolvane runs on, not a mount's serial line: give the mount's "
                "device (tolvane ports lists them)";
     return "";
+}
+
+bool portMissing(const std::string& port) {
+    struct stat status {};
+    return !port.empty() && ::stat(port.c_str(), &status) != 0;
 }
 
 }  // namespace tolvane::cli

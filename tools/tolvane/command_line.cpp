@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 
@@ -9,6 +10,8 @@
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
+#include "tools/tolvane/echoed_argument.h"
+#include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/word_completion.h"
 #include "tools/wrapped_help.h"
 
@@ -34,7 +37,10 @@ constexpr TrackingName TrackingNames[] = {
 
 enum class Scope { Program, ShellLine };
 
-void defineLinkOptions(CLI::App& app, Request& request) {
+constexpr char VerboseFlag[] = "-v,--verbose";
+constexpr char QuietFlag[] = "-q,--quiet";
+
+void defineLinkOptions(CLI::App& app, Request& request, ValueWords& words) {
     app.add_option("--port", request.link.port,
                    "Serial device of the mount, e.g. /dev/ttyUSB0 (tolvane ports lists them). "
                    "Without it, the stored \"PortName\" (tolvane config set port DEVICE)")
@@ -69,23 +75,31 @@ void defineLinkOptions(CLI::App& app, Request& request) {
     app.add_option("--utc-offset", request.timeZoneText,
                    "Standard offset from UTC in hours pushed to the mount (default: the system's)")
         ->type_name("HOURS");
-    app.add_option(
-           "--daylight-saving", request.daylightSavingText,
-           "Whether daylight saving is in effect, pushed to the mount (default: the system's)")
-        ->type_name("on|off");
+    words.offer(
+        app.add_option(
+               "--daylight-saving", request.daylightSavingText,
+               "Whether daylight saving is in effect, pushed to the mount (default: the system's)")
+            ->type_name("on|off"),
+        OnOffWords);
     app.add_option("--time-limit", request.timeLimitText,
                    "Minutes to follow a goto, park or unpark before giving up (default 10)")
         ->type_name("MINUTES");
-    app.add_flag_callback(
-        "-v,--verbose", [&request] { request.link.verbosity = Verbosity::Verbose; },
-        "Also show every exchange with the mount on standard error");
-    app.add_flag_callback(
-        "-q,--quiet", [&request] { request.link.verbosity = Verbosity::Quiet; },
-        "Say nothing on standard error but failures (the last of -v and -q "
-        "counts)");
+    // Read in the order given once the line is parsed: the last one counts.
+    app.add_flag(VerboseFlag, "Also show every exchange with the mount on standard error");
+    app.add_flag(QuietFlag,
+                 "Say nothing on standard error but failures (the last of -v and -q "
+                 "counts)");
 }
 
-void defineConfig(CLI::App& app, Request& request) {
+// The last of -v and -q given, in the order typed.
+void readVerbosity(const CLI::App& app, Request& request) {
+    for (const CLI::Option* option : app.parse_order()) {
+        if (option->check_name("--verbose")) request.link.verbosity = Verbosity::Verbose;
+        if (option->check_name("--quiet")) request.link.verbosity = Verbosity::Quiet;
+    }
+}
+
+void defineConfig(CLI::App& app, Request& request, ValueWords& words) {
     auto* config = app.add_subcommand(
         "config", "Show or change the stored port, site and time push; nothing reaches the mount");
     config->require_subcommand(1);
@@ -97,16 +111,25 @@ void defineConfig(CLI::App& app, Request& request) {
         "set",
         "Store one setting: port DEVICE, site LAT LON (longitude east-positive), "
         "push-time-site on|off");
-    set->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
-    set->add_option("VALUE", request.configValues, "The value (two numbers for site)")->required();
+    words.offer(set->add_option("KEY", request.configKey, "port, site or push-time-site")
+                    ->required(),
+                configKeyNames());
+    words.offer(
+        set->add_option("VALUE", request.configValues, "The value (two numbers for site)")
+            ->required(),
+        [](const std::vector<std::string>& earlier) {
+            return earlier.size() == 1 ? configValueWords(earlier[0]) : std::vector<std::string>{};
+        });
     set->callback([&request] { request.configAction = ConfigAction::Set; });
     auto* unset =
         config->add_subcommand("unset", "Forget one setting: port, site or push-time-site");
-    unset->add_option("KEY", request.configKey, "port, site or push-time-site")->required();
+    words.offer(unset->add_option("KEY", request.configKey, "port, site or push-time-site")
+                    ->required(),
+                configKeyNames());
     unset->callback([&request] { request.configAction = ConfigAction::Unset; });
 }
 
-void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
+void defineSubcommands(CLI::App& app, Request& request, Scope scope, ValueWords& words) {
     const auto chosen = [&request](Subcommand subcommand) {
         return [&request, subcommand] { request.subcommand = subcommand; };
     };
@@ -172,35 +195,42 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope) {
     app.add_subcommand("unpark", "Unpark the mount and wait until it is unparked")
         ->callback(chosen(Subcommand::Unpark));
 
+    std::string rates;
+    for (const std::string& rate : JogRateNames) rates += rate + " ";
     auto* jog = app.add_subcommand(
-        "jog",
-        "Move one axis for SECONDS: DIRECTION n|s|e|w, RATE one of 1x 2x 8x 16x 64x 128x "
-        "256x or its index 0-6");
-    jog->add_option("DIRECTION", request.directionText, "n, s, e or w")->required();
-    jog->add_option("RATE", request.jogRateText, "Rate name or index")->required();
+        "jog", "Move one axis for SECONDS: DIRECTION n|s|e|w, RATE one of " + rates +
+                   "or its index 0-" + std::to_string(JogRateNames.size() - 1));
+    words.offer(jog->add_option("DIRECTION", request.directionText, "n, s, e or w")->required(),
+                jogDirectionWords());
+    words.offer(jog->add_option("RATE", request.jogRateText, "Rate name or index")->required(),
+                JogRateNames);
     jog->add_option("SECONDS", request.jogSecondsText, "How long, in seconds")->required();
     jog->callback(chosen(Subcommand::Jog));
 
     app.add_subcommand("settings", "Open the driver's settings dialog (needs Qt and a display)")
         ->callback(chosen(Subcommand::Settings));
+    defineConfig(app, request, words);
+    defineMountFeatureSubcommands(app, request, words);
+    app.add_subcommand("ports", "List the serial devices, with their /dev/serial/by-id/ names")
+        ->callback(chosen(Subcommand::Ports));
+    // The shell's lines are every subcommand but these two.
     if (scope == Scope::ShellLine) return;
     app.add_subcommand("shell", "An interactive prompt that keeps the link open")
         ->callback(chosen(Subcommand::Shell));
     app.add_subcommand("demo",
                        "A short tour against the built-in simulator (or --port, when given)")
         ->callback(chosen(Subcommand::Demo));
-    defineConfig(app, request);
-    defineMountFeatureSubcommands(app, request);
-    app.add_subcommand("ports", "List the serial devices, with their /dev/serial/by-id/ names")
-        ->callback(chosen(Subcommand::Ports));
 }
 
-// Reads every argument a subcommand needs; the first problem wins.
-std::string checkedRequest(Request& request) {
+// Reads every argument a subcommand needs; the first problem wins. A port that is
+// not there is the line failing, not the argument: exitCode says which.
+std::string checkedRequest(Request& request, int& exitCode) {
+    exitCode = exit_code::BadUsage;
     if (request.link.portGiven && request.link.simulator)
         return "--port and --sim both choose the mount: give one of them";
     if (request.link.portGiven) {
         const std::string problem = portProblem(request.link.port);
+        if (portMissing(request.link.port)) exitCode = exit_code::Failed;
         if (!problem.empty()) return problem;
     }
     if (!request.siteLatitudeText.empty() || !request.siteLongitudeText.empty()) {
@@ -217,7 +247,7 @@ std::string checkedRequest(Request& request) {
     if (!request.timeZoneText.empty()) {
         const auto hours = readRate(request.timeZoneText, "--utc-offset");
         if (!hours.ok() || hours.value < -12.0 || hours.value > 14.0)
-            return "--utc-offset " + request.timeZoneText +
+            return "--utc-offset " + echoed(request.timeZoneText) +
                    " is not a number of hours from -12 to +14";
         request.link.timeZoneHours = hours.value;
     }
@@ -252,7 +282,7 @@ std::string checkedRequest(Request& request) {
         request.raRate = ra.value;
         request.decRate = dec.value;
         if (dec.value != 0.0)
-            return "Dec rate " + request.decRateText +
+            return "Dec rate " + echoed(request.decRateText) +
                    " cannot be set: the mount tracks in RA only (give 0)";
         return customRateProblem(ra.value);
     }
@@ -303,16 +333,40 @@ std::string missingSubcommandProblem(const CLI::App& app, const std::string& pro
     const std::string help = asked.empty() ? "help lists them" : asked + " --help lists them";
     for (const std::string& word : app.remaining(true)) {
         if (word.empty() || word[0] == '-') continue;
-        return "\"" + word + "\" is not a subcommand" + (path.empty() ? "" : " of " + path) + " (" +
+        return quotedEcho(word) + " is not a subcommand" + (path.empty() ? "" : " of " + path) + " (" +
                help + ")";
     }
     return problem + " (" + help + ")";
 }
 
+// CLI11 lists the words it did not expect last first: in the order typed, and echoed.
+std::string unexpectedWordsProblem(const CLI::App& app, const std::vector<std::string>& reversed) {
+    std::vector<std::string> left = app.remaining(true);
+    std::vector<std::string> inOrder;
+    for (auto word = reversed.rbegin(); word != reversed.rend(); ++word) {
+        const auto found = std::find(left.begin(), left.end(), *word);
+        if (found == left.end()) continue;
+        inOrder.push_back(*word);
+        left.erase(found);
+    }
+    inOrder.insert(inOrder.end(), left.begin(), left.end());
+    std::string list;
+    for (const std::string& word : inOrder) list += (list.empty() ? "" : " ") + echoed(word);
+    return std::string(inOrder.size() == 1 ? "the following argument was not expected: "
+                                           : "the following arguments were not expected: ") +
+           list;
+}
+
 // Parses args (reversed, as CLI11 takes them) into parsed.request.
 void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedCommandLine& parsed) {
+    const std::vector<std::string> typed = reversedArgs;
     try {
         app.parse(reversedArgs);
+        readVerbosity(app, parsed.request);
+    } catch (const CLI::ExtrasError&) {
+        parsed.problem = unexpectedWordsProblem(app, typed);
+        parsed.exitCode = exit_code::BadUsage;
+        return;
     } catch (const CLI::CallForHelp& help) {
         std::ostringstream text;
         std::ostringstream ignored;
@@ -329,12 +383,13 @@ void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedComma
         parsed.exitCode = exit_code::BadUsage;
         return;
     }
-    parsed.problem = checkedRequest(parsed.request);
-    if (!parsed.problem.empty()) parsed.exitCode = exit_code::BadUsage;
+    int exitCode = exit_code::Done;
+    parsed.problem = checkedRequest(parsed.request, exitCode);
+    if (!parsed.problem.empty()) parsed.exitCode = exitCode;
 }
 
 // The program's options and subcommands, read into parsed.request.
-void defineProgram(CLI::App& app, ParsedCommandLine& parsed) {
+void defineProgram(CLI::App& app, ParsedCommandLine& parsed, ValueWords& words) {
     app.fallthrough();
     app.require_subcommand(1);
     app.formatter(std::make_shared<WrappedHelp>());
@@ -346,17 +401,17 @@ void defineProgram(CLI::App& app, ParsedCommandLine& parsed) {
         "Exit codes: 0 done; 1 the mount or the line failed; 2 an argument was refused "
         "(nothing reached the mount); 128+N ended by signal N (130 for Ctrl-C), the mount "
         "told to stop first.");
-    defineLinkOptions(app, parsed.request);
+    defineLinkOptions(app, parsed.request, words);
     app.add_flag("--json", parsed.request.json,
                  "Print results, and failures, as one JSON object per line on standard output");
-    defineSubcommands(app, parsed.request, Scope::Program);
+    defineSubcommands(app, parsed.request, Scope::Program, words);
 }
 
 // A shell line's subcommands.
-void defineShellLine(CLI::App& app, ParsedCommandLine& parsed) {
+void defineShellLine(CLI::App& app, ParsedCommandLine& parsed, ValueWords& words) {
     app.formatter(std::make_shared<WrappedHelp>());
     app.require_subcommand(1);
-    defineSubcommands(app, parsed.request, Scope::ShellLine);
+    defineSubcommands(app, parsed.request, Scope::ShellLine, words);
 }
 
 constexpr char ProgramDescription[] = "Drives a Tolvane mount through the Tolvane plug-in.";
@@ -367,7 +422,8 @@ constexpr char ShellDescription[] = "Subcommands of the shell; also help, reconn
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine parsed;
     CLI::App app{ProgramDescription, "tolvane"};
-    defineProgram(app, parsed);
+    ValueWords unused;
+    defineProgram(app, parsed, unused);
 
     std::vector<std::string> reversed;
     for (int index = argc - 1; index > 0; --index) reversed.emplace_back(argv[index]);
@@ -378,7 +434,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 ParsedCommandLine parseShellLine(const std::vector<std::string>& words, const Request& run) {
     ParsedCommandLine parsed;
     CLI::App app{ShellDescription, ""};
-    defineShellLine(app, parsed);
+    ValueWords unused;
+    defineShellLine(app, parsed, unused);
     parseInto(app, std::vector<std::string>(words.rbegin(), words.rend()), parsed);
     parsed.request.link = run.link;
     parsed.request.json = run.json;
@@ -390,16 +447,18 @@ std::vector<std::string> commandLineCompletions(const std::vector<std::string>& 
                                                 const std::string& prefix) {
     ParsedCommandLine unused;
     CLI::App app{ProgramDescription, "tolvane"};
-    defineProgram(app, unused);
-    return completionsOn(app, before, prefix);
+    ValueWords words;
+    defineProgram(app, unused, words);
+    return completionsOn(app, words, before, prefix);
 }
 
 std::vector<std::string> shellLineCompletions(const std::vector<std::string>& before,
                                               const std::string& prefix) {
     ParsedCommandLine unused;
     CLI::App app{ShellDescription, ""};
-    defineShellLine(app, unused);
-    return completionsOn(app, before, prefix);
+    ValueWords words;
+    defineShellLine(app, unused, words);
+    return completionsOn(app, words, before, prefix);
 }
 
 std::vector<std::string> completionsAsked(int argc, const char* const* argv) {

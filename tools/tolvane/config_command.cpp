@@ -1,10 +1,13 @@
 // config show|set|unset: the stored port, site and time push, without editing the file.
 #include <cstdio>
+#include <cstring>
 
 #include "host/observing_site.h"
+#include "host/settings_document.h"
 #include "host/settings_file.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/argument_checks.h"
+#include "tools/tolvane/echoed_argument.h"
 #include "sim/wire_log.h"
 #include "tolvane/x2/settings_keys.h"
 #include "tools/tolvane/subcommands.h"
@@ -21,6 +24,7 @@ struct ConfigKey {
     const char* name;
     std::size_t values;  // how many VALUE words set takes
     const char* valueForm;
+    const std::vector<std::string>* valueWords;  // null: any
     // "" or one sentence; a refused value sets refused.
     std::string (*set)(Store&, const std::vector<std::string>&, bool& refused);
     int (*unset)(Store&);
@@ -39,7 +43,15 @@ std::string setPort(Store& store, const std::vector<std::string>& values, bool& 
     const std::string& port = values[0];
     if (port.empty() || port.find_first_of("\r\n") != std::string::npos) {
         refused = true;
-        return "port " + sim::printableBytes(port) + " is not a device path, such as /dev/ttyUSB0";
+        return "port " + quotedEcho(port) + " is not a device path, such as /dev/ttyUSB0";
+    }
+    // "PortName=" and the path on one line of the file.
+    const std::size_t longest = host::MaxSettingsLineLength - std::strlen(PortNameKey) - 1;
+    if (port.size() > longest) {
+        refused = true;
+        return "port " + quotedEcho(port) + " is " + std::to_string(port.size()) +
+               " bytes long; the settings file holds a path of at most " +
+               std::to_string(longest);
     }
     return saved(store, store.writeText(SettingsSection, PortNameKey, port.c_str()));
 }
@@ -103,9 +115,9 @@ void showPush(Store& store, Report& report) {
 }
 
 constexpr ConfigKey ConfigKeys[] = {
-    {"port", 1, "DEVICE", setPort, unsetPort, showPort},
-    {"site", 2, "LAT LON", setSite, unsetSite, showSite},
-    {"push-time-site", 1, "on|off", setPush, unsetPush, showPush},
+    {"port", 1, "DEVICE", nullptr, setPort, unsetPort, showPort},
+    {"site", 2, "LAT LON", nullptr, setSite, unsetSite, showSite},
+    {"push-time-site", 1, "on|off", &OnOffWords, setPush, unsetPush, showPush},
 };
 
 const ConfigKey* configKey(const std::string& name) {
@@ -116,6 +128,18 @@ const ConfigKey* configKey(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> configKeyNames() {
+    std::vector<std::string> names;
+    for (const ConfigKey& key : ConfigKeys) names.emplace_back(key.name);
+    return names;
+}
+
+std::vector<std::string> configValueWords(const std::string& name) {
+    const ConfigKey* key = configKey(name);
+    return key != nullptr && key->valueWords != nullptr ? *key->valueWords
+                                                        : std::vector<std::string>{};
+}
 
 std::string runConfig(const Request& request, Report& report, int& exitCode) {
     const std::string path =
@@ -129,7 +153,7 @@ std::string runConfig(const Request& request, Report& report, int& exitCode) {
     }
     const ConfigKey* key = configKey(request.configKey);
     if (key == nullptr)
-        return "\"" + sim::printableBytes(request.configKey) +
+        return "\"" + echoed(request.configKey) +
                "\" is not a setting: give port, site or push-time-site";
     if (request.configAction == ConfigAction::Unset) {
         exitCode = exit_code::Failed;

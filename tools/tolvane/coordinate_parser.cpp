@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/tolvane/echoed_argument.h"
+
 namespace tolvane::cli {
 namespace {
 
@@ -22,15 +24,22 @@ struct AxisSyntax {
 };
 
 const AxisSyntax RightAscensionSyntax{
-    "RA", false, {{"h"}, {"m"}, {"s"}}, 0.0,
-    24.0, false, "0…24 hours",          "write it as 05h35m17s, 05:35:17 or 5.588 (hours)",
+    "RA",
+    false,
+    {{"h", "H"}, {"m", "M"}, {"s", "S"}},
+    0.0,
+    24.0,
+    false,
+    "0…24 hours",
+    "write it as 05h35m17s, 05:35:17 or 5.588 (hours)",
 };
 
 const AxisSyntax DeclinationSyntax{
     "Dec",
     true,
-    // Planetarium programs print prime and double prime, or the ASCII stand-ins.
-    {{"d", "°"}, {"m", "'", "′"}, {"s", "\"", "″", "''"}},
+    // Planetarium programs print prime and double prime, or the ASCII stand-ins;
+    // some keyboards give the ordinal º for the degree sign.
+    {{"d", "D", "°", "º"}, {"m", "M", "'", "′"}, {"s", "S", "\"", "″", "''"}},
     -90.0,
     90.0,
     true,
@@ -107,6 +116,19 @@ std::vector<std::string_view> splitAtColons(std::string_view text) {
     }
 }
 
+// "05 35 17": fields apart by blanks.
+std::vector<std::string_view> splitAtBlanks(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t blank = text.find_first_of(" \t", start);
+        fields.push_back(text.substr(start, blank - start));
+        if (blank == std::string_view::npos) break;
+        start = text.find_first_not_of(" \t", blank);
+    }
+    return fields;
+}
+
 bool hasUnitMark(std::string_view text, const AxisSyntax& axis) {
     for (const auto& marks : axis.unitMarks) {
         for (std::string_view mark : marks) {
@@ -123,7 +145,7 @@ AngleArgument refusal(std::string sentence) {
 }
 
 AngleArgument readAngle(std::string_view typed, const AxisSyntax& axis) {
-    const std::string shown(typed);
+    const std::string shown = echoed(typed);
     std::string_view text = trimmed(typed);
     if (text.empty()) return refusal(std::string(axis.name) + " is missing: " + axis.examples);
     const auto malformed = [&] {
@@ -146,6 +168,9 @@ AngleArgument readAngle(std::string_view typed, const AxisSyntax& axis) {
         if (fields.size() > 3) return malformed();
     } else if (hasUnitMark(text, axis)) {
         if (!splitAtUnitMarks(text, axis, fields)) return malformed();
+    } else if (text.find_first_of(" \t") != std::string_view::npos) {
+        fields = splitAtBlanks(text);
+        if (fields.size() > 3) return malformed();
     } else {
         fields.push_back(text);
     }

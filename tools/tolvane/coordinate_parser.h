@@ -1,6 +1,7 @@
 #pragma once
 // Reading the RA and Dec a person types: decimal ("5.588 -5.391"), colon-separated
-// ("05:35:17 -05:23:28") or with unit letters ("05h35m17s -05d23m28s").
+// ("05:35:17 -05:23:28"), blank-separated ("05 35 17") or with unit marks
+// ("05h35m17s -05d23m28s", upper or lower case; "°" or "º" for degrees).
 #include <string>
 #include <string_view>
 

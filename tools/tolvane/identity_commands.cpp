@@ -5,9 +5,9 @@
 #include "host/text_sink.h"
 #include "sim/wire_log.h"
 #include "tolvane/x2/capability_ids.h"
-#include "tools/tolvane/site_check.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/sky_angles.h"
-#include "tools/tolvane/status_panel.h"
+#include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 
@@ -34,34 +34,24 @@ std::string deviceText(MountDriverInterface& driver, DeviceTextQuery query) {
     return sink.text();
 }
 
-// A failed query since watchLine, or an answer the driver gave without a link.
+// A silent mount or a failed port since watchLine, or an answer the driver gave
+// without a link; a garbled text is shown as not known.
 std::string queryProblem(MountSession& session, const std::string& what) {
-    if (!session.linked()) return session.failure(driver_result::NotLinked, what);
-    if (session.lineFailed()) return session.failure(driver_result::CommandFailed, what);
+    if (session.lineFailed()) return session.failure(result::CommandFailed, what);
+    if (!session.linked()) return session.failure(result::NotLinked, what);
     return "";
 }
 
-// A yes or no the driver answers without a result code; a failed query is no answer.
-template <class Query>
-std::string addYesNo(MountSession& session, Report& report, const char* name, const char* what,
-                     Query query) {
-    session.watchLine();
-    const bool yes = query();
-    const std::string problem = queryProblem(session, what);
-    if (problem.empty()) report.add(name, yes);
-    return problem;
-}
-
-// The panel shows the mount's site as "latitude/longitude", longitude east-positive.
-void addMountSite(Report& report, const std::string& name, const std::string& text) {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%lf/%lf%c", &latitude, &longitude, &rest) == 2) {
-        report.add(name, text, nlohmann::json{{"latitude", latitude}, {"longitude", longitude}});
+// The mount's site as "latitude/longitude", longitude east-positive.
+void addMountSite(Report& report, const MountStatusReport& mount) {
+    if (!mount.siteSet) {
+        report.add("mount site", "not set", nullptr);
         return;
     }
-    report.add(name, text);
+    char text[64];
+    std::snprintf(text, sizeof text, "%f/%f", mount.latitude, mount.eastLongitude);
+    report.add("mount site", text,
+               nlohmann::json{{"latitude", mount.latitude}, {"longitude", mount.eastLongitude}});
 }
 
 }  // namespace
@@ -87,51 +77,44 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
     return "";
 }
 
+// The position, then the status and time zone once; every other row is the
+// plug-in's record of that status.
 std::string runStatus(MountSession& session, const Request&, Report& report, Console&) {
-    MountDriverInterface& driver = session.driver();
+    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
+    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
+    if (status == nullptr || features == nullptr)
+        return "the plug-in at " + session.pluginPath() +
+               " does not report the mount's status; is it an older build?";
     double ra = 0.0;
     double dec = 0.0;
     session.watchLine();
-    const int position = driver.reportRaDec(ra, dec);
-    if (position != driver_result::Ok) return session.failure(position, "position query");
+    const int position = session.driver().reportRaDec(ra, dec);
+    if (position != result::Ok) return session.failure(position, "position query");
+
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    session.watchLine();
+    const int read = features->reportSlewReadiness(readiness, verdict);
+    if (read != result::Ok) return session.failure(read, "status query");
+    MountStatusReport mount;
+    const int held = status->reportMountStatus(mount);
+    if (held != result::Ok) return session.failure(held, "status query");
+
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
     report.add("ra hours", ra, 6);
     report.add("dec degrees", dec, 6);
-
-    if (auto* geometry = session.capability<AsymmetricalEquatorialInterface>(
-            capability::AsymmetricalEquatorial)) {
-        bool beyondPole = false;
-        session.watchLine();
-        const int side = geometry->queryBeyondPole(beyondPole);
-        if (side != driver_result::Ok) return session.failure(side, "pier side query");
-        report.add("beyond the pole", beyondPole);
-    }
-    // First: the rows below come from the status this reads, and a reply it cannot read fails here.
-    bool siteSet = false;
-    std::string problem = readSiteSet(session, siteSet);
-    if (!problem.empty()) return problem;
-    if (auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates)) {
-        bool on = false;
-        double raRate = 0.0;
-        double decRate = 0.0;
-        session.watchLine();
-        const int rates = tracking->reportTrackingRates(on, raRate, decRate);
-        if (rates != driver_result::Ok) return session.failure(rates, "tracking query");
-        addTrackingRates(report, on, raRate, decRate);
-    }
-    if (auto* park = session.capability<ParkInterface>(capability::Park))
-        problem = addYesNo(session, report, "parked", "park state query",
-                           [park] { return park->queryParked(); });
-    if (!problem.empty()) return problem;
-    report.add("site set", siteSet);
-
-    std::string panelProblem;
-    const std::vector<PanelText> panel = readStatusPanel(session, panelProblem);
-    if (!panelProblem.empty()) return panelProblem;
-    for (const PanelText& line : panel) {
-        if (line.name == std::string("mount site")) addMountSite(report, line.name, line.text);
-        else report.add(line.name, line.text);
-    }
+    report.add("beyond the pole", mount.beyondThePole);
+    addTrackingRates(report, mount.tracking, mount.raRate, mount.decRate);
+    report.add("parked", mount.parked);
+    report.add("site set", mount.siteSet);
+    report.add("gps", mount.gpsStateWords);
+    report.add("time source", mount.timeSourceWords);
+    report.add("system state", mount.systemStateWords);
+    report.add("rate code", mount.trackingRateWords);
+    addMountSite(report, mount);
+    report.add("verdict", verdict.text());
+    const std::string fix = slewReadinessFix(readiness);
+    if (!fix.empty()) report.add("to slew", fix);
     return "";
 }
 

@@ -22,7 +22,7 @@ std::vector<std::string> driverRateNames(OpenLoopMoveInterface& jog) {
         char name[RateNameSize] = {};
         int size = RateNameSize - 1;  // keeps the last byte for the terminator
         int asked = index;
-        if (jog.rateNameFromIndexOpenLoopMove(asked, name, size) != driver_result::Ok) break;
+        if (jog.rateNameFromIndexOpenLoopMove(asked, name, size) != result::Ok) break;
         names.emplace_back(name);
     }
     return names;
@@ -59,7 +59,7 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     session.watchLine();
     const int started = jog->startOpenLoopMove(direction, rate);
     if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    if (started != driver_result::Ok) return session.failure(started, "jog");
+    if (started != result::Ok) return session.failure(started, "jog");
     console.messages << "jog: " << DirectionNames[request.direction] << " at "
                      << request.jogRateName << " for " << request.jogSeconds << " s\n"
                      << std::flush;
@@ -70,7 +70,7 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
     session.watchLine();
     const int stopped = stop();
-    if (stopped != driver_result::Ok)
+    if (stopped != result::Ok)
         return session.failure(stopped, "end of the jog") + "; the mount may still be moving";
     report.add("direction", DirectionNames[request.direction]);
     report.add("rate", request.jogRateName);

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#if defined(TOLVANE_WITH_READLINE)
+#if defined(TOLVANE_WITH_LINE_EDITOR)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,8 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include <readline/history.h>
-#include <readline/readline.h>
+#include <editline/readline.h>
 
 #include "tools/tolvane/command_line.h"
 #endif
@@ -41,7 +40,7 @@ std::string shellHistoryFile() {
     return folder + "/shell_history";
 }
 
-#if defined(TOLVANE_WITH_READLINE)
+#if defined(TOLVANE_WITH_LINE_EDITOR)
 
 namespace {
 
@@ -49,7 +48,7 @@ constexpr char Prompt[] = "tolvane> ";
 constexpr int HistoryLength = 1000;
 constexpr int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 
-// Readline calls back into plain functions: the one editor's state lives here.
+// The editor calls back into plain functions: the one editor's state lives here.
 int signalWrite = -1;
 bool lineEnded = false;
 bool inputEnded = false;
@@ -177,6 +176,8 @@ public:
             return false;
         }
         line = lineRead;
+        // Completion leaves a blank after the word: the history keeps the line as meant.
+        line.erase(line.find_last_not_of(" \t") + 1);
         const HIST_ENTRY* last =
             history_length > 0 ? history_get(history_base + history_length - 1) : nullptr;
         if (line.find_first_not_of(" \t") != std::string::npos &&
@@ -198,12 +199,10 @@ private:
                 rl_resize_terminal();
             } else if (number == SIGINT) {
                 // As in the person's own shell: the line is dropped, a fresh prompt follows.
-                rl_free_line_state();
-                rl_replace_line("", 0);
-                std::fputs("^C", rl_outstream);
-                rl_crlf();
-                rl_on_new_line();
-                rl_redisplay();
+                // Installing the handler anew empties the line and draws the prompt.
+                rl_callback_handler_remove();
+                std::fputs("^C\n", rl_outstream);
+                rl_callback_handler_install(Prompt, onLine);
             } else {
                 // SIGTERM, SIGHUP: the terminal as it was, then the signal's own ending.
                 rl_callback_handler_remove();

@@ -1,5 +1,5 @@
 #pragma once
-// The shell's line editor on the terminal (GNU readline): editing, history kept
+// The shell's line editor on the terminal (libedit): editing, history kept
 // across sessions, Tab completion, Ctrl-C clearing the line, Ctrl-D ending on a
 // fresh line. SIGTERM and SIGHUP at the prompt put the terminal back first.
 #include <memory>

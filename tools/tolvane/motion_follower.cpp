@@ -6,7 +6,6 @@
 
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
-#include "tools/tolvane/result_sentences.h"
 #include "tools/tolvane/sky_angles.h"
 
 namespace tolvane::cli {
@@ -16,11 +15,6 @@ namespace {
 // polls a second keep the distance shown fresh without flooding the line.
 constexpr std::chrono::milliseconds PollEvery{250};
 
-std::string minutesText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds / 60.0);
-    return text;
-}
 
 }  // namespace
 
@@ -50,7 +44,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         session.watchLine();
         bool complete = false;
         const int queried = motion.queryDone(complete);
-        if (queried != driver_result::Ok) return stopUnfollowedMotion(queried);
+        if (queried != result::Ok) return stopUnfollowedMotion(queried);
 
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         std::optional<double> left;
@@ -59,7 +53,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             double dec = 0.0;
             session.watchLine();
             const int read = session.driver().reportRaDec(ra, dec);
-            if (read != driver_result::Ok) return stopUnfollowedMotion(read);
+            if (read != result::Ok) return stopUnfollowedMotion(read);
             left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
         }
         display.show(left, elapsed);
@@ -68,7 +62,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             display.finish();
             session.watchLine();
             const int finished = motion.finish();
-            return finished == driver_result::Ok ? "" : session.failure(finished, motion.action);
+            return finished == result::Ok ? "" : session.failure(finished, motion.action);
         }
 
         nextPoll += PollEvery;
@@ -79,7 +73,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                 return stopInterruptedMotion(session, interrupt, motion.action, stop);
             return stopCutShortMotion(
                 session, interrupt, motion.action,
-                "did not end within " + minutesText(timeLimitSeconds) + " minutes", stop);
+                "did not end within " + minutesText(timeLimitSeconds), stop);
         }
     }
 }

@@ -8,7 +8,7 @@ std::string stopCutShortMotion(MountSession& session, const InterruptWatch& inte
     session.watchLine();
     const int stopped = stop();
     const std::string what = "the " + action + " " + cause;
-    if (stopped != driver_result::Ok) {
+    if (stopped != result::Ok) {
         return what + ", and the stop failed: " + session.failure(stopped, "stop") +
                "; the mount may still be moving";
     }

@@ -3,6 +3,7 @@
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -10,13 +11,9 @@ namespace {
 
 constexpr double DegreesPerHour = 15.0;
 
-// The plug-in's own sentence for a refusal.
+// The plug-in's own sentence for the failure it just reported.
 std::string refused(MountSession& session, const std::string& action) {
-    auto* reasons = session.capability<RefusalReasonInterface>(capability::RefusalReason);
-    host::TextSink reason;
-    if (reasons != nullptr) reasons->reportLastRefusal(reason);
-    return action +
-           " failed: " + (reason.text().empty() ? "the plug-in gave no reason" : reason.text());
+    return action + " failed: " + session.failure(result::CommandFailed, action);
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
@@ -24,11 +21,13 @@ std::string runReadiness(MountFeaturesInterface& features, MountSession& session
     host::TextSink verdict;
     if (features.reportSlewReadiness(readiness, verdict) != 0)
         return refused(session, "reading the status");
-    report.add("site_valid", readiness.siteValid);
-    report.add("utc_offset_read", readiness.utcOffsetRead);
-    report.add("daylight_saving_read", readiness.daylightSavingRead);
-    report.add("zero_position_confirmed", readiness.zeroPositionConfirmed);
+    report.add("site valid", readiness.siteValid);
+    report.add("UTC offset read", readiness.utcOffsetRead);
+    report.add("daylight saving read", readiness.daylightSavingRead);
+    report.add("zero position confirmed", readiness.zeroPositionConfirmed);
     report.add("verdict", verdict.text());
+    const std::string fix = slewReadinessFix(readiness);
+    if (!fix.empty()) report.add("to slew", fix);
     return "";
 }
 
@@ -41,8 +40,8 @@ std::string runParkPosition(MountFeaturesInterface& features, MountSession& sess
     double altitude = 0.0;
     if (features.reportParkPosition(azimuthHours, altitude) != 0)
         return refused(session, "reading the park position");
-    report.add("park_azimuth_degrees", azimuthHours * DegreesPerHour, 4);
-    report.add("park_altitude_degrees", altitude, 4);
+    report.add("park azimuth degrees", azimuthHours * DegreesPerHour, 4);
+    report.add("park altitude degrees", altitude, 4);
     return "";
 }
 
@@ -53,7 +52,7 @@ std::string runAltitudeLimit(MountFeaturesInterface& features, MountSession& ses
     int degrees = 0;
     if (features.reportAltitudeLimit(degrees) != 0)
         return refused(session, "reading the altitude limit");
-    report.add("altitude_limit_degrees", static_cast<double>(degrees), 0);
+    report.add("altitude limit degrees", static_cast<double>(degrees), 0);
     return "";
 }
 
@@ -65,10 +64,10 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     int degrees = 0;
     if (features.reportMeridianTreatment(treatment, degrees) != 0)
         return refused(session, "reading the meridian treatment");
-    report.add("meridian_treatment", treatment == 0 || treatment == 1
+    report.add("meridian treatment", treatment == 0 || treatment == 1
                                          ? host::MeridianTreatmentNames[treatment]
                                          : "unknown");
-    report.add("degrees_past_meridian", static_cast<double>(degrees), 0);
+    report.add("degrees past meridian", static_cast<double>(degrees), 0);
     return "";
 }
 
@@ -82,25 +81,25 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
         const char* done;
         int (*run)(MountFeaturesInterface&, ClockAndSitePushInterface&);
     } actions[] = {
-        {MountFeature::ZeroSearch, "searching for the zero position", "zero_search_started",
+        {MountFeature::ZeroSearch, "searching for the zero position", "zero search started",
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.searchMechanicalZero();
          }},
-        {MountFeature::ZeroGoto, "going to the zero position", "zero_goto_started",
+        {MountFeature::ZeroGoto, "going to the zero position", "zero goto started",
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.gotoZeroPosition();
          }},
-        {MountFeature::ZeroConfirm, "confirming the zero position", "zero_position_confirmed",
+        {MountFeature::ZeroConfirm, "confirming the zero position", "zero position confirmed",
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.confirmZeroPosition();
          }},
-        {MountFeature::Flats, "pointing straight up", "flats_position_started",
+        {MountFeature::Flats, "pointing straight up", "flats position started",
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.gotoFlatsPosition();
          }},
-        {MountFeature::PushTime, "sending the time", "time_sent",
+        {MountFeature::PushTime, "sending the time", "time sent",
          [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushClockNow(); }},
-        {MountFeature::PushSite, "sending the site", "site_sent",
+        {MountFeature::PushSite, "sending the site", "site sent",
          [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushSiteNow(); }},
     };
     for (const auto& entry : actions) {

@@ -1,8 +1,12 @@
 #include <CLI/CLI.hpp>
 
+#include <iterator>
+
 #include "host/mount_feature_values.h"
+#include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/mount_feature_request.h"
 #include "tools/tolvane/request.h"
+#include "tools/tolvane/word_completion.h"
 
 namespace tolvane::cli {
 namespace {
@@ -30,7 +34,7 @@ constexpr FeatureSubcommand FeatureSubcommands[] = {
 
 }  // namespace
 
-void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
+void defineMountFeatureSubcommands(CLI::App& app, Request& request, ValueWords& words) {
     MountFeatureRequest& feature = request.feature;
     const auto chosen = [&request](MountFeature which) {
         return [&request, which] {
@@ -64,7 +68,9 @@ void defineMountFeatureSubcommands(CLI::App& app, Request& request) {
 
     CLI::App* meridian = app.add_subcommand(
         "meridian", "Show what the mount does past the meridian, or set it: stop|flip DEGREES");
-    meridian->add_option("TREATMENT", feature.firstText, "stop or flip");
+    words.offer(meridian->add_option("TREATMENT", feature.firstText, "stop or flip"),
+                std::vector<std::string>(std::begin(host::MeridianTreatmentNames),
+                                         std::end(host::MeridianTreatmentNames)));
     meridian->add_option("DEGREES", feature.secondText,
                          "whole degrees past the meridian, " +
                              host::rangeText(host::PastMeridianRange));
@@ -79,20 +85,21 @@ std::string mountFeatureProblem(MountFeatureRequest& request) {
         if (request.secondText.empty()) return "park-position takes both AZ and ALT, or neither";
         host::ParkPosition position;
         std::string problem =
-            host::readParkPosition(request.firstText, request.secondText, position);
+            host::readParkPosition(request.firstText, request.secondText, position, echoed);
         request.azimuthDegrees = position.azimuthDegrees;
         request.altitudeDegrees = position.altitudeDegrees;
         return problem;
     }
     case MountFeature::AltitudeLimit:
-        return host::readAltitudeLimit(request.firstText, request.degrees);
+        return host::readAltitudeLimit(request.firstText, request.degrees, echoed);
     case MountFeature::Meridian: {
-        if (request.secondText.empty() &&
-            (request.firstText == "stop" || request.firstText == "flip"))
-            return "meridian " + request.firstText + " needs DEGREES past the meridian";
         host::MeridianTreatment meridian;
-        std::string problem =
-            host::readMeridianTreatment(request.firstText, request.secondText, meridian);
+        // A treatment without its degrees is asked for them; any other fault is named.
+        const std::string problem = host::readMeridianTreatment(
+            request.firstText, request.secondText.empty() ? "0" : request.secondText, meridian,
+            echoed);
+        if (problem.empty() && request.secondText.empty())
+            return "meridian " + request.firstText + " needs DEGREES past the meridian";
         request.treatment = meridian.treatment;
         request.degrees = meridian.degreesPastMeridian;
         return problem;

@@ -37,8 +37,11 @@ struct MountFeatureRequest {
     int treatment = 0;  // 0 stop, 1 flip
 };
 
-// zero, flats, park-position, altitude-limit, meridian, readiness, push.
-void defineMountFeatureSubcommands(CLI::App& app, Request& request);
+class ValueWords;
+
+// zero, flats, park-position, altitude-limit, meridian, readiness, push; the words
+// Tab offers for their values go to words.
+void defineMountFeatureSubcommands(CLI::App& app, Request& request, ValueWords& words);
 
 // "" or one sentence; fills the checked values.
 std::string mountFeatureProblem(MountFeatureRequest& request);

@@ -14,7 +14,9 @@
 #include "tools/exit_codes.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/mount_choice.h"
-#include "tools/tolvane/result_sentences.h"
+#include "host/text_sink.h"
+#include "tolvane/x2/capability_ids.h"
+#include "tools/tolvane/logged_serial_port.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
@@ -54,24 +56,6 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
     }
     return "give --site LAT LON (longitude east-positive) or store Latitude and Longitude in "
            "section [Site] of the settings file";
-}
-
-// What the link asked the mount to take, by the head of its command.
-struct LinkSetting {
-    const char* head;
-    const char* name;
-};
-
-constexpr LinkSetting LinkSettings[] = {
-    {":RT3#", "tracking rate chosen at link"}, {":SDS", "daylight saving of the time push"},
-    {":SG", "UTC offset of the time push"},    {":SUT", "date and time of the time push"},
-    {":SLA", "latitude of the site push"},     {":SLO", "longitude of the site push"},
-};
-
-std::string refusedAtLink(const std::string& command) {
-    for (const LinkSetting& setting : LinkSettings)
-        if (command.rfind(setting.head, 0) == 0) return setting.name;
-    return "link";
 }
 
 // Exchanges go to the --log file and, with -v, to standard error.
@@ -154,8 +138,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         return nullptr;
     }
     host::HostServices services;
-    services.serial = std::make_unique<ObservedSerialPort>(
-        std::make_unique<host::PosixSerialPort>(), session->line_, std::move(exchanges));
+    services.serial = std::make_unique<LoggedSerialPort>(std::make_unique<host::PosixSerialPort>(),
+                                                         std::move(exchanges));
     services.facade = std::move(facade);
     services.sleep = std::make_unique<host::ThreadSleepService>();
     services.settings = std::move(settings);
@@ -171,6 +155,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     services.ticks = std::make_unique<host::SteadyTickService>();
     session->loaded_ = library->createDriver(std::move(services), 0, problem);
     if (!session->loaded_) return nullptr;
+    session->refusals_ = session->capability<RefusalReasonInterface>(capability::RefusalReason);
     return session;
 }
 
@@ -189,10 +174,7 @@ std::string MountSession::unsavedSettings() const { return settingsFile_->lastEr
 std::string MountSession::link() {
     watchLine();
     const int opened = driver().openLink();
-    if (opened == driver_result::Ok) return "";
-    if (opened == driver_result::Refused)
-        return failure(opened, refusedAtLink(line_->refusedCommand));
-    return failure(opened, "link");
+    return opened == result::Ok ? "" : failure(opened, "link");
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
@@ -202,23 +184,46 @@ std::string MountSession::relink() {
     return link();
 }
 
+void MountSession::watchLine() {
+    if (refusals_ != nullptr) refusals_->forgetLastRefusal();
+}
+
+bool MountSession::callFailed() const {
+    return refusals_ != nullptr && refusals_->lastRefusalCode() != result::Ok;
+}
+
+bool MountSession::lineFailed() const {
+    const int kind = failedStep().kind;
+    return kind == failure_kind::Silent || kind == failure_kind::LineGone;
+}
+
+FailedStep MountSession::failedStep() const {
+    FailedStep step;
+    host::TextSink name;
+    if (refusals_ != nullptr) refusals_->reportLastFailedStep(step, name);
+    return step;
+}
+
 bool MountSession::linkLost() const {
     namespace se = host::serial_error;
-    const int error = line_->firstError;
+    const int error = failedStep().code;
     return !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
 }
 
-std::string MountSession::failure(int code, const std::string& action, int refusedMeans) const {
-    int cause = code;
-    if (code == driver_result::CommandFailed) {
-        if (host::isSerialError(line_->firstError)) cause = line_->firstError;
-        else if (line_->replyMissing) cause = driver_result::ReplyTooShort;
-        // A whole reply and no refusal: the reply did not read as one.
-        else if (line_->refusedCommand.empty() && line_->longReplyRead)
-            cause = driver_result::ReplyGarbled;
-        else cause = refusedMeans;
+std::string MountSession::failure(int code, const std::string& what) const {
+    FailedStep step;
+    host::TextSink stepName;
+    host::TextSink reason;
+    if (refusals_ != nullptr) {
+        refusals_->reportLastFailedStep(step, stepName);
+        refusals_->reportLastRefusal(reason);
     }
-    return sentenceFor(cause, {port_, action});
+    const int cause = step.kind != failure_kind::None ? step.code : code;
+    if (host::isSerialError(cause)) return host::serialErrorText(cause, port_, stepName.text());
+    if (reason.text().empty()) return "the " + what + " failed with code " + std::to_string(code);
+    // Where nobody answered.
+    if (cause == result::MountNotResponding) return reason.text() + " on " + port_;
+    return reason.text();
 }
 
 }  // namespace tolvane::cli

@@ -12,9 +12,9 @@
 #include "host/settings_file.h"
 #include "host/sky_facade.h"
 #include "tools/tolvane/builtin_simulator.h"
-#include "tools/tolvane/observed_serial_port.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/result_codes.h"
 #include "tools/tolvane/request.h"
-#include "tools/tolvane/result_sentences.h"
 
 namespace tolvane::cli {
 
@@ -45,18 +45,20 @@ public:
         return loaded_->capability<Interface>(identifier);
     }
 
-    // Call before a host call whose failure may need explaining.
-    void watchLine() { line_->clear(); }
-    // A serial error or a missing reply since watchLine.
-    bool lineFailed() const { return line_->firstError != 0 || line_->replyMissing; }
-    // One sentence for a host call that answered code. A CommandFailed is explained
-    // by what the line did since watchLine: a serial error, a missing reply, the
-    // mount's refusal, which refusedMeans names (a refused goto is a rejected slew),
-    // or else a reply the driver could not read.
-    std::string failure(int code, const std::string& action,
-                        int refusedMeans = driver_result::CommandFailed) const;
-    // The last command the mount refused since watchLine; empty: none.
-    const std::string& refusedCommand() const { return line_->refusedCommand; }
+    // Call before a host call whose failure may need explaining: the plug-in
+    // forgets its last failure.
+    void watchLine();
+    // A host call failed since watchLine: for the answers that carry no result
+    // code (yes or no, the device texts), the plug-in's record says so.
+    bool callFailed() const;
+    // The mount was silent, or the port failed, since watchLine.
+    bool lineFailed() const;
+    // One sentence for a host call that answered code, in the plug-in's words
+    // for the step that failed, or the port's own for a serial failure. what
+    // names the call only when the plug-in says nothing.
+    std::string failure(int code, const std::string& what) const;
+    // The step that failed since watchLine (kind None: none).
+    FailedStep failedStep() const;
 
     // "" when the driver is handed a site (--site or the stored one), else one
     // sentence: action needs one, and why there is none.
@@ -82,7 +84,7 @@ private:
     std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
     std::string pluginPath_;
-    std::shared_ptr<LineRecord> line_ = std::make_shared<LineRecord>();
+    RefusalReasonInterface* refusals_ = nullptr;  // the driver's
     host::SkyFacade::GuiLoaderFactory dialogHost_;
     // Last: destroyed first, while everything it may call still exists.
     std::unique_ptr<host::LoadedDriver> loaded_;

@@ -10,8 +10,7 @@ std::string parkedProblem(MountSession& session) {
     session.watchLine();
     const bool parked = park->queryParked();
     // queryParked answers no when its query failed: that is no answer.
-    if (session.lineFailed())
-        return session.failure(driver_result::CommandFailed, "park state query");
+    if (session.callFailed()) return session.failure(result::CommandFailed, "park state query");
     return parked ? "the mount is parked; unpark first" : "";
 }
 

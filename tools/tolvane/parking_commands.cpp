@@ -15,7 +15,7 @@ std::string runPark(MountSession& session, const Request& request, Report& repor
     const int begun = park->beginPark();
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session));
-    if (begun != driver_result::Ok) return session.failure(begun, "park");
+    if (begun != result::Ok) return session.failure(begun, "park");
     FollowedMotion motion{"park", [park](bool& done) { return park->queryParkDone(done); },
                           [park] { return park->finishPark(); }, std::nullopt};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
@@ -34,7 +34,7 @@ std::string runUnpark(MountSession& session, const Request& request, Report& rep
     const int begun = unpark->beginUnpark();
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session));
-    if (begun != driver_result::Ok) return session.failure(begun, "unpark");
+    if (begun != result::Ok) return session.failure(begun, "unpark");
     FollowedMotion motion{"unpark", [unpark](bool& done) { return unpark->queryUnparkDone(done); },
                           [unpark] { return unpark->finishUnpark(); }, std::nullopt};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,

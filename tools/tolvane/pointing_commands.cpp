@@ -32,7 +32,7 @@ void addPosition(Report& report, double ra, double dec) {
 void addPosition(MountSession& session, Report& report) {
     double ra = 0.0;
     double dec = 0.0;
-    if (session.driver().reportRaDec(ra, dec) != driver_result::Ok) return;
+    if (session.driver().reportRaDec(ra, dec) != result::Ok) return;
     addPosition(report, ra, dec);
 }
 
@@ -63,13 +63,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
         return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
-    if (started != driver_result::Ok) {
-        // The target goes out before the slew: a refusal of either says which.
-        const std::string& refused = session.refusedCommand();
-        const bool targetRefused = refused.rfind(":SRA", 0) == 0 || refused.rfind(":Sd", 0) == 0;
-        return targetRefused ? session.failure(started, "goto target")
-                             : session.failure(started, "goto", driver_result::SlewRejected);
-    }
+    if (started != result::Ok) return session.failure(started, "goto");
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
                           [slew] { return slew->finishSlew(); },
@@ -82,7 +76,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     double endDec = 0.0;
     session.watchLine();
     const int read = session.driver().reportRaDec(endRa, endDec);
-    if (read != driver_result::Ok) return session.failure(read, "position query after the goto");
+    if (read != result::Ok) return session.failure(read, "position query after the goto");
     const double missedBy = separationDegrees(endRa, endDec, request.ra, request.dec);
     if (missedBy > ArrivalToleranceDegrees) {
         return "the goto ended " + degreesText(missedBy) + " from its target (" +
@@ -106,7 +100,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     double dec = request.dec;
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
-    if (synced != driver_result::Ok) return session.failure(synced, "sync");
+    if (synced != result::Ok) return session.failure(synced, "sync");
     addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";
@@ -115,7 +109,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
 std::string runAbort(MountSession& session, const Request&, Report& report, Console&) {
     session.watchLine();
     const int aborted = session.driver().abortMotion();
-    if (aborted != driver_result::Ok) return session.failure(aborted, "abort");
+    if (aborted != result::Ok) return session.failure(aborted, "abort");
     report.add("stopped", true);
     return "";
 }

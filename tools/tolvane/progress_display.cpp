@@ -5,6 +5,13 @@
 #include <ostream>
 
 namespace tolvane::cli {
+
+std::string minutesText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds / 60.0);
+    return std::string(text) + (std::string(text) == "1" ? " minute" : " minutes");
+}
+
 namespace {
 
 constexpr int BarWidth = 30;

@@ -7,6 +7,9 @@
 
 namespace tolvane::cli {
 
+// A time limit as a sentence gives it: "1 minute", "2.5 minutes".
+std::string minutesText(double seconds);
+
 class ProgressDisplay {
 public:
     ProgressDisplay(std::ostream& out, bool terminal, std::string action);

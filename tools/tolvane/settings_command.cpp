@@ -31,7 +31,7 @@ std::string runSettings(MountSession& session, const Request&, Report& report, C
     session.setDialogHost(nullptr);
     std::string reason = why.str();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-    if (ran != driver_result::Ok)
+    if (ran != result::Ok)
         return reason.empty() ? session.failure(ran, "settings dialog") : reason;
     report.add("settings dialog", "closed");
     return "";

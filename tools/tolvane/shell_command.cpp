@@ -1,7 +1,9 @@
 // shell: the subcommands as lines, on one link that stays open.
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
-#include <istream>
+#include <iostream>
 #include <ostream>
 
 #include "tools/tolvane/command_line.h"
@@ -33,11 +35,19 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
     return candidates;
 }
 
+// A line of only blanks, or a comment: "# the second target".
+bool saysNothing(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    return first == std::string::npos || line[first] == '#';
+}
+
 }  // namespace
 
 std::string runShell(MountSession& session, const Request& request, Report&, Console& console) {
-    console.messages << "tolvane shell on " << session.port()
-                     << "; \"help\" lists the subcommands, \"quit\" leaves\n";
+    // For the person at the terminal; a file of lines gets none.
+    if (console.terminal && &console.in == &std::cin && ::isatty(STDIN_FILENO) == 1)
+        console.messages << "tolvane shell on " << session.port()
+                         << "; \"help\" lists the subcommands, \"quit\" leaves\n";
     const auto input = openShellInput(console, completeShellLine);
     int lines = 0;
     int failedLines = 0;
@@ -51,6 +61,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
     std::string line;
     for (;;) {
         if (!input->nextLine(line)) break;
+        if (saysNothing(line)) continue;
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
         if (isOneOf(words[0], {"quit", "exit"})) break;

@@ -13,15 +13,13 @@ std::string readSiteSet(MountSession& session, bool& siteSet) {
         auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
         if (sync == nullptr) return "the driver cannot tell whether the mount's site is set";
         siteSet = sync->querySynced();
-        if (!session.linked()) return session.failure(driver_result::NotLinked, "status query");
-        if (session.lineFailed())
-            return session.failure(driver_result::CommandFailed, "status query");
+        if (session.callFailed()) return session.failure(result::CommandFailed, "status query");
         return "";
     }
     SlewReadiness readiness;
     host::TextSink verdict;
     const int read = features->reportSlewReadiness(readiness, verdict);
-    if (read != driver_result::Ok) return session.failure(read, "status query");
+    if (read != result::Ok) return session.failure(read, "status query");
     siteSet = readiness.siteValid;
     return "";
 }
@@ -30,7 +28,14 @@ std::string siteProblem(MountSession& session, const std::string& action) {
     bool siteSet = false;
     const std::string problem = readSiteSet(session, siteSet);
     if (!problem.empty() || siteSet) return problem;
-    return sentenceFor(driver_result::LocationNotSet, {session.port(), action}) +
+    // The plug-in's own words for a mount without a site.
+    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
+    double latitude = 0.0;
+    double eastLongitude = 0.0;
+    session.watchLine();
+    const int held = status != nullptr ? status->reportMountSite(latitude, eastLongitude)
+                                       : result::LocationNotSet;
+    return session.failure(held, action) +
            " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
 }
 

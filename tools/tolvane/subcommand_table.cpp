@@ -6,6 +6,17 @@ namespace {
 
 using SubcommandRun = std::string (*)(MountSession&, const Request&, Report&, Console&);
 
+// In the shell, config and ports run beside the open link.
+std::string runConfigLine(MountSession&, const Request& request, Report& report, Console&) {
+    int exitCode = 0;
+    return runConfig(request, report, exitCode);
+}
+
+std::string runPortsLine(MountSession&, const Request& request, Report& report, Console&) {
+    int exitCode = 0;
+    return runPorts(request, report, exitCode);
+}
+
 struct SubcommandEntry {
     Subcommand subcommand;
     SubcommandRun run;
@@ -25,6 +36,8 @@ constexpr SubcommandEntry SubcommandTable[] = {
     {Subcommand::Shell, runShell},
     {Subcommand::Demo, runDemo},
     {Subcommand::MountFeature, runMountFeature},
+    {Subcommand::Config, runConfigLine},
+    {Subcommand::Ports, runPortsLine},
 };
 
 }  // namespace

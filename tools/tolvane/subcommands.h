@@ -3,6 +3,7 @@
 // fills the report, or answers one sentence.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/report.h"
@@ -57,6 +58,9 @@ std::string runDemo(MountSession& session, const Request& request, Report& repor
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.
 std::string runConfig(const Request& request, Report& report, int& exitCode);
+// The settings config names, and the words a value of one may be (none: any).
+std::vector<std::string> configKeyNames();
+std::vector<std::string> configValueWords(const std::string& key);
 std::string runPorts(const Request& request, Report& report, int& exitCode);
 
 }  // namespace tolvane::cli

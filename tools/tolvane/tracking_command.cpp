@@ -54,7 +54,7 @@ std::string runTrack(MountSession& session, const Request& request, Report& repo
     }
     session.watchLine();
     const int applied = applyChoice(*tracking, request);
-    if (applied != driver_result::Ok) return session.failure(applied, "tracking change");
+    if (applied != result::Ok) return session.failure(applied, "tracking change");
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + TrackingCacheLife);
 
     bool on = false;
@@ -62,7 +62,7 @@ std::string runTrack(MountSession& session, const Request& request, Report& repo
     double decRate = 0.0;
     session.watchLine();
     const int reported = tracking->reportTrackingRates(on, raRate, decRate);
-    if (reported != driver_result::Ok) return session.failure(reported, "tracking query");
+    if (reported != result::Ok) return session.failure(reported, "tracking query");
     addTrackingRates(report, on, raRate, decRate);
     return "";
 }

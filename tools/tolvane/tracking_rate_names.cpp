@@ -20,7 +20,7 @@ constexpr PresetRate PresetRates[] = {
 };
 
 constexpr TrackingRateName CustomRate{"custom", "custom"};
-constexpr TrackingRateName NotTracking{"none", "off"};
+constexpr TrackingRateName NotTracking{"off", "off"};
 
 constexpr double SameRate = 1e-6;
 

@@ -10,7 +10,7 @@ inline constexpr double LunarShortfall = 0.5490149;
 inline constexpr double SolarShortfall = 0.0410681;
 
 struct TrackingRateName {
-    const char* text;     // for people: "sidereal or King", "lunar", "solar", "custom", "none"
+    const char* text;     // for people: "sidereal or King", "lunar", "solar", "custom", "off"
     const char* jsonKey;  // one enum for scripts: sidereal_or_king, lunar, solar, custom, off
 };
 

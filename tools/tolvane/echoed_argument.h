@@ -1,0 +1,16 @@
+#pragma once
+// What the person typed, as a sentence repeats it: control characters and bytes
+// that are not UTF-8 escaped (\x1b), and a long text cut to its first characters.
+#include <string>
+#include <string_view>
+
+namespace tolvane::cli {
+
+// Characters kept of an echoed argument before it is cut, "…" ending it.
+inline constexpr std::size_t LongestEcho = 60;
+
+std::string echoed(std::string_view typed);
+// The same in double quotes.
+std::string quotedEcho(std::string_view typed);
+
+}  // namespace tolvane::cli
