@@ -1,6 +1,8 @@
 // The plug-in, the shared link and its worker, commands and refusals.
 #include "alpaca/device_session.h"
 
+#include "alpaca/axes.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -26,6 +28,7 @@ int errorNumberOf(int code) {
         return error_number::NotConnected;
     case result::LocationNotSet:
     case result::MountSlewing:
+    case result::OtherAxisAtAnotherSpeed:
         return error_number::InvalidOperation;
     case result::MountParked:
         return error_number::InvalidWhileParked;
@@ -50,6 +53,7 @@ std::unique_ptr<DeviceSession> DeviceSession::create(ServerSettings& settings,
 
 DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin)
     : settings_(settings), plugin_(std::move(plugin)) {
+    plugin_->facade().setWallClock([this] { return utcNow(); });
     linkWorker_ = std::thread([this] { runLinkWorker(); });
     monitor_ = std::thread([this] { runMonitor(); });
 }
@@ -263,12 +267,40 @@ MountSnapshot DeviceSession::snapshot() const {
     return snapshot_;
 }
 
+void DeviceSession::noteTracking(bool on) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    snapshot_.tracking = on;
+}
+
+void DeviceSession::noteParked(bool parked) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    snapshot_.parked = parked;
+}
+
+void DeviceSession::noteSite(double latitude, double eastLongitude) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    snapshot_.siteKnown = true;
+    snapshot_.latitude = latitude;
+    snapshot_.eastLongitude = eastLongitude;
+}
+
 MotionState DeviceSession::motion() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return motion_;
 }
 
 void DeviceSession::wakeMonitor() { monitorWake_.notify_all(); }
+
+std::chrono::system_clock::time_point DeviceSession::utcNow() const {
+    return std::chrono::system_clock::now() +
+           std::chrono::microseconds(clockOffsetMicroseconds_.load());
+}
+
+void DeviceSession::setUtc(std::chrono::system_clock::time_point utc) {
+    const auto offset = utc - std::chrono::system_clock::now();
+    clockOffsetMicroseconds_ =
+        std::chrono::duration_cast<std::chrono::microseconds>(offset).count();
+}
 
 MemberReply DeviceSession::refusal(int code) const {
     RefusalReasonInterface& refusals = plugin_->refusals();
@@ -287,13 +319,18 @@ void DeviceSession::stopClientMotion(bool everything) {
     std::lock_guard<std::mutex> command(commandMutex_);
     if (!plugin_->driver().queryLinked()) return;
     const MotionState now = motion();
-    if (now.axisMoving()) plugin_->moves().endOpenLoopMove();
-    if (now.pulseGuiding()) plugin_->guiding().endGuideMove();
-    if (everything && (now.slewing || now.parking || now.unparking))
-        plugin_->driver().abortMotion();
-    update([](MotionState& motion) {
+    if (everything && (now.slewing || now.parking || now.unparking)) {
+        // The slew and both axes at once; tracking goes on.
+        plugin_->guiding().stopAllMotion();
+    } else {
+        for (int axis = 0; axis < AxisCount; ++axis)
+            if (now.axisRate[axis] != 0.0 || now.pulseEnds[axis])
+                plugin_->guiding().endAxisMove(pluginAxisOf(axis));
+    }
+    update([everything](MotionState& motion) {
         for (auto& end : motion.pulseEnds) end.reset();
         for (double& rate : motion.axisRate) rate = 0.0;
+        if (everything) motion.slewing = motion.parking = motion.unparking = false;
     });
 }
 

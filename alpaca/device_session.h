@@ -7,6 +7,8 @@
 // commandMutex_ serialises everything that reaches the plug-in; stateMutex_
 // guards the snapshot and the motion state, held only to copy or change them,
 // so a poll never waits for an exchange on the line. Order: command, then state.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -60,6 +62,10 @@ public:
     // Changes the motion state (call within command, or from the monitor).
     void update(const std::function<void(MotionState&)>& change);
     MountSnapshot snapshot() const;
+    // What a command just made true, before the next poll reads it.
+    void noteTracking(bool on);
+    void noteParked(bool parked);
+    void noteSite(double latitude, double eastLongitude);
     MotionState motion() const;
     // A failed plug-in call: its Alpaca number and the plug-in's words.
     MemberReply refusal(int code) const;
@@ -69,6 +75,11 @@ public:
     // Stops the moves and pulses clients started, and with everything also a
     // goto, park or search (on SIGTERM and SIGINT).
     void stopClientMotion(bool everything);
+
+    // The server's clock: the system's, moved by what a client wrote to UTCDate.
+    // The plug-in's facade reads it when the clock is pushed.
+    std::chrono::system_clock::time_point utcNow() const;
+    void setUtc(std::chrono::system_clock::time_point utc);
 
     ServerSettings& settings() const { return settings_; }
     // The plug-in itself, for texts that need no link (name, driver version).
@@ -108,6 +119,7 @@ private:
     MountSnapshot snapshot_;
     MotionState motion_;
     Clock::time_point nextPoll_ = Clock::now();
+    std::atomic<std::int64_t> clockOffsetMicroseconds_{0};
     bool stopping_ = false;
 
     std::thread linkWorker_;

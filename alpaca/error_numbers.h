@@ -1,5 +1,5 @@
 #pragma once
-// Alpaca's reserved error numbers, and the two of this server's own range.
+// Alpaca's reserved error numbers, and those of this server's own range.
 
 namespace tolvane::alpaca::error_number {
 
@@ -16,5 +16,7 @@ inline constexpr int OperationCancelled = 0x40E;
 inline constexpr int MountRefused = 0x500;
 // The line failed: silence, garbage, the port gone.
 inline constexpr int LineFailed = 0x501;
+// The settings file could not be written.
+inline constexpr int SettingsFailed = 0x502;
 
 }  // namespace tolvane::alpaca::error_number

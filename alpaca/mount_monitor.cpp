@@ -3,6 +3,7 @@
 // motions clients started and ends guide pulses on time.
 #include <chrono>
 
+#include "alpaca/axes.h"
 #include "alpaca/device_session.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
@@ -16,6 +17,8 @@ constexpr auto PollPeriod = 200ms;
 // A poll that would run into a pulse's end waits for it.
 constexpr auto PulseGuard = 40ms;
 constexpr int FailuresBeforeLinkLost = 3;
+// MountStatusReport's systemState: stopped at the zero position.
+constexpr int StoppedAtZeroState = 7;
 
 std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
     std::optional<Clock::time_point> earliest;
@@ -72,7 +75,7 @@ void DeviceSession::endDuePulses(Clock::time_point now) {
     const MotionState motion = this->motion();
     for (int axis = 0; axis < AxisCount; ++axis) {
         if (!motion.pulseEnds[axis] || *motion.pulseEnds[axis] > now) continue;
-        plugin_->guiding().endGuideMove();
+        plugin_->guiding().endAxisMove(pluginAxisOf(axis));
         update([axis](MotionState& state) { state.pulseEnds[axis].reset(); });
     }
 }
@@ -90,14 +93,20 @@ void DeviceSession::poll() {
         if (lost) loseLink(why.errorMessage);
         return;
     }
-    plugin_->pierSide().queryBeyondPole(read.beyondPole);
+    // The tracking report and the parked query refresh the status within their windows.
     double raRate = 0.0;
     double decRate = 0.0;
     plugin_->tracking().reportTrackingRates(read.tracking, raRate, decRate);
-    plugin_->mountStatus().reportTrackingRateCode(read.rateCode);
     read.parked = plugin_->park().queryParked();
-    read.siteKnown =
-        plugin_->mountStatus().reportMountSite(read.latitude, read.eastLongitude) == result::Ok;
+    MountStatusReport status;
+    if (plugin_->mountStatus().reportMountStatus(status) == result::Ok) {
+        read.beyondPole = status.beyondThePole;
+        read.rateCode = status.trackingRateCode;
+        read.atZero = status.systemState == StoppedAtZeroState;
+        read.siteKnown = status.siteSet;
+        read.latitude = status.latitude;
+        read.eastLongitude = status.eastLongitude;
+    }
     read.read = true;
     std::lock_guard<std::mutex> lock(stateMutex_);
     failedPolls_ = 0;
@@ -127,8 +136,7 @@ void DeviceSession::followMotions() {
         if (plugin_->park().queryParkDone(complete) == result::Ok && complete) {
             plugin_->park().finishPark();
             update([](MotionState& state) { state.parking = false; });
-            std::lock_guard<std::mutex> lock(stateMutex_);
-            snapshot_.parked = true;
+            noteParked(true);
         }
     }
     if (motion.unparking) {
@@ -136,8 +144,7 @@ void DeviceSession::followMotions() {
         if (plugin_->unpark().queryUnparkDone(complete) == result::Ok && complete) {
             plugin_->unpark().finishUnpark();
             update([](MotionState& state) { state.unparking = false; });
-            std::lock_guard<std::mutex> lock(stateMutex_);
-            snapshot_.parked = false;
+            noteParked(false);
         }
     }
 }

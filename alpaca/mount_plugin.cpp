@@ -51,7 +51,8 @@ std::unique_ptr<MountPlugin> MountPlugin::create(std::unique_ptr<SettingsStoreIn
                           find(loaded, capability::RefusalReason, plugin->refusals_) &&
                           find(loaded, capability::MountFeatures, plugin->features_) &&
                           find(loaded, capability::GuideMove, plugin->guiding_) &&
-                          find(loaded, capability::MountStatus, plugin->mountStatus_);
+                          find(loaded, capability::MountStatus, plugin->mountStatus_) &&
+                          find(loaded, capability::CustomTracking, plugin->customTracking_);
     if (!complete) {
         problem = "the plug-in at " + plugin->library_->path() +
                   " lacks an interface this server needs; is it an older build?";

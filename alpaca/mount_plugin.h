@@ -37,6 +37,7 @@ public:
     MountFeaturesInterface& features() const { return *features_; }
     GuideMoveInterface& guiding() const { return *guiding_; }
     MountStatusInterface& mountStatus() const { return *mountStatus_; }
+    CustomTrackingInterface& customTracking() const { return *customTracking_; }
 
     const std::string& path() const { return library_->path(); }
     // The last refusal in the plug-in's words.
@@ -64,6 +65,7 @@ private:
     MountFeaturesInterface* features_ = nullptr;
     GuideMoveInterface* guiding_ = nullptr;
     MountStatusInterface* mountStatus_ = nullptr;
+    CustomTrackingInterface* customTracking_ = nullptr;
 };
 
 // The text a host call writes into a sink.

@@ -55,6 +55,9 @@ struct MotionState {
     std::optional<double> targetRightAscension;
     std::optional<double> targetDeclination;
     double slewSettleSeconds = 0.0;
+    // A site half given (the mount holds none): pushed once both are there.
+    std::optional<double> siteLatitude;
+    std::optional<double> siteEastLongitude;
 
     bool axisMoving() const { return axisRate[0] != 0.0 || axisRate[1] != 0.0; }
     bool pulseGuiding() const { return pulseEnds[0].has_value() || pulseEnds[1].has_value(); }

@@ -3,6 +3,20 @@
 
 namespace tolvane::alpaca {
 
-void addTelescopeMembers(MemberTable&) {}
+void addPointingMembers(MemberTable& table);    // telescope_pointing.cpp
+void addTrackingMembers(MemberTable& table);    // telescope_tracking.cpp
+void addParkMembers(MemberTable& table);        // telescope_park.cpp
+void addGuidingMembers(MemberTable& table);     // telescope_guiding.cpp
+void addSiteMembers(MemberTable& table);        // telescope_site.cpp
+void addCapabilityMembers(MemberTable& table);  // telescope_capabilities.cpp
+
+void addTelescopeMembers(MemberTable& table) {
+    addPointingMembers(table);
+    addTrackingMembers(table);
+    addParkMembers(table);
+    addGuidingMembers(table);
+    addSiteMembers(table);
+    addCapabilityMembers(table);
+}
 
 }  // namespace tolvane::alpaca

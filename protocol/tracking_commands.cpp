@@ -20,8 +20,8 @@ constexpr int CustomRateCode = 4;
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
     0.0,        // sidereal
-    0.5490149,  // lunar
-    0.0410681,  // solar
+    LunarRateShortfall,
+    SolarRateShortfall,
     0.0,        // King
 };
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
@@ -94,8 +94,14 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
     }
     const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
     if (ratio < SlowestCustomRatio) return stopTracking();
+    return startCustomTracking(ratio);
+}
+
+int MountController::startCustomTracking(double ratio) {
     CommandText ratioCommand;
-    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+    if (!std::isfinite(ratio) || ratio < SlowestCustomRatio ||
+        !formatCustomRatio(ratioCommand, ratio))
+        return result::Refused;
     const int ratioSet = sendForOneCharacter(*this, ratioCommand.text);
     if (ratioSet != result::Ok) return ratioSet;
     customRateRatio = static_cast<float>(ratio);

@@ -3,6 +3,7 @@ a loopback port the system chose, and ASCOM's client (alpyca) to drive it.
 
 Every response an alpyca device of the rig receives is checked against Alpaca's
 response shape; shape_faults lists what failed."""
+import datetime
 import os
 import queue
 import re
@@ -22,7 +23,8 @@ ALPACA = os.environ.get("TOLVANE_ALPACA", "tolvane-alpaca")
 SIM = os.environ.get("TOLVANE_SIM", "tolvane-sim")
 POLLS = {":GEP#", ":GLS#", ":GUT#"}
 SERVING = re.compile(r"serving telescope 0 on http://([^/]+)/")
-WIRE_LINE = re.compile(r"^\s*([0-9.]+) (host>|mount<) ?(.*)$")
+# "2026-12-21T08:04:06.406137Z host>  :GEP#": UTC with microseconds.
+WIRE_LINE = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+)Z (host>|mount<)\s*(.*)$")
 
 
 def free_udp_port():
@@ -94,7 +96,7 @@ class AlpacaRig:
             with open(self.settings, "w") as file:
                 file.write(settings_text)
         self.shape_faults = []
-        self._server_transaction = 0
+        self._server_transactions = {}
         self._shape_lock = threading.Lock()
         self.sim = subprocess.Popen(
             [SIM, "--wire-log", self.wire_log, "--link", self.device, *sim_args],
@@ -145,10 +147,10 @@ class AlpacaRig:
             faults = check_shape(body, int(client.group(1)) if client else None, 0)
             self.shape_faults.extend(faults)
 
-    def get(self, member, device="telescope/0", **params):
+    def get(self, member, device="telescope/0", session=requests, **params):
         """(HTTP status, JSON body or text) of a GET of a member."""
-        return self._answer(requests.get(f"{self.base}/api/v1/{device}/{member}",
-                                         params=params, timeout=10))
+        return self._answer(session.get(f"{self.base}/api/v1/{device}/{member}",
+                                        params=params, timeout=10))
 
     def put(self, member, device="telescope/0", **params):
         return self._answer(requests.put(f"{self.base}/api/v1/{device}/{member}",
@@ -162,14 +164,17 @@ class AlpacaRig:
         if response.status_code != 200:
             return response.status_code, response.text
         body = response.json()
+        # One thread's requests follow each other: their numbers count up.
+        thread = threading.get_ident()
         with self._shape_lock:
-            self.shape_faults.extend(check_shape(body, None, self._server_transaction))
-            self._server_transaction = body.get("ServerTransactionID", 0)
+            previous = self._server_transactions.get(thread, 0)
+            self.shape_faults.extend(check_shape(body, None, previous))
+            self._server_transactions[thread] = body.get("ServerTransactionID", 0)
         return response.status_code, body
 
     # ---- the wire ----
     def wire(self):
-        """The commands the server sent, as (seconds since the simulator started, text)."""
+        """The commands the server sent, as (seconds since 1970, text)."""
         commands = []
         try:
             with open(self.wire_log) as log:
@@ -179,7 +184,9 @@ class AlpacaRig:
                         continue
                     text = found.group(3).split("  -- ")[0]
                     if text.startswith(":"):
-                        commands.append((float(found.group(1)), text))
+                        stamp = datetime.datetime.fromisoformat(found.group(1)).replace(
+                            tzinfo=datetime.timezone.utc)
+                        commands.append((stamp.timestamp(), text))
         except FileNotFoundError:
             pass
         return commands
@@ -222,13 +229,17 @@ class AlpacaRig:
 
     def close(self):
         for child in (getattr(self, "server", None), self.sim):
-            if child is not None and child.poll() is None:
+            if child is None:
+                continue
+            if child.poll() is None:
                 child.terminate()
                 try:
                     child.wait(5)
                 except subprocess.TimeoutExpired:
                     child.kill()
                     child.wait()
+            for pipe in (child.stdout, child.stderr):
+                pipe.close()
         if not os.environ.get("TOLVANE_KEEP_ALPACA_FOLDERS"):
             shutil.rmtree(self.folder, ignore_errors=True)
 

@@ -52,6 +52,7 @@ class Requests(RigCase):
                              value)
 
     def test_requests_the_server_cannot_interpret_are_400_with_a_text(self):
+        self.scope.Connected = True
         cases = [
             ("GET", "camera/0", "connected", {}),
             ("GET", "telescope/1", "connected", {}),

@@ -15,6 +15,9 @@ inline constexpr int West = 3;
 // The sidereal rate, arcseconds per second, that TrackingRatesInterface counts
 // its RA rate short of.
 inline constexpr double SiderealRate = 15.0410681;
+// The preset rates as TrackingRatesInterface counts them: short of sidereal by.
+inline constexpr double LunarRateShortfall = 0.5490149;
+inline constexpr double SolarRateShortfall = 0.0410681;
 // A custom rate goes to the mount as its ratio to sidereal, d.dddd: below the
 // slowest the driver stops tracking instead; from the fastest on it no longer
 // prints in that field.
