@@ -61,6 +61,7 @@ class AlpacaClient {
 public:
     AlpacaClient(int port, int clientId) : http_("127.0.0.1", port), clientId_(clientId) {
         http_.set_keep_alive(true);
+        http_.set_tcp_nodelay(true);  // as urllib3 and .NET's handler set it
         http_.set_read_timeout(10, 0);
     }
 
@@ -178,13 +179,13 @@ struct GotoFigures {
     std::string problem;  // empty when the goto was measured
     double latencyMs = 0.0;  // slewtocoordinatesasync sent until ":MS1#" seen
     int commandsToSlew = 0;  // the host's commands from the request to ":MS1#", itself included
-    double exchangeMs = 0.0;  // median of a command to its reply, in the same stretch
     double windowSeconds = 0.0;
     int positions = 0;  // ":GEP#" in the window
     int statuses = 0;   // ":GLS#" in the window
     int busiestPosition = 0;
     int busiestStatus = 0;
     std::size_t requests = 0;
+    double pollSeconds = 0.0;  // how long the clients polled
 };
 
 class AlpacaRun {
@@ -195,7 +196,7 @@ public:
         wire_ = folder_ + "/wire.log";
         alpacaPort_ = bench::freePort();
         barePort_ = bench::freePort();
-        sim_ = bench::spawn({TOLVANE_SIM_PROGRAM, "--pace", "--slew-speed", "4", "--wire-log",
+        sim_ = bench::spawn({TOLVANE_SIM_PROGRAM, "--pace", "--slew-speed", "8", "--wire-log",
                              wire_, "--link", folder_ + "/mount"});
         bare_ = bench::spawn({TOLVANE_BARE_HTTP_SERVER, "--listen",
                               "127.0.0.1:" + std::to_string(barePort_)});
@@ -235,6 +236,7 @@ public:
         GotoFigures figures;
         std::atomic<bool> running{true};
         std::vector<std::unique_ptr<Poller>> pollers;
+        const auto pollStart = Clock::now();
         for (int i = 0; i < clients; ++i) {
             pollers.push_back(std::make_unique<Poller>());
             Poller& poller = *pollers.back();
@@ -258,7 +260,7 @@ public:
         else figures.latencyMs = std::chrono::duration<double, std::milli>(seen - sent).count();
 
         if (figures.problem.empty()) {
-            measureSlewStart(before, figures);
+            countSlewStart(before, figures);
             std::this_thread::sleep_until(seen + window);
             figures.windowSeconds = std::chrono::duration<double>(window).count();
             std::vector<double> positions;
@@ -278,6 +280,7 @@ public:
         running = false;
         for (const auto& poller : pollers) {
             poller->thread.join();
+            figures.pollSeconds = std::chrono::duration<double>(Clock::now() - pollStart).count();
             figures.requests += poller->requests;
             if (figures.problem.empty() && !poller->problem.empty())
                 figures.problem = "a client's poll failed: " + poller->problem;
@@ -288,25 +291,14 @@ public:
     }
 
 private:
-    // The commands from the request on until ":MS1#", and how long each took to answer.
-    void measureSlewStart(std::size_t before, GotoFigures& figures) const {
+    // The commands from the request on until ":MS1#", itself included.
+    void countSlewStart(std::size_t before, GotoFigures& figures) const {
         std::size_t host = 0;
-        double sentAt = -1.0;
-        std::vector<double> exchanges;
         for (const tolvane::sim::WireLogLine& line : tolvane::sim::readWireLog(wire_)) {
-            if (line.bytes.empty()) continue;
-            if (line.fromHost && ++host <= before) continue;
-            if (host <= before) continue;
-            if (line.fromHost) {
-                ++figures.commandsToSlew;
-                sentAt = line.seconds;
-                if (line.bytes == ":MS1#") break;
-            } else if (sentAt >= 0.0) {
-                exchanges.push_back((line.seconds - sentAt) * 1000.0);
-                sentAt = -1.0;
-            }
+            if (!line.fromHost || line.bytes.empty() || ++host <= before) continue;
+            ++figures.commandsToSlew;
+            if (line.bytes == ":MS1#") break;
         }
-        figures.exchangeMs = percentile(exchanges, 0.5);
     }
 
     static bool answers(int port, Clock::time_point deadline) {
@@ -382,13 +374,13 @@ json gotoReport(const GotoFigures& figures) {
             {"problem", figures.problem},
             {"latency_ms", figures.latencyMs},
             {"commands_to_slew", figures.commandsToSlew},
-            {"exchange_ms", figures.exchangeMs},
             {"window_s", figures.windowSeconds},
             {"positions", figures.positions},
             {"statuses", figures.statuses},
             {"busiest_position", figures.busiestPosition},
             {"busiest_status", figures.busiestStatus},
-            {"requests", figures.requests}};
+            {"requests", figures.requests},
+            {"poll_s", figures.pollSeconds}};
 }
 
 }  // namespace
@@ -416,14 +408,17 @@ int main(int argc, char** argv) {
                                      {"bare_p95_us", percentile(trips.bareUs, 0.95)},
                                      {"position_exchanges", trips.positionExchanges}};
             // Back and forth between two targets high in the simulator's sky (latitude
-            // 45.5): each goto with clients covers the distance of the one before it.
+            // 45.5): each goto with clients covers the distance of the one before it,
+            // 90° of RA at 8°/s (45° in a short run), longer than the window.
             const auto window = bench::shortRun() ? 3000ms : 6000ms;
-            run.gotoWith(0, 2.0, 70.0, window);
+            const double east = 2.0;
+            const double west = bench::shortRun() ? 5.0 : 8.0;
+            run.gotoWith(0, east, 70.0, window);
             json gotos = json::array();
             complete = trips.problem.empty();
             for (int round = 0; round < bench::repetitions(3); ++round) {
-                const GotoFigures none = run.gotoWith(0, 8.0, 70.0, window);
-                const GotoFigures loaded = run.gotoWith(Clients, 2.0, 70.0, window);
+                const GotoFigures none = run.gotoWith(0, west, 70.0, window);
+                const GotoFigures loaded = run.gotoWith(Clients, east, 70.0, window);
                 complete = complete && none.problem.empty() && loaded.problem.empty();
                 gotos.push_back({{"no_client", gotoReport(none)}, {"clients", gotoReport(loaded)}});
             }

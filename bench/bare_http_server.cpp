@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     httplib::Server server;
+    server.set_tcp_nodelay(true);  // else Nagle waits out the client's delayed ACK
     server.Get(R"(/api/v1/telescope/0/(\w+))",
                [&reply](const httplib::Request&, httplib::Response& response) {
                    response.set_content(reply, "application/json");

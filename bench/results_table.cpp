@@ -405,7 +405,7 @@ void alpacaLoad(Reports& reports, Table& table) {
                "trip, p50: server / bare server of the same library, " +
                    pairs + " pairs (" +
                    number(static_cast<double>(trips.value("position_exchanges", 0L)), 0) +
-                   " reached the mount)",
+                   " `:GEP#` on the line meanwhile)",
                number(alpacaP50, 0) + " µs / " + number(bareP50, 0) + " µs",
                "≤ " + number(RoundTripGoal, 1), alpacaP50 / bareP50,
                alpacaP50 / bareP50 <= RoundTripGoal);
@@ -430,11 +430,15 @@ void alpacaLoad(Reports& reports, Table& table) {
         };
         const std::string goto_ = "(`tolvane-alpaca`, goto " + std::to_string(round) + ") ";
         const double traffic = rate(loaded) / rate(none);
+        const double perClient = loaded.value("requests", 0.0) /
+                                 std::max(1e-9, loaded.value("poll_s", 0.0)) /
+                                 std::max(1, report.value("clients", 1));
         table.goal(goto_ + "`:GEP#` + `:GLS#` per second over the first " +
                        number(loaded.value("window_s", 0.0), 0) + " s of the slew, " +
                        std::to_string(report.value("clients", 0)) +
                        " clients polling `rightascension` and `slewing` at 10 Hz / no client",
-                   number(rate(loaded), 2) + " /s / " + number(rate(none), 2) + " /s",
+                   number(rate(loaded), 2) + " /s / " + number(rate(none), 2) + " /s (each client " +
+                       number(perClient, 1) + " requests/s)",
                    "≤ " + number(TrafficGoal, 2) + " × no client", traffic,
                    std::isfinite(traffic) && traffic <= TrafficGoal);
         const int busiest = loaded.value("busiest_position", 0);
@@ -445,10 +449,8 @@ void alpacaLoad(Reports& reports, Table& table) {
                            "clients / no client",
                    number(loaded.value("latency_ms", 0.0), 1) + " ms / " +
                        number(none.value("latency_ms", 0.0), 1) + " ms",
-                   "(for information) " +
-                       std::to_string(loaded.value("commands_to_slew", 0)) +
-                       " commands, one exchange " + number(loaded.value("exchange_ms", 0.0), 2) +
-                       " ms");
+                   "(for information) " + std::to_string(loaded.value("commands_to_slew", 0)) +
+                       " commands on the line, `:MS1#` the last");
     }
 }
 
