@@ -225,7 +225,9 @@ TEST_F(SetupPage, TheLightsTurnGoodToSlewWhenTheZeroIsConfirmed) {
     EXPECT_EQ(step({{"text", {"verdict"}}})["texts"]["verdict"], "Good to Slew");
 
     // Everything the page loaded came from the server itself.
-    for (const json& url : step({{"resources", true}})["urls"])
+    const json loaded = step({{"resources", true}});
+    ASSERT_FALSE(loaded.value("urls", json::array()).empty());
+    for (const json& url : loaded["urls"])
         EXPECT_EQ(url.get<std::string>().rfind(origin_ + "/", 0), 0u) << url;
 }
 
