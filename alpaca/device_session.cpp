@@ -225,6 +225,7 @@ void DeviceSession::closeLinkNow() {
     for (auto& end : motion_.pulseEnds) end.reset();
     for (double& rate : motion_.axisRate) rate = 0.0;
     motion_.slewing = motion_.parking = motion_.unparking = false;
+    motion_.homeSearchSince.reset();
     motion_.settleUntil.reset();
 }
 
@@ -330,7 +331,10 @@ void DeviceSession::stopClientMotion(bool everything) {
     update([everything](MotionState& motion) {
         for (auto& end : motion.pulseEnds) end.reset();
         for (double& rate : motion.axisRate) rate = 0.0;
-        if (everything) motion.slewing = motion.parking = motion.unparking = false;
+        if (everything) {
+            motion.slewing = motion.parking = motion.unparking = false;
+            motion.homeSearchSince.reset();
+        }
     });
 }
 

@@ -1,7 +1,9 @@
 // The monitor: while the link is up it polls the plug-in at a fixed pace, so the
 // line carries the same polls whatever the number of clients, follows the
 // motions clients started and ends guide pulses on time.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "alpaca/axes.h"
 #include "alpaca/device_session.h"
@@ -19,6 +21,14 @@ constexpr auto PulseGuard = 40ms;
 constexpr int FailuresBeforeLinkLost = 3;
 // MountStatusReport's systemState: stopped at the zero position.
 constexpr int StoppedAtZeroState = 7;
+constexpr int SlewingStates[] = {2, 4};  // slewing, flipping
+// The plug-in reads the mount's status at least this often while it is polled.
+constexpr auto StatusAgeLimit = 2500ms;
+
+bool slewingState(int state) {
+    return std::find(std::begin(SlewingStates), std::end(SlewingStates), state) !=
+           std::end(SlewingStates);
+}
 
 std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
     std::optional<Clock::time_point> earliest;
@@ -102,6 +112,7 @@ void DeviceSession::poll() {
     if (plugin_->mountStatus().reportMountStatus(status) == result::Ok) {
         read.beyondPole = status.beyondThePole;
         read.rateCode = status.trackingRateCode;
+        read.systemState = status.systemState;
         read.atZero = status.systemState == StoppedAtZeroState;
         read.siteKnown = status.siteSet;
         read.latitude = status.latitude;
@@ -118,7 +129,16 @@ void DeviceSession::poll() {
 
 void DeviceSession::followMotions() {
     const MotionState motion = this->motion();
-    if (motion.slewing) {
+    if (motion.homeSearchSince) {
+        // Not slewing on a status read since the search began: at zero, or stopped elsewhere.
+        const bool over = Clock::now() - *motion.homeSearchSince > StatusAgeLimit &&
+                          !slewingState(snapshot().systemState);
+        if (over)
+            update([](MotionState& state) {
+                state.slewing = false;
+                state.homeSearchSince.reset();
+            });
+    } else if (motion.slewing) {
         bool complete = false;
         if (plugin_->slew().querySlewDone(complete) == result::Ok && complete) {
             plugin_->slew().finishSlew();
@@ -166,11 +186,19 @@ void DeviceSession::readAfterLink() {
     update([&read](MotionState& motion) {
         // The plug-in chose the King rate at link; a custom rate reads as sidereal.
         switch (read.rateCode) {
-        case 0: motion.driveRate = drive_rate::Sidereal; break;
-        case 1: motion.driveRate = drive_rate::Lunar; break;
-        case 2: motion.driveRate = drive_rate::Solar; break;
-        case 4: motion.driveRate = drive_rate::Sidereal; break;
-        default: motion.driveRate = drive_rate::King; break;
+        case tracking_rate_code::Sidereal:
+        case tracking_rate_code::Custom:
+            motion.driveRate = drive_rate::Sidereal;
+            break;
+        case tracking_rate_code::Lunar:
+            motion.driveRate = drive_rate::Lunar;
+            break;
+        case tracking_rate_code::Solar:
+            motion.driveRate = drive_rate::Solar;
+            break;
+        default:
+            motion.driveRate = drive_rate::King;
+            break;
         }
     });
 }

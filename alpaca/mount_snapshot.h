@@ -10,6 +10,7 @@ namespace tolvane::alpaca {
 using Clock = std::chrono::steady_clock;
 
 struct MountSnapshot {
+    int systemState = -1;  // the mount's state digit, as MountStatusReport has it
     bool read = false;  // a poll has succeeded on this link
     double rightAscension = 0.0;  // hours
     double declination = 0.0;     // degrees
@@ -40,7 +41,9 @@ inline constexpr int Count = 4;
 inline constexpr int AxisCount = 2;
 
 struct MotionState {
-    bool slewing = false;  // a goto, a flip or a search for zero runs
+    bool slewing = false;  // a goto or a search for zero runs
+    // The search for zero's start: the plug-in's slew check does not know of it.
+    std::optional<Clock::time_point> homeSearchSince;
     bool parking = false;
     bool unparking = false;
     std::optional<Clock::time_point> settleUntil;

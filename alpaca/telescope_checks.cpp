@@ -7,11 +7,11 @@
 namespace tolvane::alpaca {
 
 MemberReply coordinatesProblem(double raHours, double decDegrees) {
-    if (!std::isfinite(raHours) || raHours < 0.0 || raHours >= 24.0)
+    if (!raInSky(raHours))
         return errorReply(error_number::InvalidValue,
                           "RightAscension " + std::to_string(raHours) +
                               " is outside 0 to 24 hours (24 excluded)");
-    if (!std::isfinite(decDegrees) || std::fabs(decDegrees) > 90.0)
+    if (!decInSky(decDegrees))
         return errorReply(error_number::InvalidValue,
                           "Declination " + std::to_string(decDegrees) +
                               " is outside -90 to +90 degrees");
@@ -50,10 +50,10 @@ int startTracking(MountPlugin& plugin, int driveRate, double raOffset) {
         if (raOffset == 0.0) return plugin.tracking().resumeSiderealTracking();
         return plugin.customTracking().startCustomTracking(1.0 + raOffset);
     case drive_rate::Lunar:
-        shortfall = LunarRateShortfall;
+        shortfall = LunarShortfall;
         break;
     case drive_rate::Solar:
-        shortfall = SolarRateShortfall;
+        shortfall = SolarShortfall;
         break;
     default:
         // The King rate: what the plug-in picks when the rates are left to it.

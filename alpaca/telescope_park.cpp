@@ -56,6 +56,7 @@ MemberReply findHome(const MemberCall& call) {
         if (started != result::Ok) return session.refusal(started);
         session.update([tracking](MotionState& state) {
             state.slewing = true;
+            state.homeSearchSince = Clock::now();
             state.trackingBeforeMotion = tracking;
         });
         return doneReply();

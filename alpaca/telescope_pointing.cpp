@@ -82,6 +82,7 @@ MemberReply abortSlew(const MemberCall& call) {
         const int stopped = plugin.guiding().stopAllMotion();
         session.update([](MotionState& state) {
             state.slewing = state.parking = state.unparking = false;
+            state.homeSearchSince.reset();
             state.settleUntil.reset();
             for (double& rate : state.axisRate) rate = 0.0;
             for (auto& end : state.pulseEnds) end.reset();

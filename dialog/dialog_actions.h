@@ -1,6 +1,6 @@
 #pragma once
 // What the settings dialog's buttons and timer do to the mount. Each action
-// runs inside the dialog's modal run, under the I/O mutex the dialog holds.
+// runs inside the dialog's modal run, under the I/O mutex held around it.
 #include "dialog/dialog_context.h"
 #include "tolvane/x2/gui_services.h"
 

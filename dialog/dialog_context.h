@@ -24,7 +24,6 @@ struct DialogContext {
     int instanceIndex;
     SkyFacadeInterface* facade;        // may be null
     SettingsStoreInterface* settings;  // may be null
-    IoMutexInterface* ioMutex;         // may be null
 };
 
 }  // namespace tolvane::dialog

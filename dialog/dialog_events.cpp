@@ -3,7 +3,6 @@
 
 #include "dialog/dialog_event_table.h"
 #include "dialog/dialogs.h"
-#include "protocol/shielded_call.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/widget_names.h"
 
@@ -17,7 +16,7 @@ constexpr int ErrorMessageSize = 256;
 void handleGuiEvent(DialogContext& driver, GuiExchangeInterface* exchange, const char* eventName) {
     // Dropped, not queued, while a confirmation waits for the user.
     if (driver.confirmationOpen) return;
-    shielded(0, [&] { return dispatchDialogEvent(driver, exchange, eventName); });
+    dispatchDialogEvent(driver, exchange, eventName);
 }
 
 int dispatchDialogEvent(DialogContext& driver, GuiExchangeInterface* exchange,

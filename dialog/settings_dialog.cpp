@@ -9,8 +9,6 @@
 #include "dialog/utc_offset_text.h"
 #include "tolvane/x2/settings_keys.h"
 #include "tolvane/x2/widget_names.h"
-#include "protocol/io_lock.h"
-#include "protocol/shielded_call.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -87,7 +85,7 @@ void fillMountWidgets(GuiExchangeInterface& exchange, dialog::DialogContext& dri
     }
 
     reported = fillTimeWidgets(exchange, controller);
-    dialog::refreshStatusPanel(driver, &exchange);
+    dialog::refreshStatusPanel(driver, &exchange, dialog::PanelStatus::RecentServes);
 
     int treatment = 0;
     int degreesPastMeridian = 0;
@@ -155,60 +153,51 @@ void readBackDaylightSaving(GuiExchangeInterface& exchange, MountController& con
 
 }  // namespace
 
-int dialog::runSettingsDialog(DialogContext& driver) {
-    return shielded(result::CommandFailed, [&] {
-        DialogSession session(driver);
-        const int opened = session.open(dialog::SettingsDialogFile);
-        if (opened != result::Ok) return opened;
-        GuiExchangeInterface& exchange = *session.exchange();
+int dialog::runSettingsDialog(DialogContext& driver, DialogSession& session) {
+    GuiExchangeInterface& exchange = *session.exchange();
 
-        // Held through the modal run: the actions' exchanges happen under it.
-        // Released before the session ends, so the mutex goes first, then the loader.
-        IoLock lock(driver.ioMutex);
+    // Cancel leaves autoDateTime as it was, beside the stored value it came from.
+    const bool autoDateTimeBefore = driver.autoDateTime;
+    int stored = 0;
+    if (driver.settings != nullptr) {
+        int defaultValue = 0;
+        stored = driver.settings->readInt(SettingsSection, SetDateTimeKey, defaultValue);
+    }
+    driver.autoDateTime = stored == AutoDateTimeOn;
+    exchange.setChecked(widget::AutoDateTime, stored);
 
-        // Cancel leaves autoDateTime as it was, beside the stored value it came from.
-        const bool autoDateTimeBefore = driver.autoDateTime;
-        int stored = 0;
-        if (driver.settings != nullptr) {
-            int defaultValue = 0;
-            stored = driver.settings->readInt(SettingsSection, SetDateTimeKey, defaultValue);
-        }
-        driver.autoDateTime = stored == AutoDateTimeOn;
-        exchange.setChecked(widget::AutoDateTime, stored);
+    ReportedTime reported;
+    if (driver.linked) {
+        fillMountWidgets(exchange, driver, reported);
+    } else {
+        disableMountWidgets(exchange);
+    }
 
-        ReportedTime reported;
-        if (driver.linked) {
-            fillMountWidgets(exchange, driver, reported);
-        } else {
-            disableMountWidgets(exchange);
-        }
+    dialog::setEnabled(exchange, {widget::AutoDateTime}, true);
+    dialog::setEnabled(exchange, dialog::IndicatorBoxes, false);
+    dialog::setEnabled(exchange, {widget::Ok}, true);
+    driver.confirmationOpen = false;
 
-        dialog::setEnabled(exchange, {widget::AutoDateTime}, true);
-        dialog::setEnabled(exchange, dialog::IndicatorBoxes, false);
-        dialog::setEnabled(exchange, {widget::Ok}, true);
-        driver.confirmationOpen = false;
+    bool okPressed = false;
+    const int ran = session.run(okPressed);
+    if (ran != result::Ok || !okPressed) {
+        driver.autoDateTime = autoDateTimeBefore;
+        return ran;
+    }
 
-        bool okPressed = false;
-        const int ran = session.run(okPressed);
-        if (ran != result::Ok || !okPressed) {
-            driver.autoDateTime = autoDateTimeBefore;
-            return ran;
-        }
-
-        // Every change is read back; what the mount did not take is told in a
-        // message box. The dialog ran: the host hears 0.
-        if (driver.linked) {
-            readBackUtcOffset(exchange, driver.controller, reported);
-            readBackDaylightSaving(exchange, driver.controller, reported);
-            if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
-        }
-        driver.autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
-        if (driver.settings != nullptr) {
-            int value = driver.autoDateTime ? 1 : 0;
-            driver.settings->writeInt(SettingsSection, SetDateTimeKey, value);
-        }
-        return result::Ok;
-    });
+    // Every change is read back; what the mount did not take is told in a
+    // message box. The dialog ran: the host hears 0.
+    if (driver.linked) {
+        readBackUtcOffset(exchange, driver.controller, reported);
+        readBackDaylightSaving(exchange, driver.controller, reported);
+        if (exchange.isChecked(widget::ZeroConfirmed) != 0) driver.zeroPositionDone = true;
+    }
+    driver.autoDateTime = exchange.isChecked(widget::AutoDateTime) != 0;
+    if (driver.settings != nullptr) {
+        int value = driver.autoDateTime ? 1 : 0;
+        driver.settings->writeInt(SettingsSection, SetDateTimeKey, value);
+    }
+    return result::Ok;
 }
 
 }  // namespace tolvane

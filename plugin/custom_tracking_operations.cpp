@@ -4,7 +4,7 @@
 namespace tolvane {
 
 int X2Mount::startCustomTracking(double siderealRatio) {
-    return passedThrough([&] { return controller.startCustomTracking(siderealRatio); });
+    return failingWithItsCode([&] { return controller.startCustomTracking(siderealRatio); });
 }
 
 }  // namespace tolvane

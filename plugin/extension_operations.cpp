@@ -43,54 +43,54 @@ int X2Mount::refusedUnlinked() noexcept {
 
 int X2Mount::pushClockNow() {
     const auto note = [this](const char* text) { log(text); };
-    return passedThrough([&] { return pushClock(controller, facade_.get(), nullptr, note); });
+    return failingWithItsCode([&] { return pushClock(controller, facade_.get(), nullptr, note); });
 }
 
 int X2Mount::pushSiteNow() {
-    return passedThrough([&] { return pushSite(controller, facade_.get()); });
+    return failingWithItsCode([&] { return pushSite(controller, facade_.get()); });
 }
 
 int X2Mount::lastRefusalCode() {
-    return shielded(result::CommandFailed, [&] {
+    return guarded(guard::Unlocked, [&] {
         std::lock_guard<std::mutex> lock(refusalMutex_);
         return lastRefusal_.code;
     });
 }
 
 void X2Mount::reportLastRefusal(TextOutInterface& sink) {
-    shielded(0, [&] {
+    guarded(guard::Unlocked, [&] {
         std::string reason;
         {
             std::lock_guard<std::mutex> lock(refusalMutex_);
             reason = refusalReason(lastRefusal_, lastRefusalWhileParked_);
         }
         sink.setText(reason.c_str());
-        return 0;
+        return result::Ok;
     });
 }
 
 void X2Mount::reportLastFailedStep(FailedStep& step, TextOutInterface& stepNameSink) {
-    shielded(0, [&] {
+    guarded(guard::Unlocked, [&] {
         {
             std::lock_guard<std::mutex> lock(refusalMutex_);
             step = lastRefusal_;
         }
         stepNameSink.setText(stepName(step.commandHead));
-        return 0;
+        return result::Ok;
     });
 }
 
 void X2Mount::forgetLastRefusal() {
-    shielded(0, [&] {
+    guarded(guard::Unlocked, [&] {
         std::lock_guard<std::mutex> lock(refusalMutex_);
         lastRefusal_ = FailedStep{};
         lastRefusalWhileParked_ = false;
-        return 0;
+        return result::Ok;
     });
 }
 
 int X2Mount::searchMechanicalZero() {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         const int outcome = controller.searchMechanicalZero();
         if (outcome == result::Ok) zeroPositionDone = true;
         return outcome;
@@ -98,51 +98,51 @@ int X2Mount::searchMechanicalZero() {
 }
 
 int X2Mount::gotoZeroPosition() {
-    return passedThrough([&] { return controller.gotoZeroPosition(); });
+    return failingWithItsCode([&] { return controller.gotoZeroPosition(); });
 }
 
 int X2Mount::gotoFlatsPosition() {
-    return passedThrough([&] { return controller.gotoFlatsPosition(); });
+    return failingWithItsCode([&] { return controller.gotoFlatsPosition(); });
 }
 
 int X2Mount::confirmZeroPosition() {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         zeroPositionDone = true;
         return result::Ok;
     });
 }
 
 int X2Mount::storeParkPosition(double azimuthHours, double altitudeDegrees) {
-    return passedThrough([&] { return controller.setParkPosition(azimuthHours, altitudeDegrees); });
+    return failingWithItsCode([&] { return controller.setParkPosition(azimuthHours, altitudeDegrees); });
 }
 
 int X2Mount::reportParkPosition(double& azimuthHours, double& altitudeDegrees) {
-    return passedThrough([&] { return controller.getParkPosition(azimuthHours, altitudeDegrees); });
+    return failingWithItsCode([&] { return controller.getParkPosition(azimuthHours, altitudeDegrees); });
 }
 
 int X2Mount::storeAltitudeLimit(int degrees) {
-    return passedThrough([&] { return controller.setAltitudeLimit(degrees); });
+    return failingWithItsCode([&] { return controller.setAltitudeLimit(degrees); });
 }
 
 int X2Mount::reportAltitudeLimit(int& degrees) {
-    return passedThrough([&] { return controller.getAltitudeLimit(degrees); });
+    return failingWithItsCode([&] { return controller.getAltitudeLimit(degrees); });
 }
 
 int X2Mount::storeMeridianTreatment(int treatment, int degreesPastMeridian) {
-    return passedThrough(
+    return failingWithItsCode(
         [&] { return controller.setMeridianTreatment(treatment, degreesPastMeridian); });
 }
 
 int X2Mount::reportMeridianTreatment(int& treatment, int& degreesPastMeridian) {
-    return passedThrough(
+    return failingWithItsCode(
         [&] { return controller.getMeridianTreatment(treatment, degreesPastMeridian); });
 }
 
 // The status panel's checks as the dialog makes them when it opens.
 int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         readiness = SlewReadiness{};
-        const int status = controller.getStatus();
+        const int status = controller.refreshStatus();
         if (status != result::Ok) return status;
         controller.isLocationValid(readiness.siteValid);
         char offset[UtcOffsetBufferSize] = {};
@@ -159,12 +159,12 @@ int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& ver
 int X2Mount::startGuideMove(int direction) { return startAxisMove(direction, GuideRateIndex); }
 
 int X2Mount::endGuideMove() {
-    return passedThrough([&] { return controller.stopJog(); });
+    return failingWithItsCode([&] { return controller.stopJog(); });
 }
 
 // The open-loop move aborts a slew it finds; these moves must not.
 int X2Mount::startAxisMove(int direction, int rateIndex) {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         if (!jog::isDirection(direction) || rateIndex < 0 || rateIndex >= JogRateCount)
             return result::Refused;
         const int status = controller.refreshStatusForMove();
@@ -176,11 +176,11 @@ int X2Mount::startAxisMove(int direction, int rateIndex) {
 }
 
 int X2Mount::endAxisMove(int axis) {
-    return passedThrough([&] { return controller.stopAxisJog(axis); });
+    return failingWithItsCode([&] { return controller.stopAxisJog(axis); });
 }
 
 int X2Mount::stopAllMotion() {
-    return passedThrough([&] { return controller.stopAllMotion(); });
+    return failingWithItsCode([&] { return controller.stopAllMotion(); });
 }
 
 // Needs no link.
@@ -190,14 +190,14 @@ int X2Mount::reportGuideRate(double& siderealMultiple) {
 }
 
 int X2Mount::reportTrackingRateCode(int& code) {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         code = controller.state().trackingRateCode;
         return result::Ok;
     });
 }
 
 int X2Mount::reportMountStatus(MountStatusReport& status) {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         const MountState& mount = controller.state();
         status = MountStatusReport{};
         status.systemState = mount.systemState;
@@ -231,7 +231,7 @@ int X2Mount::reportMountStatus(MountStatusReport& status) {
 }
 
 int X2Mount::reportMountSite(double& latitude, double& eastLongitude) {
-    return passedThrough([&] {
+    return failingWithItsCode([&] {
         bool valid = false;
         controller.isLocationValid(valid);
         if (!valid) return result::LocationNotSet;

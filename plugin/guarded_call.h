@@ -1,7 +1,9 @@
 #pragma once
 // The one guard around host calls. Included by the files that implement
 // X2Mount operations.
-#include "protocol/io_lock.h"
+#include <type_traits>
+
+#include "plugin/io_lock.h"
 #include "protocol/shielded_call.h"
 #include "plugin/x2_mount.h"
 #include "tolvane/x2/result_codes.h"
@@ -9,44 +11,41 @@
 namespace tolvane {
 
 template <typename Operation>
-int X2Mount::guarded(const char* logText, Operation&& operation) noexcept {
-    if (!linked) return refusedUnlinked();
-    return shielded(result::CommandFailed, [&] {
-        IoLock lock(ioMutex_.get());
-        controller.forgetFailedStep();
-        const int outcome = shielded(result::CommandFailed, operation);
-        noteRefusal(outcome);
-        if (outcome == result::Ok) return result::Ok;
-        if (logText != nullptr) log(logText);
-        return result::CommandFailed;
-    });
-}
-
-template <typename Operation>
-int X2Mount::passedThrough(Operation&& operation) noexcept {
-    if (!linked) return refusedUnlinked();
-    return shielded(result::CommandFailed, [&] {
-        IoLock lock(ioMutex_.get());
-        controller.forgetFailedStep();
-        const int outcome = shielded(result::CommandFailed, operation);
-        noteRefusal(outcome);
+auto X2Mount::guarded(guard::Policy policy, Operation&& operation) noexcept
+    -> std::invoke_result_t<Operation&> {
+    using Result = std::invoke_result_t<Operation&>;
+    using Fallback = guard::Fallback<Result>;
+    if (policy.link == guard::Link::Needed && !linked) {
+        refusedUnlinked();
+        return Fallback::unlinked;
+    }
+    const bool held = policy.ioMutex == guard::IoMutex::Held;
+    return shielded(Fallback::failed, [&] {
+        IoLock lock(held ? ioMutex_.get() : nullptr);
+        if (held) controller.forgetFailedStep();
+        const Result outcome = shielded(Fallback::failed, operation);
+        if (held) {
+            if constexpr (std::is_same_v<Result, int>) {
+                noteRefusal(outcome);
+            } else {
+                noteRefusal(result::Ok);  // an answer keeps the step that failed on its way
+            }
+        }
         return outcome;
     });
 }
 
 template <typename Operation>
-bool X2Mount::guardedAnswer(Operation&& operation) noexcept {
-    if (!linked) {
-        refusedUnlinked();
-        return false;
-    }
-    return shielded(false, [&] {
-        IoLock lock(ioMutex_.get());
-        controller.forgetFailedStep();
-        const bool answer = shielded(false, operation);
-        noteRefusal(result::Ok);
-        return answer;
-    });
+int X2Mount::failingAsCommandFailed(const char* logText, Operation&& operation) noexcept {
+    const int outcome = guarded(guard::OnTheLink, operation);
+    if (outcome == result::Ok || outcome == result::NotLinked) return outcome;
+    if (logText != nullptr) log(logText);
+    return result::CommandFailed;
+}
+
+template <typename Operation>
+int X2Mount::failingWithItsCode(Operation&& operation) noexcept {
+    return guarded(guard::OnTheLink, operation);
 }
 
 }  // namespace tolvane

@@ -4,75 +4,72 @@
 
 #include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
+#include "plugin/link_speed_memory.h"
 
 namespace tolvane {
 namespace {
 
 constexpr char DeviceTitle[] = "Tolvane Mount";
 constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane developers";
-constexpr double DriverVersion = 1.9;
+constexpr double DriverVersion = TOLVANE_DRIVER_VERSION;
 constexpr char UnlinkedDeviceName[] = "Not connected1";
 constexpr char UnlinkedMountText[] = "Not connected";
 
 // The CEM120 family corrects for refraction itself.
 constexpr const char* SelfRefractingModels[] = {"0120", "0121", "0122"};
 
-void showText(TextOutInterface& sink, const char* text) noexcept {
-    shielded(0, [&] {
+}  // namespace
+
+void X2Mount::showText(TextOutInterface& sink, const char* text) noexcept {
+    guarded(guard::Unlocked, [&] {
         sink.setText(text);
-        return 0;
+        return result::Ok;
     });
 }
 
-}  // namespace
+int X2Mount::connectAndPush() {
+    char portName[PortNameBufferSize];
+    storedPortName(portName);
+    const int remembered = rememberedBaudRate(settings_.get(), portName);
+    const int connected = controller.connect(portName, remembered);
+    if (connected != result::Ok) return connected;
+    rememberBaudRate(settings_.get(), portName, remembered, controller.state().lineBaudRate);
+    linked = true;
+    if (!autoDateTime) return result::Ok;
+    const auto note = [this](const char* text) { log(text); };
+    const int clock = pushClock(controller, facade_.get(), nullptr, note);
+    return clock != result::Ok ? clock : pushSite(controller, facade_.get());
+}
 
-// Codes pass through unchanged: the host sees why the link did not open.
+// Codes pass through unchanged: the host sees why the link did not open. Any
+// failure, a thrown one too, leaves the link down and the port closed.
 int X2Mount::openLink() {
-    return shielded(result::CommandFailed, [&] {
-        IoLock lock(ioMutex_.get());
-        controller.forgetFailedStep();
-        const int outcome = shielded(result::CommandFailed, [&] {
-            char portName[PortNameBufferSize];
-            storedPortName(portName);
-            const int connected = controller.connect(portName);
-            if (connected != result::Ok) return connected;
-            linked = true;
-            if (!autoDateTime) return result::Ok;
-            const auto note = [this](const char* text) { log(text); };
-            const int clock = pushClock(controller, facade_.get(), nullptr, note);
-            return clock != result::Ok ? clock : pushSite(controller, facade_.get());
-        });
-        if (outcome != result::Ok) {
-            noteRefusal(outcome);
-            shielded(0, [&] {
-                controller.disconnect();
-                return 0;
-            });
-            linked = false;
-        }
+    return guarded(guard::InTurn, [&] {
+        const int outcome = shielded(result::CommandFailed, [&] { return connectAndPush(); });
+        if (outcome != result::Ok) dropLink();
         return outcome;
     });
 }
 
 int X2Mount::closeLink() {
-    shielded(0, [&] {
-        IoLock lock(ioMutex_.get());
-        shielded(0, [&] {
-            controller.disconnect();
-            return 0;
-        });
-        linked = false;
+    guarded(guard::InTurn, [&] {
         zeroPositionDone = false;
-        return 0;
+        dropLink();
+        return result::Ok;
     });
     return result::Ok;
+}
+
+void X2Mount::dropLink() {
+    linked = false;
+    controller.disconnect();
 }
 
 bool X2Mount::queryLinked() const { return controller.state().connected; }
 
 void X2Mount::reportMountText(TextOutInterface& sink, const char* unlinkedText,
                               int (MountController::*query)(char*)) {
-    const int outcome = guarded(nullptr, [&] {
+    const int outcome = guarded(guard::OnTheLink, [&] {
         // A failed query leaves what it wrote, or nothing.
         char text[ReplyBufferSize] = {};
         (controller.*query)(text);
@@ -101,7 +98,7 @@ void X2Mount::reportDescription(TextOutInterface& sink) { showText(sink, DriverD
 double X2Mount::reportDriverVersion() { return DriverVersion; }
 
 bool X2Mount::queryNeedsRefraction() {
-    return guardedAnswer([&] {
+    return guarded(guard::OnTheLink, [&] {
         const auto& modelCode = controller.state().modelCode;
         for (const char* model : SelfRefractingModels)
             if (std::strncmp(modelCode, model, sizeof modelCode) == 0) return false;

@@ -18,7 +18,7 @@ bool mountTracking(MountController& controller) {
 
 // Parked: the status says so and the mount, seen by the tracking report, is not tracking.
 bool X2Mount::queryParked() {
-    return guardedAnswer([&] {
+    return guarded(guard::OnTheLink, [&] {
         bool parked = false;
         if (controller.isParked(parked) != result::Ok || !parked) return false;
         return !mountTracking(controller);
@@ -26,23 +26,23 @@ bool X2Mount::queryParked() {
 }
 
 int X2Mount::beginPark() {
-    return guarded(nullptr, [&] { return controller.parkMount(); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.parkMount(); });
 }
 
 int X2Mount::queryParkDone(bool& complete) {
-    return guarded(nullptr, [&] { return controller.isParked(complete); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.isParked(complete); });
 }
 
 int X2Mount::finishPark() { return result::Ok; }
 
 int X2Mount::beginUnpark() {
-    return guarded(nullptr, [&] { return controller.unparkMount(); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.unparkMount(); });
 }
 
 // Unparked: the status no longer says parked, or the mount tracks. A failed
 // refresh reports done along with the failure.
 int X2Mount::queryUnparkDone(bool& complete) {
-    return guarded(nullptr, [&] {
+    return failingAsCommandFailed(nullptr, [&] {
         complete = false;
         bool parked = false;
         const int refreshed = controller.isParked(parked);

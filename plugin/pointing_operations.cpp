@@ -11,23 +11,23 @@ constexpr int BeyondThePole = 1;  // pier-side digit
 }  // namespace
 
 int X2Mount::reportRaDec(double& ra, double& dec) {
-    return guarded(nullptr, [&] { return controller.getRaDec(ra, dec, false); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.getRaDec(ra, dec, false); });
 }
 
 int X2Mount::abortMotion() {
-    return guarded(nullptr, [&] { return controller.abortSlew(); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.abortSlew(); });
 }
 
 int X2Mount::startSlewTo(double& ra, double& dec) {
-    return guarded("startSlewTo ERROR", [&] { return controller.startSlew(ra, dec); });
+    return failingAsCommandFailed("startSlewTo ERROR", [&] { return controller.startSlew(ra, dec); });
 }
 
 int X2Mount::querySlewDone(bool& complete) {
-    return guarded(nullptr, [&] { return controller.isSlewDone(complete); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.isSlewDone(complete); });
 }
 
 int X2Mount::finishSlew() {
-    return guarded(nullptr, [&] {
+    return failingAsCommandFailed(nullptr, [&] {
         double ra = 0.0;
         double dec = 0.0;
         controller.getRaDec(ra, dec, true);
@@ -36,13 +36,13 @@ int X2Mount::finishSlew() {
 }
 
 int X2Mount::syncPosition(double& ra, double& dec) {
-    return guarded(nullptr, [&] { return controller.syncTo(ra, dec); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.syncTo(ra, dec); });
 }
 
 // Synced means the mount knows its site.
 bool X2Mount::querySynced() {
-    return guardedAnswer([&] {
-        controller.getStatus();
+    return guarded(guard::OnTheLink, [&] {
+        controller.refreshStatus();
         bool valid = false;
         controller.isLocationValid(valid);
         return valid;
@@ -52,16 +52,19 @@ bool X2Mount::querySynced() {
 bool X2Mount::knowsPierSide() { return true; }
 
 int X2Mount::queryBeyondPole(bool& beyondPole) {
-    beyondPole = controller.state().pierSide == BeyondThePole;
-    return result::Ok;
+    return guarded(guard::Unlocked, [&] {
+        beyondPole = controller.state().pierSide == BeyondThePole;
+        return result::Ok;
+    });
 }
 
 double X2Mount::reportFlipHourAngle() {
-    return controller.state().meridianDegrees / DegreesPerHour;
+    return guarded(guard::Unlocked,
+                   [&] { return controller.state().meridianDegrees / DegreesPerHour; });
 }
 
 int X2Mount::reportHourAngleLimits(double& eastLimit, double& westLimit) {
-    return guarded(nullptr, [&] {
+    return failingAsCommandFailed(nullptr, [&] {
         eastLimit = 0.0;
         westLimit = 0.0;
         return result::Ok;

@@ -5,22 +5,22 @@ namespace tolvane {
 
 int X2Mount::applyTrackingRates(bool& trackingOn, bool& ignoreRates, double& raRate,
                                 double& decRate) {
-    return guarded(nullptr, [&] {
+    return failingAsCommandFailed(nullptr, [&] {
         return controller.selectTrackingRate(trackingOn, ignoreRates, raRate, decRate);
     });
 }
 
 int X2Mount::haltTracking() {
-    return guarded(nullptr, [&] { return controller.stopTracking(); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.stopTracking(); });
 }
 
-// Sidereal on is ":RT0#" and ":ST1#", not the King rate of applyTrackingRates.
+// Sidereal on selects the sidereal rate, not the King rate of applyTrackingRates.
 int X2Mount::resumeSiderealTracking() {
-    return guarded(nullptr, [&] { return controller.startSiderealTracking(); });
+    return failingAsCommandFailed(nullptr, [&] { return controller.startSiderealTracking(); });
 }
 
 int X2Mount::reportTrackingRates(bool& trackingOn, double& raRate, double& decRate) {
-    return guarded(nullptr,
+    return failingAsCommandFailed(nullptr,
                    [&] { return controller.currentTrackingRate(trackingOn, raRate, decRate); });
 }
 

@@ -117,17 +117,18 @@ void X2Mount::storedPortName(char (&portName)[PortNameBufferSize]) {
 }
 
 void X2Mount::reportPortName(TextOutInterface& sink) {
-    shielded(0, [&] {
+    guarded(guard::Unlocked, [&] {
         char portName[PortNameBufferSize];
         storedPortName(portName);
         sink.setText(portName);
-        return 0;
+        return result::Ok;
     });
 }
 
 void X2Mount::storePortName(const char* portName) {
     if (settings_ == nullptr || portName == nullptr) return;
-    shielded(0, [&] { return settings_->writeText(SettingsSection, PortNameKey, portName); });
+    guarded(guard::Unlocked,
+            [&] { return settings_->writeText(SettingsSection, PortNameKey, portName); });
 }
 
 int X2Mount::baudRate() const { return serial_line::FixedBaudRate; }

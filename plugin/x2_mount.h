@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/gui_services.h"
@@ -13,6 +14,7 @@
 #include "tolvane/x2/settings_keys.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/mount_controller.h"
+#include "plugin/guard_policy.h"
 
 namespace tolvane {
 
@@ -176,21 +178,31 @@ public:
     bool zeroPositionDone = false;
 
 private:
-    // The guard of every host call that reaches the mount: link check, I/O
-    // mutex, failure mapped to CommandFailed (logging logText, if any).
+    // The one guard of every host call: the policy's link check and I/O mutex,
+    // no exception out (the fallback instead), and, under the mutex, the failed
+    // step recorded for the refusal reasons. The call's own answer comes back.
     template <typename Operation>
-    int guarded(const char* logText, Operation&& operation) noexcept;
-    // As guarded, for operations that answer yes or no: false when unlinked.
+    auto guarded(guard::Policy policy, Operation&& operation) noexcept
+        -> std::invoke_result_t<Operation&>;
+    // A call on the link for the planetarium's interfaces, which promise 0 or
+    // CommandFailed: any other code reaches the host as CommandFailed (logging
+    // logText, if any); NotLinked while unlinked.
     template <typename Operation>
-    bool guardedAnswer(Operation&& operation) noexcept;
-    // As guarded, for our own hosts' capabilities: the failing code passes up unchanged.
+    int failingAsCommandFailed(const char* logText, Operation&& operation) noexcept;
+    // A call on the link for our own hosts' capabilities: the failing code
+    // reaches them unchanged.
     template <typename Operation>
-    int passedThrough(Operation&& operation) noexcept;
+    int failingWithItsCode(Operation&& operation) noexcept;
     // After a guarded operation: the failed step the controller recorded, if any.
     void noteRefusal(int code) noexcept;
     // NotLinked, recorded as the plug-in's own refusal.
     int refusedUnlinked() noexcept;
     void log(const char* text) noexcept;
+    void showText(TextOutInterface& sink, const char* text) noexcept;
+    // Connects on the stored port, then pushes the clock and site when asked to.
+    int connectAndPush();
+    // Unlinked, and the port closed.
+    void dropLink();
     // What the dialogs may reach of this driver.
     dialog::DialogContext dialogContext();
     // The port name stored in the settings, or "COM1".
@@ -205,6 +217,8 @@ private:
     FailedStep lastRefusal_;
     bool lastRefusalWhileParked_ = false;
 
+    // The host's services, destroyed in this order. The sleep and tick services
+    // are only owned: the driver never calls them, but the host hands them over.
     std::unique_ptr<SerialIoInterface> serial_;
     std::unique_ptr<SkyFacadeInterface> facade_;
     std::unique_ptr<SleepServiceInterface> sleep_;

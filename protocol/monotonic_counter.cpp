@@ -1,44 +1,29 @@
 #include "protocol/monotonic_counter.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <time.h>
-#endif
+#include <chrono>
 
 namespace tolvane {
 namespace {
 
-#if defined(_WIN32)
-class PerformanceCounter final : public MonotonicCounter {
+class SteadyCounter final : public MonotonicCounter {
+    using Clock = std::chrono::steady_clock;
+
 public:
     std::int64_t frequency() const override {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return value.QuadPart;
+        return static_cast<std::int64_t>(Clock::period::den / Clock::period::num);
     }
     std::int64_t now() const override {
-        LARGE_INTEGER value;
-        QueryPerformanceCounter(&value);
-        return value.QuadPart;
+        return static_cast<std::int64_t>(Clock::now().time_since_epoch().count());
     }
 };
-#else
-class PerformanceCounter final : public MonotonicCounter {
-public:
-    std::int64_t frequency() const override { return 1000000000; }
-    std::int64_t now() const override {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    }
-};
-#endif
+
+static_assert(std::chrono::steady_clock::period::num == 1,
+              "the counter counts whole ticks per second");
 
 }  // namespace
 
 const MonotonicCounter& systemCounter() {
-    static const PerformanceCounter counter;
+    static const SteadyCounter counter;
     return counter;
 }
 

@@ -11,7 +11,7 @@ public:
     virtual std::int64_t now() const = 0;
 };
 
-// QueryPerformanceCounter on Windows, CLOCK_MONOTONIC elsewhere.
+// The standard library's steady clock.
 const MonotonicCounter& systemCounter();
 
 }  // namespace tolvane

@@ -15,14 +15,15 @@
 namespace tolvane {
 namespace {
 
-constexpr int CustomRateCode = 4;
+constexpr int CustomRateCode = tracking_rate_code::Custom;
+constexpr double TrackingRefreshSeconds = 1.0;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
-    0.0,        // sidereal
-    LunarRateShortfall,
-    SolarRateShortfall,
-    0.0,        // King
+    0.0,             // sidereal
+    LunarShortfall,  // lunar
+    SolarShortfall,  // solar
+    0.0,             // King
 };
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
 
@@ -92,7 +93,7 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
         customRateRatio = 1.0f;
         return keepTracking(*this);
     }
-    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+    const double ratio = (SiderealRate - raRate) / SiderealRate;
     if (ratio < SlowestCustomRatio) return stopTracking();
     return startCustomTracking(ratio);
 }
@@ -112,9 +113,12 @@ int MountController::startCustomTracking(double ratio) {
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
-    if (trackingWatch.elapsedSeconds() > 1.0 || trackingSwitched) {
+    if (static_cast<double>(trackingWatch.elapsedSeconds()) > TrackingRefreshSeconds ||
+        trackingSwitched) {
+        // A failed refresh leaves the last report in use.
+        if (trackingSwitched) getStatus();
+        else refreshStatus(TrackingRefreshSeconds);
         trackingSwitched = false;
-        getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
     reportedTrackingRate(trackingOn, raRate, decRate);
@@ -129,12 +133,12 @@ void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
     decRate = 0.0;
     if (!tracking || !knownRate) {
         trackingOn = false;
-        raRate = SIDEREAL_RATE;
+        raRate = SiderealRate;
         return;
     }
     trackingOn = true;
     raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
-                                                : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
+                                                : SiderealRate - ratio * SiderealRate;
 }
 
 int MountController::startSiderealTracking() {

@@ -1,5 +1,5 @@
 #pragma once
-// The host I/O mutex held for a scope, by the guard and by the settings dialog.
+// The host I/O mutex held for a scope, by the guard of host calls.
 #include "tolvane/x2/host_services.h"
 
 namespace tolvane {
