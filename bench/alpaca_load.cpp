@@ -6,7 +6,8 @@
 // - p50 and p95 of the HTTP round trip of a cached member (rightascension),
 //   against a bare server of the same HTTP library that does nothing, in pairs;
 // - the time from slewtocoordinatesasync until ":MS1#" reaches the mount.
-// Writes a JSON report (--json); exits 1 only when a run could not be made.
+// Writes a JSON report (--json), and the connect's exchanges (--connect-json);
+// exits 1 only when a run could not be made.
 #include <httplib.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -44,6 +45,12 @@ constexpr auto ClientPeriod = 100ms;  // 10 Hz
 constexpr auto StartsWithin = 10s;
 constexpr auto SlewEndsWithin = 90s;
 const std::string Device = "/api/v1/telescope/0/";
+
+// The wire log's clock: seconds since 1970.
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -115,8 +122,8 @@ public:
     WireWatch(const WireWatch&) = delete;
     WireWatch& operator=(const WireWatch&) = delete;
 
-    // The time the host's command number `after`+1 or later equal to text was seen,
-    // and its wire-log time; false at the deadline.
+    // When the host's command number `after`+1 or later equal to text was seen, and
+    // when the mount got it (the wire log's time); false at the deadline.
     bool awaitCommand(const std::string& text, std::size_t after, Clock::time_point deadline,
                       Clock::time_point& seen, double& wireSeconds) {
         for (;;) {
@@ -177,7 +184,7 @@ void poll(int port, int clientId, const std::atomic<bool>& running, Poller& poll
 
 struct GotoFigures {
     std::string problem;  // empty when the goto was measured
-    double latencyMs = 0.0;  // slewtocoordinatesasync sent until ":MS1#" seen
+    double latencyMs = 0.0;  // slewtocoordinatesasync sent until ":MS1#" reached the mount
     int commandsToSlew = 0;  // the host's commands from the request to ":MS1#", itself included
     double windowSeconds = 0.0;
     int positions = 0;  // ":GEP#" in the window
@@ -227,7 +234,14 @@ public:
         AlpacaClient control(alpacaPort_, 1);
         if (control.put("connected", "Connected=true").is_null())
             return "connecting failed: " + control.lastProblem();
+        connectExchanges_ = exchangesUntil(wallSeconds());
         return "";
+    }
+
+    // The link's exchanges, as the wire held them when Connected=true returned:
+    // each command and the bytes of its reply.
+    const std::vector<std::pair<std::string, std::size_t>>& connectExchanges() const {
+        return connectExchanges_;
     }
 
     // One goto to (ra, dec), with `clients` polling meanwhile; the window of
@@ -249,6 +263,7 @@ public:
         WireWatch watch(wire_);
         const std::size_t before = hostCommands(wire_);
         const auto sent = Clock::now();
+        const double sentWall = wallSeconds();
         char form[96];
         std::snprintf(form, sizeof form, "RightAscension=%.6f&Declination=%.6f", ra, dec);
         const json started = control.put("slewtocoordinatesasync", form);
@@ -257,7 +272,7 @@ public:
         if (started.is_null()) figures.problem = "the goto failed: " + control.lastProblem();
         else if (!watch.awaitCommand(":MS1#", before, sent + 5s, seen, slewStart))
             figures.problem = "no :MS1# reached the mount";
-        else figures.latencyMs = std::chrono::duration<double, std::milli>(seen - sent).count();
+        else figures.latencyMs = (slewStart - sentWall) * 1000.0;
 
         if (figures.problem.empty()) {
             countSlewStart(before, figures);
@@ -291,6 +306,17 @@ public:
     }
 
 private:
+    // The server's own polls may follow at once: only what came before `until` counts.
+    std::vector<std::pair<std::string, std::size_t>> exchangesUntil(double until) const {
+        std::vector<std::pair<std::string, std::size_t>> exchanges;
+        for (const tolvane::sim::WireLogLine& line : tolvane::sim::readWireLog(wire_)) {
+            if (line.bytes.empty() || line.seconds > until) continue;
+            if (line.fromHost) exchanges.emplace_back(line.bytes, 0);
+            else if (!exchanges.empty()) exchanges.back().second += line.bytes.size();
+        }
+        return exchanges;
+    }
+
     // The commands from the request on until ":MS1#", itself included.
     void countSlewStart(std::size_t before, GotoFigures& figures) const {
         std::size_t host = 0;
@@ -330,7 +356,23 @@ private:
     pid_t sim_ = -1;
     pid_t bare_ = -1;
     pid_t server_ = -1;
+    std::vector<std::pair<std::string, std::size_t>> connectExchanges_;
 };
+
+// The connect's exchanges for the results table's count of them (bench/run's alpaca_connect.json).
+json connectReport(const std::vector<std::pair<std::string, std::size_t>>& exchanges) {
+    json byCommand = json::object();
+    std::size_t bytes = 0;
+    for (const auto& [command, replyBytes] : exchanges) {
+        byCommand[command] = byCommand.value(command, 0) + 1;
+        bytes += command.size() + replyBytes;
+    }
+    return {{"operation", "Alpaca connect"},
+            {"exchanges", exchanges.size()},
+            {"distinct_commands", byCommand.size()},
+            {"wire_bytes", bytes},
+            {"by_command", byCommand}};
+}
 
 struct RoundTrips {
     std::vector<double> alpacaUs;
@@ -387,8 +429,11 @@ json gotoReport(const GotoFigures& figures) {
 
 int main(int argc, char** argv) {
     std::string out;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string connectJson;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) out = argv[i + 1];
+        if (std::strcmp(argv[i], "--connect-json") == 0) connectJson = argv[i + 1];
+    }
 
     json report = {{"clients", Clients}, {"client_hz", 10}};
     bool complete = false;
@@ -398,6 +443,8 @@ int main(int argc, char** argv) {
         if (!problem.empty()) {
             report["problem"] = problem;
         } else {
+            if (!connectJson.empty())
+                std::ofstream(connectJson) << connectReport(run.connectExchanges()).dump(2) << "\n";
             const RoundTrips trips =
                 roundTrips(run, static_cast<int>(bench::iterations(4000, 400)));
             report["round_trips"] = {{"pairs", trips.alpacaUs.size()},

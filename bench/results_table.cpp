@@ -451,8 +451,8 @@ void exchangeCounts(Reports& reports, Table& table) {
                    Judged::Always);
     }
     if (!reports.file("alpaca_connect.json", false).contains("operation"))
-        table.fact("exchanges per Alpaca connect", "(pending)",
-                   "(`tolvane-alpaca` is not on main yet)");
+        table.fact("exchanges per Alpaca connect", "(not measured)",
+                   "(`tolvane-alpaca` was not built)");
 }
 
 // tolvane-alpaca with eight clients polling (bench/alpaca_load.cpp).
