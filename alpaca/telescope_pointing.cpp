@@ -78,7 +78,7 @@ MemberReply abortSlew(const MemberCall& call) {
         const MotionState motion = session.motion();
         if (session.snapshot().parked && !motion.unparking)
             return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
-        // ":Q#" alone: the slew and the moves end, tracking stays as it was before the slew.
+        // The mount's stop alone: the slew and the moves end, tracking stays as before the slew.
         const int stopped = plugin.guiding().stopAllMotion();
         session.update([](MotionState& state) {
             state.slewing = state.parking = state.unparking = false;

@@ -76,6 +76,8 @@ int MountController::syncTo(double ra, double dec) {
     if (!connected) return result::Refused;
     const int targetSent = setTarget(ra, dec);
     if (targetSent != result::Ok) return targetSent;
+    // Refused or not, the next position is the mount's, not one read before.
+    positionCached = false;
     return sendForOneCharacter(*this, ":CM#");
 }
 

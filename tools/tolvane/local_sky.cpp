@@ -43,23 +43,41 @@ std::optional<double> rightAscensionAtHourAngle(MountSession& session, double ho
     return std::fmod(std::fmod(*sidereal - hourAngleHours, 24.0) + 24.0, 24.0);
 }
 
-std::string belowTheHorizon(MountSession& session, double raHours, double decDegrees) {
+std::optional<LocalAltitude> altitudeNow(MountSession& session, double raHours, double decDegrees) {
     std::string unknown;
     const auto site = readMountSite(session, unknown);
-    if (!site) return "";
+    if (!site) return std::nullopt;
     const auto sidereal =
         localSiderealHours(std::chrono::system_clock::now(), site->eastLongitude);
-    if (!sidereal) return "";
-    const double altitude = altitudeDegrees(raHours, decDegrees, site->latitude, *sidereal);
+    if (!sidereal) return std::nullopt;
+    return LocalAltitude{altitudeDegrees(raHours, decDegrees, site->latitude, *sidereal), *site};
+}
+
+namespace {
+
+std::string whereNow(const MountSite& site) {
+    return " at " + siteText(site.latitude, site.eastLongitude) + " now";
+}
+
+}  // namespace
+
+std::string belowTheHorizonText(const LocalAltitude& altitude) {
+    if (altitude.degrees >= 0.0) return "";
+    return wholeDegrees(-altitude.degrees) + " below the horizon" + whereNow(altitude.site);
+}
+
+std::string belowTheHorizon(MountSession& session, double raHours, double decDegrees) {
+    const auto altitude = altitudeNow(session, raHours, decDegrees);
+    if (!altitude) return "";
     const std::string target = rightAscensionText(raHours) + " " + declinationText(decDegrees);
-    const std::string where = " at " + siteText(site->latitude, site->eastLongitude) + " now";
-    if (altitude < 0.0) return target + " is " + wholeDegrees(-altitude) + " below the horizon" + where;
+    if (altitude->degrees < 0.0) return target + " is " + belowTheHorizonText(*altitude);
     auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
     int limit = 0;
     if (features == nullptr || features->reportAltitudeLimit(limit) != 0) return "";
-    if (altitude >= limit) return "";
-    return target + " stands " + wholeDegrees(altitude) + " high" + where +
-           ", under the mount's altitude limit of " + wholeDegrees(limit);
+    if (altitude->degrees >= limit) return "";
+    return target + " stands " + wholeDegrees(altitude->degrees) + " high" +
+           whereNow(altitude->site) + ", under the mount's altitude limit of " +
+           wholeDegrees(limit);
 }
 
 }  // namespace tolvane::cli

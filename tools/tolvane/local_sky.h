@@ -22,6 +22,17 @@ std::optional<MountSite> readMountSite(MountSession& session, std::string& probl
 std::optional<double> rightAscensionAtHourAngle(MountSession& session, double hourAngleHours,
                                                 std::string& problem);
 
+struct LocalAltitude {
+    double degrees = 0.0;
+    MountSite site;
+};
+
+// The altitude of RA DEC at the mount's site now; empty when the site or the time is not known.
+std::optional<LocalAltitude> altitudeNow(MountSession& session, double raHours, double decDegrees);
+
+// "12° below the horizon at 45.5N 7.25E now"; "" when it stands above.
+std::string belowTheHorizonText(const LocalAltitude& altitude);
+
 // Why a slew to RA DEC was rejected, as a fact, when the sky says why: "05h55m10.3s
 // +07d24m25s is 12° below the horizon at 45.5N 7.25E now", or under the mount's
 // altitude limit. "" when the target stands above both, or either is not known.

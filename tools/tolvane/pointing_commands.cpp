@@ -15,6 +15,8 @@ namespace {
 
 // Further than a mount's pointing can be off after a slew: the mount did not get there.
 constexpr double ArrivalToleranceDegrees = 1.0;
+// Further than a mount's pointing drifts or is off after a slew: a sync this far is told.
+constexpr double FarSyncDegrees = 10.0;
 
 // What was typed, when it was not what went to the mount.
 void addCatalogueTarget(const Request& request, Report& report) {
@@ -116,7 +118,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     return "";
 }
 
-std::string runSync(MountSession& session, const Request& request, Report& report, Console&) {
+std::string runSync(MountSession& session, const Request& request, Report& report,
+                    Console& console) {
     auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
     if (sync == nullptr) return "the driver cannot sync";
     // A parked mount's position is its park position, not a star.
@@ -128,9 +131,31 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     const std::string noTarget = targetRightAscension(session, request, ra);
     if (!noTarget.empty()) return noTarget;
     double dec = request.dec;
+    double mountRa = 0.0;
+    double mountDec = 0.0;
+    session.watchLine();
+    const int read = session.driver().reportRaDec(mountRa, mountDec);
+    if (read != result::Ok) return session.failure(read, "position query before the sync");
+    const double movedBy = separationDegrees(mountRa, mountDec, ra, dec);
+    const auto altitude = altitudeNow(session, ra, dec);
+    const double targetRa = ra;
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
     if (synced != result::Ok) return session.failure(synced, "sync");
+
+    // The person's decision, so not refused; but a sync far off or under the horizon
+    // is more often a typing slip than a mount that lost its way.
+    const std::string low = altitude ? belowTheHorizonText(*altitude) : "";
+    if (movedBy > FarSyncDegrees || !low.empty()) {
+        const std::string warning =
+            "the sync took " + rightAscensionText(targetRa) + " " + declinationText(request.dec) +
+            ", " + degreesText(movedBy) + " from where the mount reported itself (" +
+            rightAscensionText(mountRa) + " " + declinationText(mountDec) + ")" +
+            (low.empty() ? "" : ", and " + low);
+        console.messages << "tolvane: warning: " << warning << "\n";
+        report.data("warning", warning);
+    }
+    report.data("sync distance degrees", movedBy);
     addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";

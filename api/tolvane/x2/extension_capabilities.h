@@ -173,7 +173,7 @@ public:
 class CustomTrackingInterface {
 public:
     virtual ~CustomTrackingInterface() = default;
-    // ":RR" with the ratio, ":RT4#", then ":ST1#" unless the mount tracks already.
+    // The ratio, the custom rate, then tracking on unless the mount tracks already.
     // Refused, with nothing sent, outside SlowestCustomRatio to FastestCustomRatio.
     virtual int startCustomTracking(double siderealRatio) = 0;
 };
