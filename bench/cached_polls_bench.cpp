@@ -6,8 +6,10 @@
 // "exchanges" counter shows that no poll in the timed loop reached the mount.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,13 +76,16 @@ void waitOut(double seconds) {
 struct CachedPoll {
     const char* name;
     std::int64_t iterations;  // far fewer calls than fit in the window
+    // A window that is waited out: restarted only once most of it has passed, so
+    // that the repetitions between share one wait. 0: restarted at every repetition.
+    double waitedWindowSeconds;
     // Restarts the window: a call that does so, or the window waited out and one poll.
     void (*restartWindow)(LinkedDriver&);
     void (*poll)(LinkedDriver&);
 };
 
 const CachedPoll CachedPolls[] = {
-    {"reportRaDec", 100000,
+    {"reportRaDec", 100000, 0.0,
      [](LinkedDriver& d) { d.slewTo->finishSlew(); },  // a forced position read
      [](LinkedDriver& d) {
          double ra = 0.0, dec = 0.0;
@@ -88,7 +93,7 @@ const CachedPoll CachedPolls[] = {
          benchmark::DoNotOptimize(ra);
          benchmark::DoNotOptimize(dec);
      }},
-    {"reportTrackingRates", 1000000,
+    {"reportTrackingRates", 1000000, 1.0,
      [](LinkedDriver& d) {
          waitOut(1.05);
          bool on = false;
@@ -103,13 +108,13 @@ const CachedPoll CachedPolls[] = {
          benchmark::DoNotOptimize(ra);
          benchmark::DoNotOptimize(dec);
      }},
-    {"queryParked", 1000000,
+    {"queryParked", 1000000, 2.0,
      [](LinkedDriver& d) {
          waitOut(2.05);
          d.park->queryParked();
      },
      [](LinkedDriver& d) { benchmark::DoNotOptimize(d.park->queryParked()); }},
-    {"querySlewDone", 1000000,
+    {"querySlewDone", 1000000, 0.0,
      [](LinkedDriver& d) {
          // A slew start restarts the slew watch and leaves the mount slewing in the cache.
          double ra = 6.0, dec = 60.0;
@@ -122,6 +127,44 @@ const CachedPoll CachedPolls[] = {
      }},
 };
 
+// The baseline of a guarded cached poll: the stand-in mutex taken and released
+// through its interface, and one read of the monotonic counter. A lock-free read
+// could beat it, so it is no floor.
+void baselineCall(IoMutexInterface* mutex) {
+    mutex->lock();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    benchmark::DoNotOptimize(now);
+    mutex->unlock();
+}
+
+double threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The poll and the baseline in alternating rounds on this thread's CPU clock, so
+// that a loaded machine's spells slow both alike: the poll's CPU time per call over
+// the baseline's.
+double overBaseline(const CachedPoll& cachedPoll, LinkedDriver& driver, std::int64_t calls) {
+    constexpr int Rounds = 20;
+    host::StdIoMutex concreteMutex;
+    IoMutexInterface* mutex = &concreteMutex;
+    benchmark::DoNotOptimize(mutex);
+    const std::int64_t perRound = std::max<std::int64_t>(calls / Rounds, 1);
+    double pollNs = 0.0, baselineNs = 0.0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double start = threadCpuNs();
+        for (std::int64_t call = 0; call < perRound; ++call) cachedPoll.poll(driver);
+        const double middle = threadCpuNs();
+        for (std::int64_t call = 0; call < perRound; ++call) baselineCall(mutex);
+        baselineNs += threadCpuNs() - middle;
+        pollNs += middle - start;
+    }
+    return baselineNs > 0 ? pollNs / baselineNs : 0.0;
+}
+
 void measureCachedPoll(benchmark::State& state, const CachedPoll& cachedPoll) {
     LinkedDriver& driver = linkedDriver();
     if (driver.mount == nullptr || driver.slewTo == nullptr || driver.tracking == nullptr ||
@@ -133,34 +176,37 @@ void measureCachedPoll(benchmark::State& state, const CachedPoll& cachedPoll) {
         state.SkipWithError("the allocation counter does not see the plug-in's allocations");
         return;
     }
-    const std::uint64_t beforeRestart = driver.port->exchanges();
-    cachedPoll.restartWindow(driver);
-    if (driver.port->exchanges() == beforeRestart) {
-        state.SkipWithError("restarting the window reached no mount");
-        return;
+    using Clock = std::chrono::steady_clock;
+    static std::map<const CachedPoll*, Clock::time_point> restarted;
+    const auto last = restarted.find(&cachedPoll);
+    const bool windowYoung =
+        last != restarted.end() &&
+        std::chrono::duration<double>(Clock::now() - last->second).count() <
+            cachedPoll.waitedWindowSeconds * 0.9;
+    if (!windowYoung) {
+        const std::uint64_t beforeRestart = driver.port->exchanges();
+        cachedPoll.restartWindow(driver);
+        if (driver.port->exchanges() == beforeRestart) {
+            state.SkipWithError("restarting the window reached no mount");
+            return;
+        }
+        restarted[&cachedPoll] = Clock::now();
     }
     const std::uint64_t exchangesBefore = driver.port->exchanges();
     const std::uint64_t allocationsBefore = allocationCount();
     for (auto _ : state) cachedPoll.poll(driver);
     const auto allocations = static_cast<double>(allocationCount() - allocationsBefore);
+    state.counters["over_baseline"] = overBaseline(cachedPoll, driver, state.iterations());
     state.counters["allocations_per_call"] =
         benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
     state.counters["exchanges"] = static_cast<double>(driver.port->exchanges() - exchangesBefore);
 }
 
-// What any guarded cached poll pays at least: the stand-in mutex taken and released
-// through its interface, and one read of the monotonic counter.
-void measureGuardFloor(benchmark::State& state) {
+void measureBaseline(benchmark::State& state) {
     host::StdIoMutex concreteMutex;
     IoMutexInterface* mutex = &concreteMutex;
     benchmark::DoNotOptimize(mutex);
-    for (auto _ : state) {
-        mutex->lock();
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        benchmark::DoNotOptimize(now);
-        mutex->unlock();
-    }
+    for (auto _ : state) baselineCall(mutex);
 }
 
 }  // namespace
@@ -169,14 +215,14 @@ void registerBenchmarks() {
     for (const CachedPoll& cachedPoll : CachedPolls) {
         benchmark::RegisterBenchmark((std::string("cached/") + cachedPoll.name).c_str(),
                                      measureCachedPoll, cachedPoll)
-            ->Iterations(iterations(cachedPoll.iterations, 1000))
-            ->Repetitions(repetitions(9))
+            ->Iterations(iterations(cachedPoll.iterations, cachedPoll.iterations / 10))
+            ->Repetitions(repetitions(9, 5))
             ->ComputeStatistics("max", largest)
             ->ReportAggregatesOnly(!shortRun());
     }
-    benchmark::RegisterBenchmark("cached/floor_mutex_and_counter", measureGuardFloor)
-        ->Iterations(iterations(1000000, 1000))
-        ->Repetitions(repetitions(9))
+    benchmark::RegisterBenchmark("cached/baseline_mutex_and_counter", measureBaseline)
+        ->Iterations(iterations(1000000, 100000))
+        ->Repetitions(repetitions(9, 5))
         ->ReportAggregatesOnly(!shortRun());
 }
 

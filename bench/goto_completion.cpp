@@ -1,10 +1,11 @@
 // How late the host learns that a goto ended. The driver answers querySlewDone from
-// its cache and asks the mount at most once per 2 s window, so the host hears of an
-// arrival up to one window (and one of its own poll intervals) after it. A run of
-// gotos of different lengths, each polled at 5 Hz until the driver says complete,
-// against the in-process simulator on one manual clock; the simulator's state, read
-// every millisecond beside the line, tells when the mount arrived. A plain,
-// deterministic program: it exits 1 when a goto did not complete.
+// its cache and asks the mount once per 2 s window, and once more when the host's
+// own position polls show the mount standing still at the target. A run of gotos
+// of different lengths, each polled as a host does (reportRaDec at 10 Hz,
+// querySlewDone at 5 Hz) until the driver says complete, against the in-process
+// simulator on one manual clock; the simulator's state, read every millisecond
+// beside the line, tells when the mount arrived. A plain, deterministic program: it
+// exits 1 when a goto did not complete or the driver said complete too early.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,8 @@
 namespace tolvane::bench {
 namespace {
 
-constexpr double HostPollSeconds = 0.2;  // querySlewDone at 5 Hz
+constexpr double HostPollSeconds = 0.2;      // querySlewDone at 5 Hz
+constexpr double PositionPollSeconds = 0.1;  // reportRaDec at 10 Hz
 constexpr double SlewWindowSeconds = 2.0;
 constexpr double GiveUpSeconds = 60.0;
 constexpr int GotoCount = 25;
@@ -36,6 +38,7 @@ constexpr double BaseDecDegrees =
     50.0;  // circumpolar from the simulator's site, as all targets are
 constexpr double SlewDegreesPerSecond = 8.0;
 constexpr sim::SimTime StateStep = std::chrono::milliseconds(1);
+constexpr int PollsPerSlewPoll = 2;
 
 // Targets between 50 and 89 degrees from a fixed pseudo-random sequence (the
 // standard defines minstd_rand exactly), so that slews of many lengths end at every
@@ -85,6 +88,7 @@ public:
         return {
             {"gotos", delays_.size()},
             {"host_poll_s", HostPollSeconds},
+            {"position_poll_s", PositionPollSeconds},
             {"slew_window_s", SlewWindowSeconds},
             {"mean_delay_s", delays_.empty() ? 0.0 : total / static_cast<double>(delays_.size())},
             {"worst_delay_s", worst},
@@ -114,9 +118,14 @@ private:
         }
         const double started = nowSeconds();
         std::optional<double> arrival;
-        for (double next = started + HostPollSeconds; next < started + GiveUpSeconds;
-             next += HostPollSeconds) {
-            stepTo(next, arrival);
+        for (int tick = 1; tick * PositionPollSeconds < GiveUpSeconds; ++tick) {
+            stepTo(started + tick * PositionPollSeconds, arrival);
+            double positionRa = 0.0, positionDec = 0.0;
+            if (mount_->reportRaDec(positionRa, positionDec) != 0) {
+                failure = "reportRaDec failed";
+                return false;
+            }
+            if (tick % PollsPerSlewPoll != 0) continue;
             bool complete = false;
             if (mount_->querySlewDone(complete) != 0) {
                 failure = "querySlewDone failed";

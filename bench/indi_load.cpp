@@ -147,6 +147,16 @@ public:
         return setprop("CONNECTION.CONNECT=On") == 0 && awaitState("CONNECTION", 1, 10);
     }
 
+    // The commands on the wire so far, each with the bytes of its reply.
+    std::vector<std::pair<std::string, std::size_t>> exchangesSoFar() const {
+        std::vector<std::pair<std::string, std::size_t>> exchanges;
+        for (const WireLine& line : readWire(wire_)) {
+            if (line.fromHost) exchanges.emplace_back(line.text, 0);
+            else if (!exchanges.empty()) exchanges.back().second += line.text.size();
+        }
+        return exchanges;
+    }
+
     // One goto to (ra, dec), with clients polling meanwhile when asked.
     GotoFigures gotoWith(int clients, double ra, double dec) {
         GotoFigures figures;
@@ -237,14 +247,38 @@ const char* verdict(bool met) { return met ? "met" : "missed"; }
 
 int main(int argc, char** argv) {
     std::string out;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string connectJson;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0) out = argv[i + 1];
+        if (std::strcmp(argv[i], "--connect-json") == 0) connectJson = argv[i + 1];
+    }
 
     IndiRun run(TOLVANE_SIM_PROGRAM, TOLVANE_INDI_DRIVER_DIR);
     if (!run.connect()) {
         std::fprintf(stderr, "indi_load: the driver did not connect\n");
         return 1;
     }
+    // The connect's own exchanges: what the wire holds once the connection is up.
+    if (!connectJson.empty()) {
+        std::map<std::string, int> byCommand;
+        std::size_t bytes = 0;
+        const auto exchanges = run.exchangesSoFar();
+        for (const auto& [command, replyBytes] : exchanges) {
+            ++byCommand[command];
+            bytes += command.size() + replyBytes;
+        }
+        std::ofstream json(connectJson);
+        json << "{\"operation\": \"INDI connect\", \"exchanges\": " << exchanges.size()
+             << ", \"distinct_commands\": " << byCommand.size() << ", \"wire_bytes\": " << bytes
+             << ", \"by_command\": {";
+        const char* separator = "";
+        for (const auto& [command, count] : byCommand) {
+            json << separator << "\"" << command << "\": " << count;
+            separator = ", ";
+        }
+        json << "}}\n";
+    }
+    if (tolvane::bench::shortRun()) return 0;
     // Back and forth between two targets high in the sky of the simulator's site
     // (latitude 45.5): the goto without clients and the one with them cover the
     // same distance.

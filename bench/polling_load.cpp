@@ -37,6 +37,7 @@ namespace {
 constexpr double SessionSeconds = 600.0;
 constexpr double TickSeconds = 0.02;
 constexpr double ParkAtSeconds = 480.0;
+constexpr long Gotos = 1;
 // A watch compares an elapsed time narrowed to float; allow for that rounding.
 constexpr double IntervalTolerance = 1e-6;
 
@@ -46,6 +47,7 @@ struct PollKind {
     const char* name;
     int everyTicks;           // 0: at the session's position poll rate
     double ceilingPerSecond;  // what the driver may put on the line for this poll
+    int extraPerGoto;         // reads allowed on top of the ceiling, per goto
     const char* query;        // what a driver without a cache would send per poll
     int replyLength;
 };
@@ -53,10 +55,11 @@ struct PollKind {
 enum PollIndex { RaDec, SlewDone, TrackingRates, Parked, PollCount };
 
 constexpr PollKind PollKinds[PollCount] = {
-    {"reportRaDec", 0, 10.0, ":GEP#", 21},
-    {"querySlewDone", 10, 0.5, ":GLS#", 24},
-    {"reportTrackingRates", 25, 1.0, ":GLS#", 24},
-    {"queryParked", 50, 0.5, ":GLS#", 24},
+    {"reportRaDec", 0, 10.0, 0, ":GEP#", 21},
+    // The goto's end, seen in the position, earns one status read ahead of the window.
+    {"querySlewDone", 10, 0.5, 1, ":GLS#", 24},
+    {"reportTrackingRates", 25, 1.0, 0, ":GLS#", 24},
+    {"queryParked", 50, 0.5, 0, ":GLS#", 24},
 };
 
 // The rates at which the host polls the position, one session each.
@@ -70,11 +73,24 @@ struct PollTally {
     long mostInOneCall = 0;
     std::vector<double> refreshTimes;  // call start times of the calls that reached the mount
 
-    double shortestInterval() const {
-        double shortest = std::numeric_limits<double>::infinity();
+    std::vector<double> intervals() const {
+        std::vector<double> gaps;
         for (std::size_t i = 1; i < refreshTimes.size(); ++i)
-            shortest = std::min(shortest, refreshTimes[i] - refreshTimes[i - 1]);
-        return shortest;
+            gaps.push_back(refreshTimes[i] - refreshTimes[i - 1]);
+        std::sort(gaps.begin(), gaps.end());
+        return gaps;
+    }
+    // The shortest interval once the `excused` shortest are set aside.
+    double shortestInterval(std::size_t excused) const {
+        const std::vector<double> gaps = intervals();
+        return gaps.size() > excused ? gaps[excused] : std::numeric_limits<double>::infinity();
+    }
+    // Intervals shorter than least.
+    long shorterThan(double least) const {
+        long count = 0;
+        for (const double gap : intervals())
+            if (gap + IntervalTolerance < least) ++count;
+        return count;
     }
 };
 
@@ -149,10 +165,13 @@ public:
         for (int index = 0; index < PollCount; ++index) {
             const PollKind& kind = PollKinds[index];
             const PollTally& tally = tallies_[index];
-            const double shortest = tally.shortestInterval();
-            // One exchange per refresh, and refreshes no closer together than the ceiling allows.
-            const bool kept = tally.mostInOneCall <= 1 &&
-                              shortest + IntervalTolerance >= 1.0 / kind.ceilingPerSecond;
+            const long extraAllowed = kind.extraPerGoto * Gotos;
+            const long extras = tally.shorterThan(1.0 / kind.ceilingPerSecond);
+            const double shortest =
+                tally.shortestInterval(static_cast<std::size_t>(std::min(extras, extraAllowed)));
+            // One exchange per refresh, and refreshes no closer together than the ceiling
+            // allows, but for the extra reads each goto may make.
+            const bool kept = tally.mostInOneCall <= 1 && extras <= extraAllowed;
             ceilingsKept = ceilingsKept && kept;
             const long naivePerPoll = static_cast<long>(std::strlen(kind.query)) + kind.replyLength;
             pollExchanges += tally.exchanges;
@@ -167,6 +186,8 @@ public:
                              {"most_in_one_call", tally.mostInOneCall},
                              {"naive_bytes", tally.calls * naivePerPoll},
                              {"shortest_interval_s", std::isinf(shortest) ? -1.0 : shortest},
+                             {"extra_reads", extras},
+                             {"extra_reads_allowed", extraAllowed},
                              {"ceiling_per_s", kind.ceilingPerSecond},
                              {"ceiling_kept", kept}});
         }

@@ -205,14 +205,16 @@ void measureFlushAndDrain(benchmark::State& state) {
 void registerBenchmarks() {
     for (const int pacedBaud : {0, 115200}) {
         const std::string pacing = pacedBaud == 0 ? "unpaced" : "paced_115200";
+        // The short run judges the unpaced ratio: 3,000 pairs give it a stable median.
+        const bool judgedWhenShort = pacedBaud == 0;
         auto* registered =
             benchmark::RegisterBenchmark(("exchange/" + pacing).c_str(), measureExchangePair)
                 ->Arg(pacedBaud)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime()
-                ->Repetitions(repetitions(15))
+                ->Repetitions(repetitions(15, judgedWhenShort ? 3 : 1))
                 ->ReportAggregatesOnly(!shortRun());
-        if (shortRun()) registered->Iterations(4);
+        if (shortRun()) registered->Iterations(judgedWhenShort ? 1000 : 4);
     }
     auto* registered =
         benchmark::RegisterBenchmark("exchange/flush_and_drain", measureFlushAndDrain)

@@ -1,7 +1,8 @@
 // Writes bench/RESULTS.md from the reports of one bench/run: the Google Benchmark
-// JSON files and the reports of the two simulations, each figure beside its goal or floor.
-// Exits 1 when a report is missing or a benchmark stopped with an error; it never
-// judges a timing by its exit code.
+// JSON files and the reports of the simulations, each figure beside its goal, its
+// baseline or its floor. Exits 1 when a report is missing, a benchmark stopped with
+// an error, or a judged figure is not met. A short run (what CI runs) judges only
+// the figures that hold on a loaded two-core machine; the others it shows unjudged.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,8 @@ class Reports {
 public:
     explicit Reports(std::string folder) : folder_(std::move(folder)) {}
 
-    const json& file(const std::string& name) {
+    // required: a missing report is a problem of the run.
+    const json& file(const std::string& name, bool required = true) {
         const auto known = loaded_.find(name);
         if (known != loaded_.end()) return known->second;
         json content;
@@ -55,13 +57,13 @@ public:
                 content = json();
             }
         }
-        if (content.is_null()) problems.push_back("no readable report " + name);
+        if (content.is_null() && required) problems.push_back("no readable report " + name);
         return loaded_.emplace(name, std::move(content)).first->second;
     }
 
     // The median of a benchmark's repetitions, or its one run in a short run.
     const json* run(const std::string& name, const std::string& prefix,
-                    const char* statistic = "median") {
+                    const char* statistic = "median", bool required = true) {
         const json& report = file(name);
         if (!report.contains("benchmarks")) return nullptr;
         const json* single = nullptr;
@@ -77,7 +79,8 @@ public:
                 single = &entry;
             }
         }
-        if (single == nullptr) problems.push_back("no run of " + prefix + " in " + name);
+        if (single == nullptr && required)
+            problems.push_back("no run of " + prefix + " in " + name);
         return single;
     }
 
@@ -87,6 +90,12 @@ private:
     std::string folder_;
     std::map<std::string, json> loaded_;
 };
+
+// A counter's value; NaN when it is missing or written as null.
+double numberIn(const json& run, const char* name) {
+    const auto found = run.find(name);
+    return found != run.end() && found->is_number() ? found->get<double>() : NAN;
+}
 
 double secondsOf(const json& run) {
     const std::string unit = run.value("time_unit", "ns");
@@ -108,26 +117,28 @@ struct Row {
     std::string verdict;
 };
 
+// Which runs judge a figure: every run, or only the full one (timings that a loaded
+// two-core machine could push past their goal).
+enum class Judged { Always, FullRunOnly };
+
 class Table {
 public:
     explicit Table(bool shortRun) : shortRun_(shortRun) {}
 
     // A figure with a goal: met when the ratio of measured to goal keeps within limit.
-    void goal(std::string figure, std::string measured, std::string goal, double ratio, bool met) {
+    void goal(std::string figure, std::string measured, std::string goal, double ratio, bool met,
+              Judged judged = Judged::FullRunOnly) {
+        const bool judging = !shortRun_ || judged == Judged::Always;
+        if (judging && !met) notMet.push_back(figure);
         rows_.push_back({std::move(figure), std::move(measured), std::move(goal),
-                         std::isfinite(ratio) ? number(ratio, 2) : "—", verdict(met)});
-    }
-    // A figure beside the floor it cannot go below; a figure under it means the floor is wrong.
-    void floor(std::string figure, std::string measured, std::string floor, double ratio) {
-        const std::string held = shortRun_      ? "(short run)"
-                                 : ratio >= 1.0 ? "floor holds"
-                                                : "**below its floor**";
-        rows_.push_back(
-            {std::move(figure), std::move(measured), std::move(floor), number(ratio, 2), held});
+                         std::isfinite(ratio) ? number(ratio, 2) : "—",
+                         judging ? (met ? "met" : "**not met**") : "(full run only)"});
     }
     void fact(std::string figure, std::string measured, std::string context) {
         rows_.push_back({std::move(figure), std::move(measured), std::move(context), "—", "—"});
     }
+
+    std::vector<std::string> notMet;
 
     std::string markdown() const {
         std::ostringstream out;
@@ -140,11 +151,6 @@ public:
     }
 
 private:
-    std::string verdict(bool met) const {
-        if (shortRun_) return "(short run)";
-        return met ? "met" : "**not met**";
-    }
-
     bool shortRun_;
     std::vector<Row> rows_;
 };
@@ -156,14 +162,14 @@ double cpuSecondsOf(const json& run) {
 }
 
 void cachedPolls(Reports& reports, Table& table) {
-    const json* floor = reports.run("cached_polls.json", "cached/floor_mutex_and_counter/");
-    if (floor == nullptr) return;
-    const double floorCpuNs = cpuSecondsOf(*floor) * 1e9;
+    const json* baseline = reports.run("cached_polls.json", "cached/baseline_mutex_and_counter/");
+    if (baseline == nullptr) return;
+    const double baselineCpuNs = cpuSecondsOf(*baseline) * 1e9;
     table.fact(
-        "least any guarded poll costs: stand-in mutex lock + unlock and one counter read, CPU time "
-        "per call (median)",
-        number(floorCpuNs, 1) + " ns (wall " + number(secondsOf(*floor) * 1e9, 1) + " ns)",
-        "(baseline, same run)");
+        "baseline of a guarded cached poll: stand-in mutex lock + unlock and one counter read, CPU "
+        "time per call (median)",
+        number(baselineCpuNs, 1) + " ns (wall " + number(secondsOf(*baseline) * 1e9, 1) + " ns)",
+        "(baseline, same run: a lock-free read could beat it)");
     const char* polls[][2] = {
         {"reportRaDec", "0.1 s"},
         {"reportTrackingRates", "1 s"},
@@ -177,48 +183,48 @@ void cachedPolls(Reports& reports, Table& table) {
         const json* most = reports.run("cached_polls.json", prefix, "max");
         if (median == nullptr) continue;
         const double cpuNs = cpuSecondsOf(*median) * 1e9;
-        const double ratio = floorCpuNs > 0 ? cpuNs / floorCpuNs : NAN;
+        // Measured in rounds that alternate with the baseline's, median over the repetitions.
+        const double ratio = numberIn(*median, "over_baseline");
         const double allocations = median->value("allocations_per_call", -1.0);
-        // In a short run there are no aggregates: the one run is its own maximum.
         const double exchanges = (most != nullptr ? *most : *median).value("exchanges", -1.0);
         std::string figure = std::string("`") + poll + "` from its " + window +
-                             " cache, CPU time per call (median) against the baseline's";
+                             " cache, CPU time per call (median), and over the baseline's in "
+                             "rounds that alternate with it";
         if (exchanges != 0.0)
             figure += " (a window expired: " + number(exchanges, 0) + " exchanges)";
         table.goal(figure,
                    number(cpuNs, 1) + " ns (wall " + number(secondsOf(*median) * 1e9, 1) + " ns)",
                    "≤ " + number(GoalRatio, 1) + " × baseline", ratio,
-                   std::isfinite(ratio) && ratio <= GoalRatio && exchanges == 0.0);
+                   std::isfinite(ratio) && ratio <= GoalRatio && exchanges == 0.0, Judged::Always);
         table.goal(std::string("heap allocations per cached `") + poll + "`",
-                   number(allocations, 6), "0", NAN, allocations == 0.0);
+                   number(allocations, 6), "0", NAN, allocations == 0.0, Judged::Always);
     }
 }
 
 void ptyExchange(Reports& reports, Table& table) {
     constexpr double GoalRatio = 1.10;
-    constexpr double GoalShareUs = 20.0;
     for (const auto& [pacing, label] :
          {std::pair{"unpaced", "simulator answering at once"},
           std::pair{"paced_115200", "replies paced at 115200 baud"}}) {
         const json* pair =
             reports.run("pty_exchange.json", std::string("exchange/") + pacing + "/");
         if (pair == nullptr) continue;
+        const bool unpaced = std::strcmp(pacing, "unpaced") == 0;
         const std::string exchange =
             std::string("`sendCommand(\":GEP#\")` over a pseudo-terminal, ") + label;
         const double ratio = pair->value("driver_over_raw", 0.0);
-        table.goal(exchange + ": driver / raw round trip, median per exchange (p90 in parentheses)",
+        table.goal(exchange + ": driver / raw round trip (baseline), median per exchange (p90 in "
+                              "parentheses)",
                    number(pair->value("driver_median_us", 0.0), 1) + " µs / " +
                        number(pair->value("raw_median_us", 0.0), 1) + " µs (" +
                        number(pair->value("driver_p90_us", 0.0), 1) + " / " +
                        number(pair->value("raw_p90_us", 0.0), 1) + " µs)",
-                   "≤ " + number(GoalRatio, 2), ratio, ratio <= GoalRatio);
-        const double shareUs = pair->value("driver_share_us", NAN);
-        const std::string share =
-            exchange + ": the driver's time above the raw round trip, median over pairs";
-        if (std::strcmp(pacing, "paced_115200") == 0)
-            table.goal(share, number(shareUs, 1) + " µs", "≤ " + number(GoalShareUs, 0) + " µs",
-                       shareUs / GoalShareUs, shareUs <= GoalShareUs);
-        else table.fact(share, number(shareUs, 1) + " µs", "(for information)");
+                   "≤ " + number(GoalRatio, 2) + " × baseline", ratio, ratio <= GoalRatio,
+                   unpaced ? Judged::Always : Judged::FullRunOnly);
+        // The unpaced ratio judges the driver's overhead; its share of a paced exchange,
+        // a few microseconds under 2 ms of wire time, is too noisy a median to judge.
+        table.fact(exchange + ": the driver's time above the raw round trip, median over pairs",
+                   number(numberIn(*pair, "driver_share_us"), 1) + " µs", "(for information)");
     }
     if (const json* extras = reports.run("pty_exchange.json", "exchange/flush_and_drain/")) {
         table.fact(
@@ -241,12 +247,19 @@ void pollingSession(const json& report, Reports& reports, Table& table) {
         const double ceiling = poll.value("ceiling_per_s", 0.0);
         const double rate = shortest > 0 ? 1.0 / shortest : 0.0;
         const auto exchanges = static_cast<double>(poll.value("exchanges", 0L));
+        const long extras = poll.value("extra_reads", 0L);
+        const long extrasAllowed = poll.value("extra_reads_allowed", 0L);
+        std::string goal = "≤ " + number(ceiling, 1) + " /s";
+        if (extrasAllowed > 0)
+            goal += " + " + std::to_string(extrasAllowed) + " extra read (one per goto)";
+        std::string measured = number(rate, 2) + " /s";
+        if (extrasAllowed > 0) measured += " + " + std::to_string(extras) + " extra";
         table.goal(session + " `" + poll.value("poll", std::string()) + "` polled " +
                        number(static_cast<double>(poll.value("calls", 0L)), 0) + " times in " +
                        number(seconds / 60.0, 0) + " simulated min: " + number(exchanges, 0) +
                        " exchanges; fastest rate between two of them",
-                   number(rate, 2) + " /s", "≤ " + number(ceiling, 1) + " /s", rate / ceiling,
-                   poll.value("ceiling_kept", false));
+                   measured, goal, rate / ceiling, poll.value("ceiling_kept", false),
+                   Judged::Always);
     }
     std::string perCommand;
     const json byCommand = report.value("by_command", json::object());
@@ -278,18 +291,30 @@ void pollingLoad(Reports& reports, Table& table) {
 }
 
 void linkTime(Reports& reports, Table& table) {
+    constexpr double GoalTimes = 1.5;
     for (const auto& [baud, label] : {std::pair{"115200", "a mount at 115200"},
                                       std::pair{"9600", "a mount that answers only at 9600"}}) {
         const json* run = reports.run("link_time.json", std::string("link/openLink_") + baud + "/");
         if (run == nullptr) continue;
-        const double ms = secondsOf(*run) * 1e3;
-        const double floorMs = run->value("paced_floor_ms", 0.0);
-        const std::string floorText =
-            "floor " + number(floorMs, 2) + " ms: wire time of the " +
-            number(run->value("reply_bytes", 0.0), 0) + " reply bytes" +
-            (std::strcmp(baud, "9600") == 0 ? " + one 1000 ms time-out" : "");
-        table.floor(std::string("`openLink` to ") + label + " (median)", number(ms, 2) + " ms",
-                    floorText, ms / floorMs);
+        const bool slowLine = std::strcmp(baud, "9600") == 0;
+        const double ms = run->value("driver_median_ms", 0.0);
+        const double rawMs = run->value("raw_median_ms", 0.0);
+        const double wireMs = run->value("wire_ms", 0.0) + run->value("simulator_delay_ms", 0.0);
+        const double goalMs = GoalTimes * wireMs;
+        table.goal(std::string("`openLink` to ") + label +
+                       ", once it linked there before (median), beside a raw client making the "
+                       "same exchanges on the same terminal",
+                   number(ms, 2) + " ms (raw client " + number(rawMs, 2) + " ms)",
+                   "≤ 1.5 × wire time of its " + number(run->value("wire_bytes", 0.0), 0) +
+                       " bytes both ways (" + number(wireMs, 2) +
+                       " ms; the simulator adds no delay) = " + number(goalMs, 2) + " ms",
+                   goalMs > 0 ? ms / goalMs : NAN, goalMs > 0 && ms <= goalMs,
+                   slowLine ? Judged::Always : Judged::FullRunOnly);
+        if (slowLine)
+            table.fact("the first link ever to a mount that answers only at 9600, before its "
+                       "speed is stored",
+                       number(run->value("first_link_ms", 0.0), 2) + " ms",
+                       "(for information: one 1000 ms time-out at 115200 by design)");
     }
 }
 
@@ -308,12 +333,13 @@ void settingsLoad(Reports& reports, Table& table) {
     const json* small = reports.run("settings_load.json", "settings/load/4000/");
     const json* large = reports.run("settings_load.json", "settings/load/40000/");
     if (small == nullptr || large == nullptr) return;
-    const double smallMs = secondsOf(*small) * 1e3;
-    const double largeMs = secondsOf(*large) * 1e3;
+    const double smallMs = cpuSecondsOf(*small) * 1e3;
+    const double largeMs = cpuSecondsOf(*large) * 1e3;
     const double ratio = (largeMs / 40000.0) / (smallMs / 4000.0);
-    table.goal("settings file loaded, time per key: 40,000 keys / 4,000 keys (medians " +
+    constexpr double GoalRatio = 1.3;
+    table.goal("settings file loaded, CPU time per key: 40,000 keys / 4,000 keys (medians " +
                    number(largeMs, 2) + " ms / " + number(smallMs, 2) + " ms)",
-               number(ratio, 2), "≤ 2 (linear)", ratio / 2.0, ratio <= 2.0);
+               number(ratio, 2), "≤ 1.3 (linear)", ratio / GoalRatio, ratio <= GoalRatio);
 }
 
 std::string processTimes(Reports& reports, const json& median, const std::string& prefix) {
@@ -324,41 +350,54 @@ std::string processTimes(Reports& reports, const json& median, const std::string
 }
 
 void wholeProcess(Reports& reports, Table& table) {
-    const json* floor = reports.run("whole_process.json", "process/bare_plugin_load/");
-    if (floor == nullptr) return;
-    const double floorMs = secondsOf(*floor) * 1e3;
+    const json* bare = reports.run("whole_process.json", "process/bare_process/");
+    if (bare == nullptr) return;
+    const double bareCpuMs = bare->value("cpu_ms", 0.0);
+    table.fact("a bare process that loads nothing and exits, spawn to exit (median)",
+               processTimes(reports, *bare, "process/bare_process/"), "(baseline, same run)");
+    constexpr double HelpTimes = 6.0;
+    if (const json* help = reports.run("whole_process.json", "process/help/")) {
+        // CPU time: the process's own work, which a loaded machine's waits do not swell.
+        const double cpuMs = help->value("cpu_ms", 0.0);
+        const double goalMs = HelpTimes * bareCpuMs;
+        table.goal("`tolvane --help` as a whole process, spawn to exit (median), its CPU time "
+                   "against the baseline's",
+                   processTimes(reports, *help, "process/help/"),
+                   "CPU ≤ 6 × baseline's = " + number(goalMs, 2) + " ms",
+                   goalMs > 0 ? cpuMs / goalMs : NAN, goalMs > 0 && cpuMs <= goalMs,
+                   Judged::Always);
+    }
+    const json* start = reports.run("whole_process.json", "process/bare_plugin_load/");
+    if (start == nullptr) return;
+    const double startMs = secondsOf(*start) * 1e3;
     table.fact("a bare process that loads the plug-in and exits, spawn to exit (median)",
-               processTimes(reports, *floor, "process/bare_plugin_load/"), "(floor, same run)");
-    constexpr double FloorTimes = 2.0;
-    struct Command {
-        const char* name;
-        const char* shown;
-    };
-    for (const Command& command :
-         {Command{"help", "tolvane --help"}, Command{"info", "tolvane info"},
-          Command{"status", "tolvane status"}}) {
-        const std::string prefix = std::string("process/") + command.name + "/";
+               processTimes(reports, *start, "process/bare_plugin_load/"),
+               "(the process start of every subcommand, same run)");
+    constexpr double RawTimes = 1.5;
+    for (const char* command : {"info", "status"}) {
+        const std::string prefix = std::string("process/") + command + "/";
         const json* run = reports.run("whole_process.json", prefix);
         if (run == nullptr) continue;
         const double ms = secondsOf(*run) * 1e3;
-        const double wireMs = run->value("wire_ms", 0.0);
-        const double goalMs = FloorTimes * floorMs + wireMs;
-        std::string goal = "≤ 2 × floor";
-        if (wireMs > 0) goal += " + wire time of its exchanges (" + number(wireMs, 2) + " ms)";
-        goal += " = " + number(goalMs, 2) + " ms";
-        std::string figure = std::string("`") + command.shown + "`";
-        if (wireMs > 0) figure += " against the simulator (paced at 115200 baud)";
-        table.goal(figure + " as a whole process, spawn to exit (median)",
-                   processTimes(reports, *run, prefix), goal, ms / goalMs, ms <= goalMs);
+        const double rawMs = run->value("raw_median_ms", 0.0);
+        const double goalMs = RawTimes * rawMs + startMs;
+        table.goal(std::string("`tolvane ") + command +
+                       "` against the simulator (paced at 115200 baud) as a whole process, spawn "
+                       "to exit (median), beside a raw client replaying its " +
+                       number(run->value("exchanges", 0.0), 0) + " exchanges (" +
+                       number(run->value("wire_bytes", 0.0), 0) + " bytes) on the same terminal",
+                   processTimes(reports, *run, prefix) + "; raw client " + number(rawMs, 2) + " ms",
+                   "≤ 1.5 × raw client + process start = " + number(goalMs, 2) + " ms",
+                   ms / goalMs, ms <= goalMs);
     }
-    if (const json* run = reports.run("whole_process.json", "process/goto/")) {
-        const json* most = reports.run("whole_process.json", "process/goto/", "max");
+    if (const json* run = reports.run("whole_process.json", "process/goto/", "median", false)) {
+        const json* most = reports.run("whole_process.json", "process/goto/", "max", false);
         const double slewSeconds = run->value("slew_s", 0.0);
         table.fact("`tolvane goto` as a whole process against a simulated slew of " +
                        number(slewSeconds, 1) + " s, spawn to exit: median and worst",
                    number(secondsOf(*run), 2) + " s / " +
                        number(secondsOf(most != nullptr ? *most : *run), 2) + " s",
-                   "(for information: the slew, the driver's slew poll, the link and the process)");
+                   "(for information: the slew, the end heard, the link and the process)");
     }
 }
 
@@ -368,14 +407,51 @@ void gotoCompletion(Reports& reports, Table& table) {
     if (!report.value("run_ok", false))
         reports.problems.push_back("goto completion: " +
                                    report.value("failure", std::string("failed")));
-    table.fact("delay from the simulator's arrival to `querySlewDone` answering complete, " +
-                   number(static_cast<double>(report.value("gotos", 0L)), 0) +
-                   " simulated gotos polled every " + number(report.value("host_poll_s", 0.0), 1) +
-                   " s: mean and worst",
-               number(report.value("mean_delay_s", 0.0), 3) + " s / " +
-                   number(report.value("worst_delay_s", 0.0), 3) + " s",
-               "(for information: the slew poll's window is " +
-                   number(report.value("slew_window_s", 0.0), 0) + " s, by design)");
+    const double mean = report.value("mean_delay_s", 0.0);
+    const double worst = report.value("worst_delay_s", 0.0);
+    const std::string gotos = number(static_cast<double>(report.value("gotos", 0L)), 0) +
+                              " simulated gotos, `reportRaDec` polled every " +
+                              number(report.value("position_poll_s", 0.0), 1) +
+                              " s and `querySlewDone` every " +
+                              number(report.value("host_poll_s", 0.0), 1) + " s";
+    table.goal("delay from the simulator's arrival to `querySlewDone` answering complete, mean of " +
+                   gotos,
+               number(mean, 3) + " s", "≤ 0.3 s", mean / 0.3, mean <= 0.3, Judged::Always);
+    table.goal("the same delay, worst of the " + gotos, number(worst, 3) + " s", "≤ 0.6 s",
+               worst / 0.6, worst <= 0.6, Judged::Always);
+}
+
+// Exchanges per operation against the distinct commands it needs: each one once.
+void exchangeCounts(Reports& reports, Table& table) {
+    std::vector<json> operations;
+    const json& counted = reports.file("exchange_counts.json");
+    if (counted.contains("operations"))
+        for (const json& operation : counted["operations"]) operations.push_back(operation);
+    for (const char* optional : {"indi_connect.json", "alpaca_connect.json"}) {
+        const json& one = reports.file(optional, false);
+        if (one.contains("operation")) operations.push_back(one);
+    }
+    for (const json& operation : operations) {
+        const auto exchanges = static_cast<double>(operation.value("exchanges", 0L));
+        const auto distinct = static_cast<double>(operation.value("distinct_commands", 0L));
+        std::string repeated;
+        const json byCommand = operation.value("by_command", json::object());
+        for (const auto& [command, count] : byCommand.items())
+            if (count.get<int>() > 1)
+                repeated += (repeated.empty() ? "" : ", ") + std::string("`") + command + "` ×" +
+                            std::to_string(count.get<int>());
+        table.goal("exchanges per " + operation.value("operation", std::string()) +
+                       (repeated.empty() ? "" : " (sent more than once: " + repeated + ")"),
+                   number(exchanges, 0) + " (" +
+                       number(static_cast<double>(operation.value("wire_bytes", 0L)), 0) +
+                       " bytes on the wire)",
+                   "≤ " + number(distinct, 0) + ", its distinct commands, each once",
+                   distinct > 0 ? exchanges / distinct : NAN, distinct > 0 && exchanges <= distinct,
+                   Judged::Always);
+    }
+    if (!reports.file("alpaca_connect.json", false).contains("operation"))
+        table.fact("exchanges per Alpaca connect", "(pending)",
+                   "(`tolvane-alpaca` is not on main yet)");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -406,6 +482,7 @@ int main(int argc, char** argv) {
     }
     Reports reports(options.reportFolder);
     Table table(options.shortRun);
+    exchangeCounts(reports, table);
     cachedPolls(reports, table);
     ptyExchange(reports, table);
     pollingLoad(reports, table);
@@ -418,8 +495,9 @@ int main(int argc, char** argv) {
     std::ofstream out(options.outputPath);
     out << "# Benchmark results\n\n";
     if (options.shortRun)
-        out << "A short run: every benchmark ran once to prove that it runs; the figures mean "
-               "nothing.\n\n";
+        out << "A short run, as CI makes it: it judges the figures that hold on a loaded two-core "
+               "machine (counts, ceilings, ratios measured side by side with enough samples); the "
+               "rest ran once to prove that they run and are not judged.\n\n";
     out << "Written by `bench/run` on " << options.date << ", on a machine with " << options.cores
         << " cores (nproc), from the release build.\n\n";
     const json& context = reports.file("cached_polls.json");
@@ -448,5 +526,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& problem : reports.problems)
         std::fprintf(stderr, "results: %s\n", problem.c_str());
-    return reports.problems.empty() ? 0 : 1;
+    for (const std::string& figure : table.notMet)
+        std::fprintf(stderr, "results: not met: %s\n", figure.c_str());
+    return reports.problems.empty() && table.notMet.empty() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The short mode of bench/run (TOLVANE_BENCH_SHORT=1): every benchmark runs once with
-// the fewest iterations, to prove that it runs; its figures mean nothing.
+// The short mode of bench/run (TOLVANE_BENCH_SHORT=1), what CI runs: the figures it
+// judges get enough samples for a stable median on a loaded machine; the others run
+// once with the fewest iterations, to prove that they run.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ inline bool shortRun() {
     return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-inline int repetitions(int full) { return shortRun() ? 1 : full; }
+inline int repetitions(int full, int brief = 1) { return shortRun() ? brief : full; }
 inline std::int64_t iterations(std::int64_t full, std::int64_t brief) {
     return shortRun() ? brief : full;
 }

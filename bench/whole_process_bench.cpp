@@ -1,30 +1,28 @@
-// The tolvane command as whole processes, from spawn to exit: `--help`, `info` and
-// `status` against a simulator on a pseudo-terminal that paces its replies at
-// 115200 baud, beside the floor, a bare process that loads the plug-in and exits.
-// One process per repetition, so that the random interleaving of bench/run mixes
-// the kinds run by run. A whole `goto` follows a simulated slew of 2.5 s, which
-// ends between two of the driver's 2 s slew polls.
+// The tolvane command as whole processes, from spawn to exit: `--help` beside a bare
+// process that loads nothing; `info` and `status`, each against a simulator of its
+// own on a pseudo-terminal that paces its replies at 115200 baud, beside a raw client
+// replaying exactly their exchanges on the same terminal and a bare process that
+// loads the plug-in (their start). One process per repetition, so that the random
+// interleaving of bench/run mixes the kinds run by run. A whole `goto` follows a
+// simulated slew of 2.5 s.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "bench/pty_mount.h"
+#include "bench/raw_replay.h"
 #include "bench/register_benchmarks.h"
 #include "bench/run_mode.h"
 #include "bench/sample_statistics.h"
+#include "bench/scratch_folder.h"
 #include "bench/wire_counting_port.h"
-
-extern char** environ;
 
 namespace tolvane::bench {
 namespace {
@@ -35,42 +33,6 @@ constexpr const char* GotoRa = "06:00:00";
 // Circumpolar from the simulator's site; the first is near the zero position, at the pole.
 constexpr const char* GotoDecs[] = {"+80:00:00", "+55:00:00"};
 constexpr double GotoSlewDegrees = 25.0;
-
-struct ProcessRun {
-    double wallSeconds = 0.0;
-    double cpuSeconds = 0.0;  // the child's user and system time
-    int status = -1;
-};
-
-// Runs the program with its output thrown away and waits for it to exit.
-ProcessRun runProcess(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    ProcessRun run;
-    const auto before = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return run;
-    run.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-    };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    run.status = status;
-    return run;
-}
 
 // The simulator every tolvane process talks to; null if it could not start.
 PtyMount* sharedMount(std::string& error) {
@@ -87,30 +49,14 @@ PtyMount* sharedMount(std::string& error) {
     return mount.get();
 }
 
-// A folder of this program's own, removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char folder[] = "/tmp/tolvane-bench-XXXXXX";
-        if (::mkdtemp(folder) != nullptr) path_ = folder;
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) ::rmdir(path_.c_str());
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+const ScratchFolder& scratch() {
+    static const ScratchFolder folder;
+    return folder;
+}
 
 // A settings file that does not exist: every run starts from the defaults and saves nothing.
 const std::string& emptySettingsPath() {
-    static const ScratchFolder folder;
-    static const std::string path =
-        (folder.path().empty() ? "/tmp" : folder.path()) + "/absent-settings.ini";
+    static const std::string path = scratch().file("absent-settings.ini");
     return path;
 }
 
@@ -127,50 +73,97 @@ std::vector<std::string> tolvaneArguments(const std::string& device,
     return arguments;
 }
 
-// Times one process per iteration; the wire time counts the simulator's bytes both ways.
-void timeProcesses(benchmark::State& state, PtyMount* mount,
-                   const std::vector<std::string>& arguments) {
+// Times one process per iteration.
+void timeProcesses(benchmark::State& state, const std::vector<std::string>& arguments) {
     double cpuSeconds = 0.0;
-    double wireSeconds = 0.0;
     for (auto _ : state) {
-        const std::uint64_t heard = mount != nullptr ? mount->mount().bytesReceived() : 0;
-        const std::uint64_t sent = mount != nullptr ? mount->mount().bytesSent() : 0;
         const ProcessRun run = runProcess(arguments);
-        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+        if (!run.exitedWithZero()) {
             state.SkipWithError((arguments[0] + " did not exit with 0").c_str());
             return;
         }
         state.SetIterationTime(run.wallSeconds);
         cpuSeconds += run.cpuSeconds;
-        if (mount != nullptr) {
-            const auto bytes = static_cast<double>(mount->mount().bytesReceived() - heard +
-                                                   mount->mount().bytesSent() - sent);
-            wireSeconds += bytes * BitsPerByte / LineBaud;
-        }
     }
     state.counters["cpu_ms"] =
         benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    if (mount != nullptr)
-        state.counters["wire_ms"] =
-            benchmark::Counter(wireSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
-void measureFloor(benchmark::State& state) {
-    timeProcesses(state, nullptr, {TOLVANE_BARE_HOST_FILE, TOLVANE_PLUGIN_FILE});
+void measureBarePluginHost(benchmark::State& state) {
+    timeProcesses(state, {TOLVANE_BARE_HOST_FILE, TOLVANE_PLUGIN_FILE});
 }
 
-void measureHelp(benchmark::State& state) {
-    timeProcesses(state, nullptr, {TOLVANE_COMMAND_FILE, "--help"});
-}
+void measureBareProcess(benchmark::State& state) { timeProcesses(state, {TOLVANE_BARE_PROCESS_FILE}); }
 
-void measureSubcommand(benchmark::State& state, const char* subcommand) {
+void measureHelp(benchmark::State& state) { timeProcesses(state, {TOLVANE_COMMAND_FILE, "--help"}); }
+
+// A subcommand's own simulator, and the exchanges one untimed run of it made there.
+struct SubcommandMount {
+    std::unique_ptr<PtyMount> mount;
+    std::vector<RecordedExchange> exchanges;
     std::string error;
-    PtyMount* mount = sharedMount(error);
-    if (mount == nullptr) {
-        state.SkipWithError(error.c_str());
+};
+
+const SubcommandMount& subcommandMount(const std::string& subcommand) {
+    static std::map<std::string, SubcommandMount> mounts;
+    const auto known = mounts.find(subcommand);
+    if (known != mounts.end()) return known->second;
+    SubcommandMount& made = mounts[subcommand];
+    sim::SimOptions options;
+    options.paceOutput = true;
+    options.wireLogPath = scratch().file(subcommand + "-wire.log");
+    made.mount = std::make_unique<PtyMount>(options);
+    if (!made.mount->start(made.error)) return made;
+    if (!runProcess(tolvaneArguments(made.mount->devicePath(), {subcommand})).exitedWithZero())
+        made.error = "the first run of tolvane " + subcommand + " did not exit with 0";
+    made.exchanges = exchangesInWireLog(options.wireLogPath);
+    return made;
+}
+
+// A subcommand against a simulator of its own, beside a raw client that replays
+// exactly its exchanges on the same terminal, in alternating order.
+void measureSubcommand(benchmark::State& state, const char* subcommand) {
+    const SubcommandMount& own = subcommandMount(subcommand);
+    if (!own.error.empty()) {
+        state.SkipWithError(own.error.c_str());
         return;
     }
-    timeProcesses(state, mount, tolvaneArguments(mount->devicePath(), {subcommand}));
+    const PtyMount& mount = *own.mount;
+    const std::vector<RecordedExchange>& exchanges = own.exchanges;
+    const std::vector<std::string> arguments = tolvaneArguments(mount.devicePath(), {subcommand});
+    std::string error;
+    std::vector<double> rawMs;
+    double cpuSeconds = 0.0;
+    bool rawFirst = false;
+    for (auto _ : state) {
+        ProcessRun run;
+        const auto replay = [&] {
+            const auto before = std::chrono::steady_clock::now();
+            const bool replayed = replayRaw(mount.devicePath(), LineBaud, exchanges, error);
+            rawMs.push_back(std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - before)
+                                .count());
+            return replayed;
+        };
+        const auto process = [&] {
+            run = runProcess(arguments);
+            if (!run.exitedWithZero()) error = std::string("tolvane ") + subcommand + " failed";
+            return run.exitedWithZero();
+        };
+        const bool both = rawFirst ? replay() && process() : process() && replay();
+        if (!both) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        rawFirst = !rawFirst;
+        state.SetIterationTime(run.wallSeconds);
+        cpuSeconds += run.cpuSeconds;
+    }
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpuSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["raw_median_ms"] = quantile(rawMs, 0.5);
+    state.counters["exchanges"] = static_cast<double>(exchanges.size());
+    state.counters["wire_bytes"] = static_cast<double>(wireBytes(exchanges));
 }
 
 // Back and forth between two declinations at one right ascension: every timed slew
@@ -192,16 +185,15 @@ void measureGoto(benchmark::State& state) {
         }
         next = 1;
     }
-    timeProcesses(state, mount,
-                  tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[next]}));
+    timeProcesses(state, tolvaneArguments(mount->devicePath(), {"goto", GotoRa, GotoDecs[next]}));
     next = 1 - next;
     state.counters["slew_s"] = GotoSlewDegrees / SlewDegreesPerSecond;
 }
 
 benchmark::internal::Benchmark* asProcessRuns(benchmark::internal::Benchmark* registered,
-                                              int full) {
+                                              int full, int brief = 1) {
     return registered->Iterations(1)
-        ->Repetitions(repetitions(full))
+        ->Repetitions(repetitions(full, brief))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("p90", ninetiethPercentile)
@@ -212,11 +204,15 @@ benchmark::internal::Benchmark* asProcessRuns(benchmark::internal::Benchmark* re
 }  // namespace
 
 void registerBenchmarks() {
-    asProcessRuns(benchmark::RegisterBenchmark("process/bare_plugin_load", measureFloor), 41);
-    asProcessRuns(benchmark::RegisterBenchmark("process/help", measureHelp), 41);
+    // The short run judges --help against the bare process: 21 of each give stable medians.
+    asProcessRuns(benchmark::RegisterBenchmark("process/bare_process", measureBareProcess), 41, 21);
+    asProcessRuns(benchmark::RegisterBenchmark("process/help", measureHelp), 41, 21);
+    asProcessRuns(benchmark::RegisterBenchmark("process/bare_plugin_load", measureBarePluginHost),
+                  41);
     asProcessRuns(benchmark::RegisterBenchmark("process/info", measureSubcommand, "info"), 41);
     asProcessRuns(benchmark::RegisterBenchmark("process/status", measureSubcommand, "status"), 41);
-    asProcessRuns(benchmark::RegisterBenchmark("process/goto", measureGoto), 6);
+    // Seconds per run and judged by nothing: the full run only.
+    if (!shortRun()) asProcessRuns(benchmark::RegisterBenchmark("process/goto", measureGoto), 6);
 }
 
 }  // namespace tolvane::bench

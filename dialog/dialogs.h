@@ -19,7 +19,11 @@ void handleGuiEvent(DialogContext& driver, GuiExchangeInterface* exchange, const
 int dispatchDialogEvent(DialogContext& driver, GuiExchangeInterface* exchange,
                         const char* eventName);
 
+// How recent the panel's status must be: read now, or one the link has just read serves.
+enum class PanelStatus { ReadNow, RecentServes };
+
 // The status panel, refreshed from the mount.
-int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchange);
+int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchange,
+                       PanelStatus status = PanelStatus::ReadNow);
 
 }  // namespace tolvane::dialog

@@ -85,7 +85,7 @@ void fillMountWidgets(GuiExchangeInterface& exchange, dialog::DialogContext& dri
     }
 
     reported = fillTimeWidgets(exchange, controller);
-    dialog::refreshStatusPanel(driver, &exchange);
+    dialog::refreshStatusPanel(driver, &exchange, dialog::PanelStatus::RecentServes);
 
     int treatment = 0;
     int degreesPastMeridian = 0;

@@ -17,14 +17,16 @@ constexpr int LatLongTextSize = 256;
 
 }  // namespace
 
-int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn) {
+int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn,
+                       PanelStatus status) {
     if (exchangeIn == nullptr) return result::Ok;
     GuiExchangeInterface& exchange = *exchangeIn;
     MountController& controller = driver.controller;
     const MountState& mount = controller.state();
 
     // A failed refresh shows the last cached state.
-    controller.getStatus();
+    if (status == PanelStatus::RecentServes) controller.refreshStatus();
+    else controller.getStatus();
 
     exchange.setText(widget::GpsState, statusPanelText(&StatusPanelRow::gpsState, mount.gpsState));
     // The slew's own site rule; the box is never unchecked here.

@@ -1,5 +1,7 @@
 #include "host/settings_document.h"
 
+#include <algorithm>
+
 namespace tolvane::host {
 namespace {
 
@@ -34,6 +36,8 @@ SettingsDocument::Parsed SettingsDocument::parse(const std::string& text) {
     std::string section;
     parsed.document.utf8Mark_ = text.compare(0, 3, Utf8Mark) == 0;
     std::size_t start = parsed.document.utf8Mark_ ? 3 : 0;
+    // Room for every line at once: growing as it reads would move them all, again and again.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     int number = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -95,6 +99,7 @@ void SettingsDocument::index(std::size_t from) {
     if (from == 0) {
         settings_.clear();
         sectionEnds_.clear();
+        settings_.reserve(lines_.size());
     }
     for (std::size_t at = from; at < lines_.size(); ++at) {
         const Line& line = lines_[at];

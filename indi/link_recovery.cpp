@@ -1,5 +1,6 @@
 // A lost port: the driver says so, shows Alert, and links again with a back-off
-// while the client stays connected.
+// while the client stays connected; once back, it stops the moves the line cut
+// off and shows what the mount does.
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
@@ -22,11 +23,16 @@ void TolvaneTelescope::noteFailedPoll() {
 }
 
 void TolvaneTelescope::loseLink() {
-    dropGuidePulses(IPS_ALERT);
+    for (int axis = 0; axis < 2; ++axis) axisCutOff_[axis] = axisBusy_[axis];
     linkLost_ = true;
+    endGuidePulses(IPS_ALERT);
+    for (ISwitchVectorProperty* motion : {&MovementNSSP, &MovementWESP}) {
+        if (motion->s != IPS_BUSY) continue;
+        IUResetSwitch(motion);
+        motion->s = IPS_ALERT;
+        IDSetSwitch(motion, nullptr);
+    }
     session_->driver().closeLink();
-    slewing_ = parking_ = unparking_ = false;
-    movingDirection_ = -1;
     EqNP.s = IPS_ALERT;
     IDSetNumber(&EqNP, nullptr);
     LOGF_ERROR(
@@ -49,10 +55,42 @@ void TolvaneTelescope::tryRelink() {
     }
     linkLost_ = false;
     failedPolls_ = 0;
-    parked_ = session_->park().queryParked();
     LOGF_INFO("The mount answers again on %s: link restored", PortT[0].text);
+    // A move the line cut off runs on in the mount.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!axisCutOff_[axis]) continue;
+        const int stopped = session_->guiding().endAxisMove(axis);
+        if (stopped == result::Ok) {
+            axisCutOff_[axis] = axisBusy_[axis] = false;
+            LOGF_INFO("Stopped the %s move that ran when the line went", axis == 0 ? "Dec" : "RA");
+        } else {
+            LOGF_ERROR("The %s move that ran when the line went did not stop: %s",
+                       axis == 0 ? "Dec" : "RA", refusalOf(stopped).c_str());
+        }
+    }
     readMountIdentity();
+    readMountsMotion();
     refreshSlewReadiness();
+}
+
+// Parked, or slewing (a goto this driver started, or one it found), as the mount says.
+void TolvaneTelescope::readMountsMotion() {
+    if (session_->park().queryParked()) {
+        slewStartedHere_ = false;
+        SetParked(true);
+        return;
+    }
+    if (isParked()) SetParked(false);
+    bool complete = true;
+    if (session_->slew().querySlewDone(complete) != result::Ok || complete) {
+        if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) TrackState = SCOPE_IDLE;
+        slewStartedHere_ = false;
+        return;
+    }
+    if (TrackState != SCOPE_PARKING) TrackState = SCOPE_SLEWING;
+    EqNP.s = IPS_BUSY;
+    IDSetNumber(&EqNP, nullptr);
+    LOG_INFO("The mount is slewing; followed until it ends");
 }
 
 }  // namespace tolvane::indi

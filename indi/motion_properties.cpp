@@ -1,58 +1,49 @@
-// TELESCOPE_MOTION_NS and _WE at the speed TELESCOPE_SLEW_RATE chose.
-#include "indi/switch_choice.h"
+// TELESCOPE_MOTION_NS and _WE at the speed TELESCOPE_SLEW_RATE chose: each axis
+// moves and stops on its own, so both can move at once.
 #include "indi/tolvane_telescope.h"
+#include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
-namespace {
 
-bool sameAxis(int first, int second) { return first / 2 == second / 2; }
+bool TolvaneTelescope::MoveNS(INDI_DIR_NS dir, TelescopeMotionCommand command) {
+    return moveAxis(dir == DIRECTION_NORTH ? move_direction::North : move_direction::South,
+                    command);
+}
 
-}  // namespace
+bool TolvaneTelescope::MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) {
+    return moveAxis(dir == DIRECTION_WEST ? move_direction::West : move_direction::East, command);
+}
 
-bool TolvaneTelescope::handleMotion(ISwitchVectorProperty& motion, const int directions[2],
-                                    ISState* states, char* names[], int n) {
-    const SwitchChoice choice = switchChoice(motion, states, names, n);
-    if (!choice.problem.empty()) return refuse(motion, choice.problem);
-    if (!linkUsable("move")) return refuse(motion, "no link to the mount");
-    const bool thisAxisMoves = movingDirection_ >= 0 && sameAxis(movingDirection_, directions[0]);
+// The base class keeps the choice; the next move uses it.
+bool TolvaneTelescope::SetSlewRate(int index) { return index >= 0 && index < SlewRateSP.nsp; }
 
-    if (choice.on < 0) {
-        if (thisAxisMoves) {
-            movingDirection_ = -1;
-            const int ended = session_->moves().endOpenLoopMove();
-            if (ended != result::Ok) return refuse(motion, refusalOf(ended));
+bool TolvaneTelescope::moveAxis(int direction, TelescopeMotionCommand command) {
+    // The plug-in's axes: 0 Dec, 1 RA.
+    const int pluginAxis = direction <= move_direction::South ? 0 : 1;
+    if (!linkUsable("move")) return false;
+    if (command == MOTION_STOP) {
+        const int ended = session_->guiding().endAxisMove(pluginAxis);
+        if (ended != result::Ok) {
+            LOGF_ERROR("The move did not stop: %s", refusalOf(ended).c_str());
+            return false;
         }
-        IUResetSwitch(&motion);
-        motion.s = IPS_IDLE;
-        IDSetSwitch(&motion, nullptr);
+        axisBusy_[pluginAxis] = false;
         return true;
     }
-
-    if (parked_ || parking_) return refuse(motion, "the mount is parked: unpark first");
-    if (guideRunning_) return refuse(motion, "a guide pulse is running");
-    // The mount stops only the axis of the last move: one axis at a time.
-    if (movingDirection_ >= 0 && !thisAxisMoves)
-        return refuse(motion, "the other axis is moving: stop it first");
-    if (thisAxisMoves) {
-        movingDirection_ = -1;
-        const int ended = session_->moves().endOpenLoopMove();
-        if (ended != result::Ok) return refuse(motion, refusalOf(ended));
+    if (pulseRunning_[pluginAxis]) {
+        LOG_ERROR("Move refused: a guide pulse is running on this axis");
+        return false;
     }
-    std::int32_t direction = directions[choice.on];
     int rateIndex = IUFindOnSwitchIndex(&SlewRateSP);
     if (rateIndex < 0) rateIndex = 0;
-    const int started = session_->moves().startOpenLoopMove(direction, rateIndex);
-    if (started != result::Ok) return refuse(motion, refusalOf(started));
-    movingDirection_ = direction;
-    if (slewing_) {
-        slewing_ = false;  // the mount stops a slew before a manual move
-        LOG_WARN("The manual move stopped the slew");
+    const int started = session_->guiding().startAxisMove(direction, rateIndex);
+    if (started != result::Ok) {
+        LOGF_ERROR("Move refused: %s", refusalOf(started).c_str());
+        return false;
     }
-    IUResetSwitch(&motion);
-    motion.sp[choice.on].s = ISS_ON;
-    motion.s = IPS_BUSY;
-    IDSetSwitch(&motion, nullptr);
+    gotoFailed_ = false;
+    axisBusy_[pluginAxis] = true;
     return true;
 }
 

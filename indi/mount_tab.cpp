@@ -12,7 +12,6 @@ namespace tolvane::indi {
 namespace {
 
 constexpr char MountTab[] = "Mount";
-constexpr double DegreesPerHour = 15.0;
 constexpr int ZeroSearch = 0;
 constexpr int ZeroGoto = 1;
 constexpr int ZeroConfirm = 2;
@@ -50,10 +49,6 @@ void TolvaneTelescope::initMountTab() {
     IUFillSwitch(&FlatsS[0], "GOTO", "Point straight up", ISS_OFF);
     IUFillSwitchVector(&FlatsSP, FlatsS, 1, device, "TOLVANE_FLATS_POSITION", "Flats position",
                        MountTab, IP_RW, ISR_ATMOST1, 0, IPS_IDLE);
-    IUFillNumber(&MountParkN[0], "AZ", "Azimuth (degrees)", "%.4f", 0, 360, 1, 0);
-    IUFillNumber(&MountParkN[1], "ALT", "Altitude (degrees)", "%.4f", 0, 90, 1, 0);
-    IUFillNumberVector(&MountParkNP, MountParkN, 2, device, "TOLVANE_PARK_POSITION",
-                       "Park position", MountTab, IP_RW, 0, IPS_IDLE);
     IUFillNumber(&AltitudeLimitN[0], "LIMIT", "Degrees", "%.0f", -89, 89, 1, 0);
     IUFillNumberVector(&AltitudeLimitNP, AltitudeLimitN, 1, device, "TOLVANE_ALTITUDE_LIMIT",
                        "Altitude limit", MountTab, IP_RW, 0, IPS_IDLE);
@@ -76,7 +71,7 @@ void TolvaneTelescope::initMountTab() {
 
 void TolvaneTelescope::defineMountTab(bool connected) {
     ISwitchVectorProperty* switches[] = {&ZeroSP, &FlatsSP, &MeridianSP};
-    INumberVectorProperty* numbers[] = {&MountParkNP, &AltitudeLimitNP, &MeridianLimitNP};
+    INumberVectorProperty* numbers[] = {&AltitudeLimitNP, &MeridianLimitNP};
     if (!connected) {
         for (auto* property : switches) deleteProperty(property->name);
         for (auto* property : numbers) deleteProperty(property->name);
@@ -91,14 +86,6 @@ void TolvaneTelescope::defineMountTab(bool connected) {
 
 void TolvaneTelescope::readMountTab() {
     MountFeaturesInterface& features = session_->features();
-    double azimuthHours = 0.0;
-    double altitude = 0.0;
-    if (features.reportParkPosition(azimuthHours, altitude) == result::Ok) {
-        MountParkN[0].value = azimuthHours * DegreesPerHour;
-        MountParkN[1].value = altitude;
-        MountParkNP.s = IPS_OK;
-        IDSetNumber(&MountParkNP, nullptr);
-    }
     int limit = 0;
     if (features.reportAltitudeLimit(limit) == result::Ok) {
         AltitudeLimitN[0].value = limit;
@@ -175,29 +162,6 @@ bool TolvaneTelescope::handleMountTabSwitch(const char* name, ISState* states, c
 
 bool TolvaneTelescope::handleMountTabNumber(const char* name, double values[], char* names[],
                                             int n) {
-    if (named(name, MountParkNP)) {
-        double azimuth = MountParkN[0].value;
-        double altitude = MountParkN[1].value;
-        for (int i = 0; i < n; ++i) {
-            if (std::strcmp(names[i], MountParkN[0].name) == 0) azimuth = values[i];
-            else if (std::strcmp(names[i], MountParkN[1].name) == 0) altitude = values[i];
-            else return refuse(MountParkNP, std::string("unknown element ") + names[i]);
-        }
-        if (!std::isfinite(azimuth) || azimuth < 0 || azimuth > 360 || !std::isfinite(altitude) ||
-            altitude < 0 || altitude > 90)
-            return refuse(MountParkNP,
-                          "the park position takes azimuth 0 to 360 and altitude 0 to 90 degrees");
-        if (!linkUsable("set the park position"))
-            return refuse(MountParkNP, "no link to the mount");
-        const int stored =
-            session_->features().storeParkPosition(azimuth / DegreesPerHour, altitude);
-        if (stored != result::Ok) return refuse(MountParkNP, refusalOf(stored));
-        MountParkN[0].value = azimuth;
-        MountParkN[1].value = altitude;
-        MountParkNP.s = IPS_OK;
-        IDSetNumber(&MountParkNP, nullptr);
-        return true;
-    }
     if (named(name, AltitudeLimitNP) || named(name, MeridianLimitNP)) {
         INumberVectorProperty& property =
             named(name, AltitudeLimitNP) ? AltitudeLimitNP : MeridianLimitNP;

@@ -1,53 +1,145 @@
-// TELESCOPE_PARK: the mount parks at the position stored in it.
-#include "indi/switch_choice.h"
+// Park and unpark, followed to their end; the park position is the one stored
+// in the mount, shown in degrees by TELESCOPE_PARK_POSITION.
+#include <libnova/julian_day.h>
+#include <libnova/transform.h>
+
+#include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {
 
-constexpr int ParkElement = 0;  // PARK, then UNPARK
+constexpr double DegreesPerHour = 15.0;
+// After this long a park that neither slews nor has ended never started.
+constexpr double ParkStartSeconds = 3.0;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace
 
-bool TolvaneTelescope::handlePark(ISState* states, char* names[], int n) {
-    const SwitchChoice choice = switchChoice(ParkSP, states, names, n);
-    if (!choice.problem.empty()) return refuse(ParkSP, choice.problem);
-    if (choice.on < 0) return refuse(ParkSP, "switch PARK or UNPARK on");
-    if (!linkUsable("park or unpark")) return refuse(ParkSP, "no link to the mount");
-    if (guideRunning_ || movingDirection_ >= 0)
-        return refuse(ParkSP, "a guide pulse or manual move is running: wait for it or abort");
-    const bool park = choice.on == ParkElement;
-    const int outcome = park ? session_->park().beginPark() : session_->unpark().beginUnpark();
-    if (outcome != result::Ok) return refuse(ParkSP, refusalOf(outcome));
-    slewing_ = false;
-    parking_ = park;
-    unparking_ = !park;
-    IUResetSwitch(&ParkSP);
-    ParkS[choice.on].s = ISS_ON;
-    ParkSP.s = IPS_BUSY;
-    if (park) TrackState = SCOPE_PARKING;
-    IDSetSwitch(&ParkSP, park ? "Parking" : "Unparking");
+bool TolvaneTelescope::Park() {
+    if (!linkUsable("park")) return false;
+    if (axisBusy_[0] || axisBusy_[1]) {
+        LOG_ERROR("Park refused: a guide pulse or manual move is running; wait for it or abort");
+        return false;
+    }
+    const int outcome = session_->park().beginPark();
+    if (outcome != result::Ok) {
+        LOGF_ERROR("Park refused: %s", refusalOf(outcome).c_str());
+        return false;
+    }
+    slewStartedHere_ = true;
+    gotoFailed_ = false;
+    parkStarted_ = std::chrono::steady_clock::now();
+    TrackState = SCOPE_PARKING;
+    LOG_INFO("Parking");
+    return true;
+}
+
+bool TolvaneTelescope::UnPark() {
+    if (!linkUsable("unpark")) return false;
+    const int outcome = session_->unpark().beginUnpark();
+    if (outcome != result::Ok) {
+        LOGF_ERROR("Unpark refused: %s", refusalOf(outcome).c_str());
+        return false;
+    }
+    unparking_ = true;
+    followPark();
     return true;
 }
 
 void TolvaneTelescope::followPark() {
     bool complete = false;
-    const int outcome = parking_ ? session_->park().queryParkDone(complete)
-                                 : session_->unpark().queryUnparkDone(complete);
+    const int outcome = unparking_ ? session_->unpark().queryUnparkDone(complete)
+                                   : session_->park().queryParkDone(complete);
     if (outcome != result::Ok) {
         LOGF_WARN("The park state could not be read: %s", session_->lastRefusal().c_str());
         return;
     }
-    if (!complete) return;
-    if (parking_) session_->park().finishPark();
-    else session_->unpark().finishUnpark();
-    parked_ = parking_;
-    parking_ = unparking_ = false;
+    if (unparking_) {
+        if (!complete) return;
+        session_->unpark().finishUnpark();
+        unparking_ = false;
+        SetParked(false);
+        return;
+    }
+    if (complete) {
+        session_->park().finishPark();
+        slewStartedHere_ = false;
+        SetParked(true);
+        return;
+    }
+    const double elapsed = secondsSince(parkStarted_);
+    bool still = false;
+    const bool neverStarted = elapsed > ParkStartSeconds &&
+                              session_->slew().querySlewDone(still) == result::Ok && still;
+    if (!neverStarted && elapsed <= ParkTimeLimitSeconds) return;
+    if (!neverStarted) session_->guiding().stopAllMotion();
+    slewStartedHere_ = false;
+    TrackState = SCOPE_IDLE;
     IUResetSwitch(&ParkSP);
-    ParkS[parked_ ? 0 : 1].s = ISS_ON;
-    ParkSP.s = IPS_OK;
-    IDSetSwitch(&ParkSP, parked_ ? "Parked" : "Unparked");
+    ParkSP.s = IPS_ALERT;
+    if (neverStarted) {
+        IDSetSwitch(&ParkSP, "The mount took the park command but does not park");
+    } else {
+        IDSetSwitch(&ParkSP, "The park did not end within %d minutes: stopped",
+                    ParkTimeLimitSeconds / 60);
+    }
+}
+
+// The position the mount holds, as the park properties show it.
+void TolvaneTelescope::readParkPosition() {
+    double azimuthHours = 0.0;
+    double altitude = 0.0;
+    if (session_->features().reportParkPosition(azimuthHours, altitude) != result::Ok) return;
+    SetAxis1Park(azimuthHours * DegreesPerHour);
+    SetAxis2Park(altitude);
+    ParkPositionN[AXIS_AZ].value = azimuthHours * DegreesPerHour;
+    ParkPositionN[AXIS_ALT].value = altitude;
+    ParkPositionNP.s = IPS_OK;
+    IDSetNumber(&ParkPositionNP, nullptr);
+}
+
+bool TolvaneTelescope::SetParkPosition(double azimuth, double altitude) {
+    if (!linkUsable("set the park position")) return false;
+    if (azimuth < 0 || azimuth >= 360 || altitude < 0 || altitude > 90) {
+        LOG_ERROR("The mount takes park positions of azimuth 0 to 360 and altitude 0 to 90 degrees");
+        return false;
+    }
+    const int stored = session_->features().storeParkPosition(azimuth / DegreesPerHour, altitude);
+    if (stored != result::Ok) {
+        LOGF_ERROR("The park position was not stored: %s", refusalOf(stored).c_str());
+        return false;
+    }
+    LOGF_INFO("The mount parks at azimuth %.4f, altitude %.4f degrees", azimuth, altitude);
+    return true;
+}
+
+// Where the mount points now, as azimuth (north 0, east 90) and altitude.
+bool TolvaneTelescope::SetCurrentPark() {
+    ln_equ_posn equatorial{EqN[AXIS_RA].value * DegreesPerHour, EqN[AXIS_DE].value};
+    ln_lnlat_posn site{m_Location.longitude > 180 ? m_Location.longitude - 360 : m_Location.longitude,
+                       m_Location.latitude};
+    ln_hrz_posn horizontal{};
+    ln_get_hrz_from_equ(&equatorial, &site, ln_get_julian_from_sys(), &horizontal);
+    // libnova counts azimuth from the south.
+    const double azimuth = std::fmod(horizontal.az + 180.0, 360.0);
+    if (!SetParkPosition(azimuth, horizontal.alt)) return false;
+    SetAxis1Park(azimuth);
+    SetAxis2Park(horizontal.alt);
+    ParkPositionN[AXIS_AZ].value = azimuth;
+    ParkPositionN[AXIS_ALT].value = horizontal.alt;
+    IDSetNumber(&ParkPositionNP, nullptr);
+    return true;
+}
+
+// PARK_DEFAULT is not offered: the mount knows no default position.
+bool TolvaneTelescope::SetDefaultPark() {
+    LOG_ERROR("The mount has no default park position; set one with TELESCOPE_PARK_POSITION");
+    return false;
 }
 
 }  // namespace tolvane::indi

@@ -1,5 +1,5 @@
-// EQUATORIAL_EOD_COORD with ON_COORD_SET, the abort, and the poll that follows
-// the mount's position, slew, park and tracking.
+// Goto, sync, abort, and the poll that follows the mount's position, slew,
+// park and tracking.
 #include <cmath>
 #include <cstring>
 
@@ -14,65 +14,63 @@ constexpr int PollsBetweenReadinessChecks = 20;
 
 }  // namespace
 
-bool TolvaneTelescope::handleEquatorialCoordinates(double values[], char* names[], int n) {
-    double ra = NAN;
-    double dec = NAN;
-    for (int i = 0; i < n; ++i) {
-        if (std::strcmp(names[i], "RA") == 0) ra = values[i];
-        else if (std::strcmp(names[i], "DEC") == 0) dec = values[i];
-        else return refuse(EqNP, std::string("unknown element ") + names[i]);
+bool TolvaneTelescope::Goto(double ra, double dec) {
+    if (!linkUsable("slew")) return false;
+    if (axisBusy_[0] || axisBusy_[1]) {
+        LOG_ERROR("Goto refused: a guide pulse or manual move is running; wait for it or abort");
+        return false;
     }
-    const std::string problem = equatorialProblem(ra, dec);
-    if (!problem.empty()) return refuse(EqNP, problem);
-    if (!linkUsable("move")) return refuse(EqNP, "no link to the mount");
-    if (parked_ || parking_) return refuse(EqNP, "the mount is parked: unpark first");
-    if (guideRunning_ || movingDirection_ >= 0)
-        return refuse(EqNP, "a guide pulse or manual move is running: wait for it or abort");
-
-    const ISwitch* action = IUFindOnSwitch(&CoordSP);
-    const bool sync = action != nullptr && std::strcmp(action->name, "SYNC") == 0;
-    if (sync) {
-        const int synced = session_->sync().syncPosition(ra, dec);
-        if (synced != result::Ok) return refuse(EqNP, refusalOf(synced));
-        LOGF_INFO("Synced to RA %.6f h, Dec %.6f degrees", ra, dec);
-        EqNP.s = IPS_OK;
-        IDSetNumber(&EqNP, nullptr);
-        return true;
-    }
-
     const int started = session_->slew().startSlewTo(ra, dec);
-    if (started != result::Ok) return refuse(EqNP, refusalOf(started));
-    slewing_ = true;
+    if (started != result::Ok) {
+        LOGF_ERROR("Goto refused: %s", refusalOf(started).c_str());
+        return false;
+    }
+    slewStartedHere_ = true;
+    gotoFailed_ = false;
+    targetRa_ = ra;
+    targetDec_ = dec;
+    const ISwitch* action = IUFindOnSwitch(&CoordSP);
     stopTrackingAfterSlew_ = action != nullptr && std::strcmp(action->name, "SLEW") == 0;
-    TargetN[AXIS_RA].value = ra;
-    TargetN[AXIS_DE].value = dec;
-    IDSetNumber(&TargetNP, nullptr);
     TrackState = SCOPE_SLEWING;
-    EqNP.s = IPS_BUSY;
-    IDSetNumber(&EqNP, nullptr);
     LOGF_INFO("Slewing to RA %.6f h, Dec %.6f degrees", ra, dec);
     return true;
 }
 
-bool TolvaneTelescope::handleAbort() {
-    IUResetSwitch(&AbortSP);
-    if (!linkUsable("abort")) return refuse(AbortSP, "no link to the mount");
-    dropGuidePulses(IPS_IDLE);
-    const int aborted = session_->driver().abortMotion();
-    slewing_ = parking_ = unparking_ = false;
-    if (movingDirection_ >= 0) {
-        movingDirection_ = -1;
-        for (ISwitchVectorProperty* motion : {&MovementNSSP, &MovementWESP}) {
-            IUResetSwitch(motion);
-            motion->s = IPS_IDLE;
-            IDSetSwitch(motion, nullptr);
-        }
+bool TolvaneTelescope::Sync(double ra, double dec) {
+    if (!linkUsable("sync")) return false;
+    if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) {
+        LOG_ERROR("Sync refused: the mount is slewing");
+        return false;
     }
-    if (aborted != result::Ok) return refuse(AbortSP, refusalOf(aborted));
-    AbortSP.s = IPS_OK;
-    IDSetSwitch(&AbortSP, "Motion aborted; tracking is off");
-    EqNP.s = IPS_IDLE;
-    IDSetNumber(&EqNP, nullptr);
+    gotoFailed_ = false;
+    const int synced = session_->sync().syncPosition(ra, dec);
+    if (synced != result::Ok) {
+        LOGF_ERROR("Sync refused: %s", refusalOf(synced).c_str());
+        return false;
+    }
+    LOGF_INFO("Synced to RA %.6f h, Dec %.6f degrees", ra, dec);
+    return true;
+}
+
+bool TolvaneTelescope::Abort() {
+    if (!linkUsable("abort")) return false;
+    endGuidePulses(IPS_IDLE);
+    const bool parking = TrackState == SCOPE_PARKING;
+    gotoFailed_ = false;
+    const int aborted = session_->driver().abortMotion();
+    slewStartedHere_ = unparking_ = false;
+    axisBusy_[0] = axisBusy_[1] = false;
+    if (parking) {
+        IUResetSwitch(&ParkSP);
+        ParkSP.s = IPS_ALERT;
+        IDSetSwitch(&ParkSP, "Parking aborted");
+    }
+    if (TrackState == SCOPE_SLEWING || parking) TrackState = SCOPE_IDLE;
+    if (aborted != result::Ok) {
+        LOGF_ERROR("Abort: %s", refusalOf(aborted).c_str());
+        return false;
+    }
+    LOG_INFO("Motion aborted; tracking is off");
     return true;
 }
 
@@ -86,8 +84,8 @@ bool TolvaneTelescope::ReadScopeStatus() {
         return linkLost_;  // false: the base class shows Alert
     }
     failedPolls_ = 0;
-    if (slewing_) followSlew();
-    if (parking_ || unparking_) followPark();
+    if (TrackState == SCOPE_SLEWING) followSlew();
+    if (TrackState == SCOPE_PARKING || unparking_) followPark();
     readTracking();
 
     bool beyondPole = false;
@@ -96,13 +94,23 @@ bool TolvaneTelescope::ReadScopeStatus() {
     setPierSide(beyondPole ? PIER_WEST : PIER_EAST);
 
     if (++pollsSinceReadiness_ >= PollsBetweenReadinessChecks) refreshSlewReadiness();
-
-    if (slewing_) TrackState = SCOPE_SLEWING;
-    else if (parking_) TrackState = SCOPE_PARKING;
-    else if (parked_) TrackState = SCOPE_PARKED;
-    else TrackState = tracking_ ? SCOPE_TRACKING : SCOPE_IDLE;
-    NewRaDec(ra, dec);
+    showPosition(ra, dec);
     return true;
+}
+
+// As the base class's NewRaDec, without its turning the tracking switch off for
+// the length of every slew; the Alert of a goto that failed stands until the
+// next command.
+void TolvaneTelescope::showPosition(double ra, double dec) {
+    IPState state = IPS_IDLE;
+    if (gotoFailed_) state = IPS_ALERT;
+    else if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) state = IPS_BUSY;
+    else if (TrackState == SCOPE_TRACKING) state = IPS_OK;
+    if (EqN[AXIS_RA].value == ra && EqN[AXIS_DE].value == dec && EqNP.s == state) return;
+    EqN[AXIS_RA].value = ra;
+    EqN[AXIS_DE].value = dec;
+    EqNP.s = state;
+    IDSetNumber(&EqNP, nullptr);
 }
 
 void TolvaneTelescope::followSlew() {
@@ -114,10 +122,31 @@ void TolvaneTelescope::followSlew() {
     if (complete) endSlew();
 }
 
+// A goto of this driver that ends away from its target failed: the mount took
+// the command and did not carry it out.
 void TolvaneTelescope::endSlew() {
-    slewing_ = false;
+    const bool ours = slewStartedHere_;
+    slewStartedHere_ = false;
     session_->slew().finishSlew();
-    if (stopTrackingAfterSlew_) {
+    double ra = 0.0;
+    double dec = 0.0;
+    const bool read = session_->driver().reportRaDec(ra, dec) == result::Ok;
+    if (session_->park().queryParked()) {
+        SetParked(true);
+        return;
+    }
+    TrackState = SCOPE_IDLE;
+    if (ours && read) {
+        const double left = separationDegrees(targetRa_, targetDec_, ra, dec);
+        if (left > ArrivalToleranceDegrees) {
+            gotoFailed_ = true;
+            EqNP.s = IPS_ALERT;
+            IDSetNumber(&EqNP, "The slew ended %.2f degrees from the target", left);
+            LOGF_ERROR("Goto failed: the mount stopped %.2f degrees from the target", left);
+            return;
+        }
+    }
+    if (ours && stopTrackingAfterSlew_) {
         const int halted = session_->tracking().haltTracking();
         if (halted != result::Ok)
             LOGF_ERROR("The slew ended, but tracking did not stop: %s", refusalOf(halted).c_str());

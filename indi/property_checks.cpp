@@ -23,8 +23,8 @@ std::string sentence(const char* format, double value) {
 
 std::string equatorialProblem(double raHours, double decDegrees) {
     if (!std::isfinite(raHours) || !std::isfinite(decDegrees)) return "RA and Dec must be numbers";
-    if (raHours < 0.0 || raHours > 24.0) return sentence("RA %g h is outside 0 to 24 h", raHours);
-    if (decDegrees < -90.0 || decDegrees > 90.0)
+    if (!raInSky(raHours)) return sentence("RA %g h is outside 0 to 24 h", raHours);
+    if (!decInSky(decDegrees))
         return sentence("Dec %g degrees is outside -90 to +90 degrees", decDegrees);
     return "";
 }
@@ -47,6 +47,19 @@ int trackingModeOfRateCode(int rateCode) {
     for (int mode = 0; mode < TrackingModeCount; ++mode)
         if (TrackingModes[mode].rateCode == rateCode) return mode;
     return -1;
+}
+
+double separationDegrees(double raHours1, double decDegrees1, double raHours2,
+                         double decDegrees2) {
+    constexpr double Radians = 3.14159265358979323846 / 180.0;
+    constexpr double DegreesPerHour = 15.0;
+    const double dec1 = decDegrees1 * Radians;
+    const double dec2 = decDegrees2 * Radians;
+    const double ra = (raHours1 - raHours2) * DegreesPerHour * Radians;
+    // The haversine form keeps small angles exact.
+    const double h = std::pow(std::sin((dec1 - dec2) / 2), 2) +
+                     std::cos(dec1) * std::cos(dec2) * std::pow(std::sin(ra / 2), 2);
+    return 2 * std::asin(std::sqrt(std::min(1.0, h))) / Radians;
 }
 
 int relinkDelayMs(int attempt) {

@@ -1,44 +1,57 @@
-// The driver's properties, their dispatch, connecting, the client's site and clock.
+// The driver's properties, the door every message passes, connecting, the
+// client's site and clock.
 #include "indi/tolvane_telescope.h"
 
 #include <libnova/julian_day.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "indi/message_guard.h"
 #include "indi/property_checks.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
+#include "tolvane/x2/utc_offset_limits.h"
 
 namespace tolvane::indi {
 namespace {
 
 constexpr char DeviceName[] = "Tolvane";
-constexpr char MountTab[] = "Mount";
-constexpr int JogRateCount = 7;
 constexpr int PollingPeriodMs = 500;
 constexpr int PortTimeoutSeconds = 60;
 constexpr double UnixEpochJulianDate = 2440587.5;
 constexpr double SecondsPerDay = 86400.0;
+constexpr double MinutesPerHour = 60.0;
+// PARK_CURRENT only: the mount keeps its park position, not INDI's file, and knows no default.
+constexpr int ParkOptionsHonoured = 1;
+// The plug-in's words for a move it refuses at the park.
+constexpr char ParkedRefusal[] = "the mount is parked: unpark first";
+constexpr char UnparkingRefusal[] = "the mount is unparking: wait for TELESCOPE_PARK to turn Ok";
 
-bool named(const char* name, const char* wanted) { return std::strcmp(name, wanted) == 0; }
+bool named(const char* name, const char* wanted) {
+    return name != nullptr && std::strcmp(name, wanted) == 0;
+}
 
 }  // namespace
 
 TolvaneTelescope::TolvaneTelescope() {
-    setVersion(1, 9);
+    setVersion(TOLVANE_VERSION_MAJOR, TOLVANE_VERSION_MINOR);
     // The plug-in opens the port itself, through the stand-in host's serial service.
     setTelescopeConnection(CONNECTION_NONE);
     relinkTimer_.setSingleShot(true);
     relinkTimer_.callOnTimeout([this] { tryRelink(); });
-    guideTimer_.setSingleShot(true);
-    guideTimer_.callOnTimeout([this] { endGuidePulse(); });
+    for (int axis = 0; axis < 2; ++axis) {
+        pulseTimer_[axis].setSingleShot(true);
+        pulseTimer_[axis].callOnTimeout([this, axis] { endGuidePulse(axis); });
+    }
 }
 
 TolvaneTelescope::~TolvaneTelescope() {
-    if (session_ != nullptr) session_->driver().closeLink();
+    stopAndClose("the driver ends");
     // INDI allocates a text's value with realloc and leaves it to the driver.
     for (IText* text : {&PortT[0], &MountInfoT[0], &MountInfoT[1]}) std::free(text->text);
 }
@@ -52,13 +65,14 @@ bool TolvaneTelescope::initProperties() {
                                TELESCOPE_HAS_PIER_SIDE | TELESCOPE_HAS_TRACK_MODE |
                                TELESCOPE_CAN_CONTROL_TRACK | TELESCOPE_HAS_TRACK_RATE,
                            JogRateCount);
-    // The mount keeps its park position itself (the Mount tab sets it).
-    SetParkDataType(PARK_NONE);
+    // The park properties edit the position stored in the mount, in degrees.
+    SetParkDataType(PARK_AZ_ALT);
+    ParkOptionSP.nsp = ParkOptionsHonoured;
     for (int mode = 0; mode < TrackingModeCount; ++mode)
         AddTrackMode(TrackingModes[mode].name, TrackingModes[mode].label, mode == 0);
-    customRaRate_ = TrackRateN[AXIS_RA].value;
 
-    // The seven speeds as the plug-in names them.
+    // The seven speeds as the plug-in names them, and its guide speed.
+    double guideRate = 0.0;
     std::string problem;
     if (auto names = PluginSession::create(getDeviceName(), settings_, problem)) {
         LOGF_INFO("Using the plug-in %s", names->pluginPath().c_str());
@@ -71,6 +85,7 @@ bool TolvaneTelescope::initProperties() {
             std::snprintf(SlewRateS[index].name, sizeof SlewRateS[index].name, "%s", name);
             std::snprintf(SlewRateS[index].label, sizeof SlewRateS[index].label, "%s", name);
         }
+        names->guiding().reportGuideRate(guideRate);
     } else {
         LOGF_ERROR("%s", problem.c_str());
     }
@@ -79,6 +94,11 @@ bool TolvaneTelescope::initProperties() {
 
     initGuiderProperties(getDeviceName(), GUIDE_TAB);
     setDriverInterface(getDriverInterface() | GUIDER_INTERFACE);
+    // The guide moves' one speed: shown, not chosen.
+    IUFillNumber(&GuideRateN[0], "GUIDE_RATE_WE", "W/E Rate", "%.2f", 0, 1, 0.1, guideRate);
+    IUFillNumber(&GuideRateN[1], "GUIDE_RATE_NS", "N/S Rate", "%.2f", 0, 1, 0.1, guideRate);
+    IUFillNumberVector(&GuideRateNP, GuideRateN, 2, getDeviceName(), "GUIDE_RATE", "Guiding Rate",
+                       MOTION_TAB, IP_RO, 0, IPS_IDLE);
 
     IUFillText(&PortT[0], "PORT", "Port", "/dev/ttyUSB0");
     IUFillTextVector(&PortTP, PortT, 1, getDeviceName(), "DEVICE_PORT", "Ports", CONNECTION_TAB,
@@ -100,10 +120,13 @@ bool TolvaneTelescope::initProperties() {
     return true;
 }
 
+// Every client's getProperties lands here; the configuration is read at the first only.
 void TolvaneTelescope::ISGetProperties(const char* dev) {
     INDI::Telescope::ISGetProperties(dev);
     defineProperty(&PortTP);
     defineProperty(&AutoPushSP);
+    if (configLoaded_) return;
+    configLoaded_ = true;
     loadConfig(true, PortTP.name);
     loadConfig(true, AutoPushSP.name);
 }
@@ -113,10 +136,12 @@ bool TolvaneTelescope::updateProperties() {
     if (isConnected()) {
         defineProperty(&GuideNSNP);
         defineProperty(&GuideWENP);
+        defineProperty(&GuideRateNP);
         defineProperty(&MountInfoTP);
     } else {
         deleteProperty(GuideNSNP.name);
         deleteProperty(GuideWENP.name);
+        deleteProperty(GuideRateNP.name);
         deleteProperty(MountInfoTP.name);
     }
     defineMountTab(isConnected());
@@ -125,12 +150,16 @@ bool TolvaneTelescope::updateProperties() {
 
 bool TolvaneTelescope::ISNewText(const char* dev, const char* name, char* texts[], char* names[],
                                  int n) {
-    if (dev != nullptr && named(dev, getDeviceName()) && named(name, PortTP.name)) {
-        if (IUUpdateText(&PortTP, texts, names, n) != 0) {
-            PortTP.s = IPS_ALERT;
-            IDSetText(&PortTP, nullptr);
-            return true;
-        }
+    if (!named(dev, getDeviceName()) || name == nullptr) return false;
+    ITextVectorProperty* vector = getProperty(name, INDI_TEXT).getText();
+    // The clock is kept for the next connection.
+    if (vector == nullptr && named(name, TimeTP.name)) vector = &TimeTP;
+    if (vector == nullptr) return false;
+    const std::string problem =
+        textMessageProblem(*vector, texts, names, n, needsEveryElement(name));
+    if (!problem.empty()) return refuse(*vector, problem);
+    if (named(name, PortTP.name)) {
+        IUUpdateText(&PortTP, texts, names, n);
         PortTP.s = IPS_OK;
         IDSetText(&PortTP, isConnected() ? "The new port is used at the next connection" : nullptr);
         return true;
@@ -140,13 +169,38 @@ bool TolvaneTelescope::ISNewText(const char* dev, const char* name, char* texts[
 
 bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double values[],
                                    char* names[], int n) {
-    if (dev == nullptr || !named(dev, getDeviceName()))
-        return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
-    if (named(name, EqNP.name)) return handleEquatorialCoordinates(values, names, n);
-    if (named(name, TrackRateNP.name)) return handleTrackRate(values, names, n);
-    if (named(name, GuideNSNP.name) || named(name, GuideWENP.name)) {
-        processGuiderProperties(name, values, names, n);
+    if (!named(dev, getDeviceName()) || name == nullptr) return false;
+    INumberVectorProperty* vector = getProperty(name, INDI_NUMBER).getNumber();
+    // The site is kept for the next connection.
+    if (vector == nullptr && named(name, LocationNP.name)) vector = &LocationNP;
+    if (vector == nullptr) return false;
+    const std::string problem =
+        numberMessageProblem(*vector, values, names, n, needsEveryElement(name));
+    if (!problem.empty()) return refuse(*vector, problem);
+
+    if (vector == &GuideNSNP || vector == &GuideWENP) {
+        // Both directions every time: an element left out is no pulse, not the last one.
+        double pulse[2] = {0.0, 0.0};
+        char* pulseNames[2] = {vector->np[0].name, vector->np[1].name};
+        for (int i = 0; i < n; ++i) pulse[std::strcmp(names[i], pulseNames[0]) == 0 ? 0 : 1] = values[i];
+        if (pulse[0] != 0.0 && pulse[1] != 0.0)
+            return refuse(*vector, "one direction of an axis at a time");
+        processGuiderProperties(name, pulse, pulseNames, 2);
         return true;
+    }
+    if (vector == &EqNP) {
+        if (unparking_) return refuse(EqNP, UnparkingRefusal);
+        if (isParked()) return refuse(EqNP, ParkedRefusal);
+        std::vector<double> taken(values, values + n);
+        for (int i = 0; i < n; ++i)
+            if (named(names[i], EqN[AXIS_RA].name) && taken[i] == 24.0) taken[i] = 0.0;  // the same hour
+        return INDI::Telescope::ISNewNumber(dev, name, taken.data(), names, n);
+    }
+    if (vector == &TrackRateNP) {
+        double rate[2] = {TrackRateN[AXIS_RA].value, TrackRateN[AXIS_DE].value};
+        for (int i = 0; i < n; ++i) rate[named(names[i], TrackRateN[AXIS_RA].name) ? 0 : 1] = values[i];
+        const std::string rateProblem = customRateProblem(rate[0], rate[1]);
+        if (!rateProblem.empty()) return refuse(TrackRateNP, rateProblem);
     }
     if (handleMountTabNumber(name, values, names, n)) return true;
     return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
@@ -154,31 +208,31 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
 
 bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* states,
                                    char* names[], int n) {
-    if (dev == nullptr || !named(dev, getDeviceName()))
-        return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
-    static constexpr int NorthSouth[2] = {move_direction::North, move_direction::South};
-    // INDI lists west first.
-    static constexpr int WestEast[2] = {move_direction::West, move_direction::East};
-    if (named(name, AbortSP.name)) return handleAbort();
-    if (named(name, ParkSP.name)) return handlePark(states, names, n);
-    if (named(name, TrackStateSP.name)) return handleTrackState(states, names, n);
-    if (named(name, TrackModeSP.name)) return handleTrackMode(states, names, n);
-    if (named(name, MovementNSSP.name))
-        return handleMotion(MovementNSSP, NorthSouth, states, names, n);
-    if (named(name, MovementWESP.name))
-        return handleMotion(MovementWESP, WestEast, states, names, n);
-    if (named(name, AutoPushSP.name)) {
-        if (IUUpdateSwitch(&AutoPushSP, states, names, n) != 0)
-            return refuse(AutoPushSP, "unknown choice");
+    if (!named(dev, getDeviceName()) || name == nullptr) return false;
+    ISwitchVectorProperty* vector = getProperty(name, INDI_SWITCH).getSwitch();
+    if (vector == nullptr) return false;
+    const std::string problem = switchMessageProblem(*vector, states, names, n);
+    if (!problem.empty()) return refuse(*vector, problem);
+    if (vector == &AutoPushSP) {
+        IUUpdateSwitch(&AutoPushSP, states, names, n);
         AutoPushSP.s = IPS_OK;
         std::lock_guard<std::mutex> lock(settings_->mutex);
         settings_->pushClockAndSiteAtLink = AutoPushS[0].s == ISS_ON;
         IDSetSwitch(&AutoPushSP, nullptr);
         return true;
     }
+    const bool moveAsked = (vector == &MovementNSSP || vector == &MovementWESP) &&
+                           std::find(states, states + n, ISS_ON) != states + n;
+    if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
+    if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
-    // The base class must not rename the plug-in's speeds; it only keeps the choice.
-    return INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    // The base class shows an unpark done at once; it ends when the mount says so.
+    if (vector == &ParkSP && unparking_) {
+        ParkSP.s = IPS_BUSY;
+        IDSetSwitch(&ParkSP, "Unparking");
+    }
+    return handled;
 }
 
 bool TolvaneTelescope::saveConfigItems(FILE* fp) {
@@ -212,27 +266,23 @@ bool TolvaneTelescope::Connect() {
     }
     linkLost_ = false;
     failedPolls_ = 0;
-    slewing_ = parking_ = unparking_ = false;
-    movingDirection_ = -1;
+    slewStartedHere_ = unparking_ = false;
+    for (int axis = 0; axis < 2; ++axis) axisBusy_[axis] = axisCutOff_[axis] = false;
     readMountIdentity();
     showMountsSite();
+    readMountsMotion();
     shownRateCode_ = -1;
+    restoreSavedTracking();
     readTracking();
-    parked_ = session_->park().queryParked();
+    readParkPosition();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
-              parked_ ? "; the mount is parked" : "");
+              isParked() ? "; the mount is parked" : "");
     SetTimer(getCurrentPollingPeriod());
     return true;
 }
 
 bool TolvaneTelescope::Disconnect() {
-    relinkTimer_.stop();
-    guideTimer_.stop();
-    guidePulses_.clear();
-    guideRunning_ = false;
-    if (session_ != nullptr) session_->driver().closeLink();
-    session_.reset();
-    linkLost_ = false;
+    stopAndClose("disconnecting");
     return true;
 }
 
@@ -283,13 +333,18 @@ bool TolvaneTelescope::updateLocation(double latitude, double longitude, double 
         LOGF_ERROR("Site refused: %s", problem.c_str());
         return false;
     }
-    site_ = site;
-    if (!isConnected() || session_ == nullptr) return true;
-    pushClientSiteAndClock();
+    if (!isConnected() || session_ == nullptr) {
+        site_ = site;
+        return true;
+    }
     if (!linkUsable("set the site")) return false;
+    const std::optional<host::ObservingSite> previous = site_;
+    site_ = site;
+    pushClientSiteAndClock();
     const int pushed = session_->push().pushSiteNow();
     if (pushed != result::Ok) {
         LOGF_ERROR("The mount did not take the site: %s", refusalOf(pushed).c_str());
+        site_ = previous;
         return false;
     }
     LOGF_INFO("Site sent to the mount: latitude %.6f, longitude %.6f east", site.latitude,
@@ -300,6 +355,13 @@ bool TolvaneTelescope::updateLocation(double latitude, double longitude, double 
 
 bool TolvaneTelescope::updateTime(ln_date* utc, double utcOffset) {
     if (utc == nullptr || !std::isfinite(utcOffset)) return false;
+    const double minutes = std::round(utcOffset * MinutesPerHour);
+    if (minutes < UtcOffsetMinMinutes || minutes > UtcOffsetMaxMinutes) {
+        LOGF_ERROR("Time refused: the mount takes UTC offsets from %+.0f to %+.0f h, not %+g h",
+                   UtcOffsetMinMinutes / MinutesPerHour, UtcOffsetMaxMinutes / MinutesPerHour,
+                   utcOffset);
+        return false;
+    }
     const double clientUnixSeconds = (ln_get_julian_day(utc) - UnixEpochJulianDate) * SecondsPerDay;
     const double ourUnixSeconds =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -328,6 +390,13 @@ bool TolvaneTelescope::refuse(ISwitchVectorProperty& property, const std::string
 bool TolvaneTelescope::refuse(INumberVectorProperty& property, const std::string& reason) {
     property.s = IPS_ALERT;
     IDSetNumber(&property, nullptr);
+    LOGF_ERROR("%s: %s", property.label, reason.c_str());
+    return true;
+}
+
+bool TolvaneTelescope::refuse(ITextVectorProperty& property, const std::string& reason) {
+    property.s = IPS_ALERT;
+    IDSetText(&property, nullptr);
     LOGF_ERROR("%s: %s", property.label, reason.c_str());
     return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // indi_tolvane_telescope: the plug-in's second host. Offers the mount to every
-// INDI client through INDI's telescope base class; every call reaches the mount
-// through the plug-in, loaded as the stand-in host loads it.
+// INDI client through INDI's telescope base class, which owns the properties'
+// states; the driver implements the base's verbs, and every call reaches the
+// mount through the plug-in, loaded as the stand-in host loads it.
 #include <inditelescope.h>
 #include <indiguiderinterface.h>
 #include <inditimer.h>
 
-#include <deque>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +38,28 @@ public:
     IPState GuideEast(uint32_t ms) override;
     IPState GuideWest(uint32_t ms) override;
 
+    // Stops what this driver set moving, then closes the link (exit_stops.cpp);
+    // the signals and the end of the server's pipe end here too.
+    void stopAndClose(const char* why);
+
 protected:
     bool Connect() override;
     bool Disconnect() override;
     bool ReadScopeStatus() override;
+    bool Goto(double ra, double dec) override;
+    bool Sync(double ra, double dec) override;
+    bool Abort() override;
+    bool Park() override;
+    bool UnPark() override;
+    bool MoveNS(INDI_DIR_NS dir, TelescopeMotionCommand command) override;
+    bool MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) override;
+    bool SetSlewRate(int index) override;
+    bool SetTrackMode(uint8_t mode) override;
+    bool SetTrackEnabled(bool enabled) override;
+    bool SetTrackRate(double raRate, double deRate) override;
+    bool SetParkPosition(double azimuth, double altitude) override;
+    bool SetCurrentPark() override;
+    bool SetDefaultPark() override;
     bool updateLocation(double latitude, double longitude, double elevation) override;
     bool updateTime(ln_date* utc, double utcOffset) override;
     bool saveConfigItems(FILE* fp) override;
@@ -52,37 +71,35 @@ private:
     void loseLink();
     void scheduleRelink();
     void tryRelink();
+    // What the mount does now, at connect and after a re-link: parked, slewing.
+    void readMountsMotion();
     void readMountIdentity();
     void pushClientSiteAndClock();
     void showMountsSite();
 
     // ---- pointing (pointing_properties.cpp) ----
-    bool handleEquatorialCoordinates(double values[], char* names[], int n);
-    bool handleAbort();
+    void showPosition(double ra, double dec);
     void followSlew();
     void endSlew();
 
-    // ---- tracking (tracking_properties.cpp) ----
-    bool handleTrackState(ISState* states, char* names[], int n);
-    bool handleTrackMode(ISState* states, char* names[], int n);
-    bool handleTrackRate(double values[], char* names[], int n);
-    // The mode's rate; the plug-in starts tracking when the mount stands still.
-    int applyTrackingMode(int mode);
-    void readTracking();
-    void followMountsRate(bool on, double raRate);
-
     // ---- park (park_properties.cpp) ----
-    bool handlePark(ISState* states, char* names[], int n);
     void followPark();
+    void readParkPosition();
 
-    // ---- manual moves and guiding (motion_properties.cpp, guide_pulses.cpp) ----
-    bool handleMotion(ISwitchVectorProperty& motion, const int directions[2], ISState* states,
-                      char* names[], int n);
-    IPState queueGuidePulse(int direction, uint32_t ms);
-    // Starts the pulse at the front of the queue; false (logged) when refused.
-    bool startGuidePulse();
-    void endGuidePulse();
-    void dropGuidePulses(IPState state);
+    // ---- moves and pulses (motion_properties.cpp, guide_pulses.cpp) ----
+    bool moveAxis(int direction, TelescopeMotionCommand command);
+    IPState startGuidePulse(int direction, uint32_t ms);
+    void endGuidePulse(int axis);
+    void endGuidePulses(IPState state);
+    // The stops of what this driver set moving, and what they did in words (exit_stops.cpp).
+    std::string stopMotionStartedHere();
+
+    // ---- tracking (tracking_properties.cpp) ----
+    int applyTrackingMode(int mode, double customRaRate);
+    void readTracking();
+    void showTracking(bool on);
+    void followMountsRate(bool on, double raRate);
+    void restoreSavedTracking();
 
     // ---- the Mount tab (mount_tab.cpp) ----
     void initMountTab();
@@ -92,45 +109,49 @@ private:
     void readMountTab();
     void refreshSlewReadiness();
 
-    // Refuses: Alert on the property, the reason in the log. Always true (handled).
+    // ---- the door (tolvane_telescope.cpp): a message that cannot be taken
+    // whole turns its property Alert with the reason logged, and nothing is sent.
     bool refuse(ISwitchVectorProperty& property, const std::string& reason);
     bool refuse(INumberVectorProperty& property, const std::string& reason);
+    bool refuse(ITextVectorProperty& property, const std::string& reason);
     // The plug-in's last refusal after code, for the log.
     std::string refusalOf(int code) const;
 
     std::shared_ptr<DriverSettings> settings_ = std::make_shared<DriverSettings>();
     std::unique_ptr<PluginSession> session_;
+    bool configLoaded_ = false;
 
     // What the client gave, kept for every new session.
     std::optional<host::ObservingSite> site_;
     std::optional<double> clockOffsetSeconds_;  // the client's clock minus ours
     std::optional<double> utcOffsetHours_;
 
-    // ---- what the driver follows ----
+    // ---- the link ----
     bool linkLost_ = false;
     int failedPolls_ = 0;
     int relinkAttempt_ = 0;
     INDI::Timer relinkTimer_;
-    bool slewing_ = false;
+
+    // ---- what this driver set moving ----
+    // A goto or park of this driver runs: a stop on exit sends the mount's stop-all.
+    bool slewStartedHere_ = false;
     bool stopTrackingAfterSlew_ = false;
-    bool parking_ = false;
+    bool gotoFailed_ = false;  // EQUATORIAL_EOD_COORD stays Alert
+    double targetRa_ = 0.0;
+    double targetDec_ = 0.0;
     bool unparking_ = false;
-    bool parked_ = false;
-    int movingDirection_ = -1;  // a manual move in progress, or -1
-    bool tracking_ = false;
-    double customRaRate_ = 0.0;
-    // The mount's rate code and tracking as last shown; code -1 before the first read.
+    std::chrono::steady_clock::time_point parkStarted_;
+    // By axis (Dec, RA): a move or pulse of this driver runs on it; the ones that
+    // ran when the line went, stopped once it is back.
+    bool axisBusy_[2] = {false, false};
+    bool axisCutOff_[2] = {false, false};
+    bool pulseRunning_[2] = {false, false};
+    INDI::Timer pulseTimer_[2];
+
+    // ---- tracking as last shown; rate code -1 before the first read ----
     int shownRateCode_ = -1;
     bool shownTrackingOn_ = false;
     int pollsSinceReadiness_ = 0;
-
-    struct GuidePulse {
-        int direction;
-        uint32_t ms;
-    };
-    std::deque<GuidePulse> guidePulses_;  // the front one runs when guideRunning_
-    bool guideRunning_ = false;
-    INDI::Timer guideTimer_;
 
     // ---- properties of our own ----
     IText PortT[1]{};
@@ -139,13 +160,13 @@ private:
     ISwitchVectorProperty AutoPushSP{};
     IText MountInfoT[2]{};
     ITextVectorProperty MountInfoTP{};
+    INumber GuideRateN[2]{};
+    INumberVectorProperty GuideRateNP{};
 
     ISwitch ZeroS[3]{};
     ISwitchVectorProperty ZeroSP{};
     ISwitch FlatsS[1]{};
     ISwitchVectorProperty FlatsSP{};
-    INumber MountParkN[2]{};
-    INumberVectorProperty MountParkNP{};
     INumber AltitudeLimitN[1]{};
     INumberVectorProperty AltitudeLimitNP{};
     ISwitch MeridianS[2]{};

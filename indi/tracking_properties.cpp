@@ -1,99 +1,116 @@
-// TELESCOPE_TRACK_STATE, TELESCOPE_TRACK_MODE and TELESCOPE_TRACK_RATE.
-#include <cstring>
-
+// Tracking on and off, its mode and custom rate, through the base class's
+// TELESCOPE_TRACK_STATE, _MODE and _RATE; the user's mode comes back after a link.
 #include "indi/property_checks.h"
-#include "indi/switch_choice.h"
 #include "indi/tolvane_telescope.h"
+#include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {
 
-constexpr int TrackOn = 0;  // TRACK_ON, then TRACK_OFF
+int customMode() {
+    for (int mode = 0; mode < TrackingModeCount; ++mode)
+        if (TrackingModes[mode].kind == TrackingKind::Custom) return mode;
+    return -1;
+}
 
 }  // namespace
 
-int TolvaneTelescope::applyTrackingMode(int mode) {
+// The mode's rate; the plug-in starts tracking when the mount stands still.
+int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
     TrackingRatesInterface& rates = session_->tracking();
     const TrackingModeEntry& entry = TrackingModes[mode];
     if (entry.kind == TrackingKind::Sidereal) return rates.resumeSiderealTracking();
     bool on = true;
     bool ignoreRates = false;
     double raRate =
-        entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate_ : entry.raShortfall;
+        entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate : entry.raShortfall;
     double decRate = 0.0;
-    return rates.applyTrackingRates(on, ignoreRates, raRate, decRate);
+    const int applied = rates.applyTrackingRates(on, ignoreRates, raRate, decRate);
+    if (applied != result::Ok) return applied;
+    int code = -1;
+    session_->mountStatus().reportTrackingRateCode(code);
+    shownRateCode_ = code;
+    shownTrackingOn_ = true;
+    if (code == entry.rateCode) return result::Ok;
+    const int taken = trackingModeOfRateCode(code);
+    LOGF_ERROR("The mount tracks at its %s rate: it has no custom rate this close to it",
+               taken >= 0 ? TrackingModes[taken].label : "own");
+    if (taken >= 0) {
+        IUResetSwitch(&TrackModeSP);
+        TrackModeS[taken].s = ISS_ON;
+        IDSetSwitch(&TrackModeSP, nullptr);
+    }
+    return result::Refused;
 }
 
-bool TolvaneTelescope::handleTrackState(ISState* states, char* names[], int n) {
-    const SwitchChoice choice = switchChoice(TrackStateSP, states, names, n);
-    if (!choice.problem.empty()) return refuse(TrackStateSP, choice.problem);
-    if (choice.on < 0) return refuse(TrackStateSP, "switch TRACK_ON or TRACK_OFF on");
-    if (!linkUsable("change tracking")) return refuse(TrackStateSP, "no link to the mount");
-    const bool enable = choice.on == TrackOn;
-    if (enable && (parked_ || parking_))
-        return refuse(TrackStateSP, "the mount is parked: unpark first");
+bool TolvaneTelescope::SetTrackMode(uint8_t mode) {
+    if (mode >= TrackingModeCount || !linkUsable("change the tracking rate")) return false;
+    const int outcome = applyTrackingMode(mode, TrackRateN[AXIS_RA].value);
+    if (outcome == result::Refused) return false;
+    if (outcome != result::Ok) {
+        LOGF_ERROR("Tracking mode refused: %s", refusalOf(outcome).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
+    if (!linkUsable("change tracking")) return false;
     const int mode = IUFindOnSwitchIndex(&TrackModeSP);
-    const int outcome =
-        enable ? applyTrackingMode(mode < 0 ? 0 : mode) : session_->tracking().haltTracking();
-    if (outcome != result::Ok) return refuse(TrackStateSP, refusalOf(outcome));
-    tracking_ = enable;
-    IUResetSwitch(&TrackStateSP);
-    TrackStateS[choice.on].s = ISS_ON;
-    TrackStateSP.s = enable ? IPS_BUSY : IPS_IDLE;
-    IDSetSwitch(&TrackStateSP, nullptr);
+    const int outcome = enabled ? applyTrackingMode(mode < 0 ? 0 : mode, TrackRateN[AXIS_RA].value)
+                                : session_->tracking().haltTracking();
+    if (outcome == result::Refused) return false;
+    if (outcome != result::Ok) {
+        LOGF_ERROR("Tracking %s refused: %s", enabled ? "on" : "off", refusalOf(outcome).c_str());
+        return false;
+    }
+    shownTrackingOn_ = enabled;
+    if (TrackState == SCOPE_IDLE || TrackState == SCOPE_TRACKING)
+        TrackState = enabled ? SCOPE_TRACKING : SCOPE_IDLE;
     return true;
 }
 
-bool TolvaneTelescope::handleTrackMode(ISState* states, char* names[], int n) {
-    const SwitchChoice choice = switchChoice(TrackModeSP, states, names, n);
-    if (!choice.problem.empty()) return refuse(TrackModeSP, choice.problem);
-    if (choice.on < 0 || choice.on >= TrackingModeCount)
-        return refuse(TrackModeSP, "choose one mode");
-    // Not tracking: the mode waits for TRACK_ON.
-    if (tracking_) {
-        if (!linkUsable("change the tracking rate"))
-            return refuse(TrackModeSP, "no link to the mount");
-        const int outcome = applyTrackingMode(choice.on);
-        if (outcome != result::Ok) return refuse(TrackModeSP, refusalOf(outcome));
+bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
+    const std::string problem = customRateProblem(raRate, deRate);
+    if (!problem.empty()) {
+        LOGF_ERROR("Tracking rate refused: %s", problem.c_str());
+        return false;
     }
-    IUResetSwitch(&TrackModeSP);
-    TrackModeS[choice.on].s = ISS_ON;
-    TrackModeSP.s = IPS_OK;
-    IDSetSwitch(&TrackModeSP, nullptr);
+    if (!linkUsable("change the tracking rate")) return false;
+    const int outcome = applyTrackingMode(customMode(), raRate);
+    if (outcome == result::Refused) return false;
+    if (outcome != result::Ok) {
+        LOGF_ERROR("Tracking rate refused: %s", refusalOf(outcome).c_str());
+        return false;
+    }
     return true;
 }
 
-bool TolvaneTelescope::handleTrackRate(double values[], char* names[], int n) {
-    double raRate = TrackRateN[AXIS_RA].value;
-    double decRate = TrackRateN[AXIS_DE].value;
-    for (int i = 0; i < n; ++i) {
-        if (std::strcmp(names[i], TrackRateN[AXIS_RA].name) == 0) raRate = values[i];
-        else if (std::strcmp(names[i], TrackRateN[AXIS_DE].name) == 0) decRate = values[i];
-        else return refuse(TrackRateNP, std::string("unknown element ") + names[i]);
-    }
-    const std::string problem = customRateProblem(raRate, decRate);
-    if (!problem.empty()) return refuse(TrackRateNP, problem);
+// After a link: the mode the user chose (saved, or changed since) replaces the
+// plug-in's King rate of the link.
+void TolvaneTelescope::restoreSavedTracking() {
+    bool on = false;
+    double raRate = 0.0;
+    double decRate = 0.0;
+    int code = -1;
+    session_->mountStatus().reportTrackingRateCode(code);
+    shownRateCode_ = code;
     const int mode = IUFindOnSwitchIndex(&TrackModeSP);
-    const bool custom = mode >= 0 && TrackingModes[mode].kind == TrackingKind::Custom;
-    const double previous = customRaRate_;
-    customRaRate_ = raRate;
-    if (tracking_ && custom) {
-        if (!linkUsable("change the tracking rate")) {
-            customRaRate_ = previous;
-            return refuse(TrackRateNP, "no link to the mount");
-        }
-        const int outcome = applyTrackingMode(mode);
-        if (outcome != result::Ok) {
-            customRaRate_ = previous;
-            return refuse(TrackRateNP, refusalOf(outcome));
-        }
+    if (mode < 0 || session_->tracking().reportTrackingRates(on, raRate, decRate) != result::Ok)
+        return;
+    shownTrackingOn_ = on;
+    if (!on) {
+        LOGF_INFO("Tracking is off; TRACK_ON tracks at %s", TrackingModes[mode].label);
+        return;
     }
-    TrackRateN[AXIS_RA].value = raRate;
-    TrackRateN[AXIS_DE].value = decRate;
-    TrackRateNP.s = IPS_OK;
-    IDSetNumber(&TrackRateNP, nullptr);
-    return true;
+    if (code == TrackingModes[mode].rateCode && TrackingModes[mode].kind != TrackingKind::Custom)
+        return;
+    if (applyTrackingMode(mode, TrackRateN[AXIS_RA].value) == result::Ok)
+        LOGF_INFO("Tracking at the chosen %s rate again after the link", TrackingModes[mode].label);
+    else
+        LOGF_WARN("The chosen %s rate was not restored: %s", TrackingModes[mode].label,
+                  session_->lastRefusal().c_str());
 }
 
 // The mount's own word on tracking, at most once a second through the plug-in's cache.
@@ -102,12 +119,21 @@ void TolvaneTelescope::readTracking() {
     double raRate = 0.0;
     double decRate = 0.0;
     if (session_->tracking().reportTrackingRates(on, raRate, decRate) != result::Ok) return;
+    // During a slew the mount reports no tracking: the switch waits for its end.
+    if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING || unparking_) return;
     followMountsRate(on, raRate);
-    if (on == tracking_) return;
-    tracking_ = on;
+    if (TrackState == SCOPE_IDLE || TrackState == SCOPE_TRACKING)
+        TrackState = on ? SCOPE_TRACKING : SCOPE_IDLE;
+    showTracking(on);
+}
+
+void TolvaneTelescope::showTracking(bool on) {
+    const int shown = IUFindOnSwitchIndex(&TrackStateSP);
+    const IPState state = on ? IPS_BUSY : IPS_IDLE;
+    if (shown == (on ? TRACK_ON : TRACK_OFF) && TrackStateSP.s == state) return;
     IUResetSwitch(&TrackStateSP);
-    TrackStateS[on ? 0 : 1].s = ISS_ON;
-    TrackStateSP.s = on ? IPS_BUSY : IPS_IDLE;
+    TrackStateS[on ? TRACK_ON : TRACK_OFF].s = ISS_ON;
+    TrackStateSP.s = state;
     IDSetSwitch(&TrackStateSP, nullptr);
 }
 
@@ -118,16 +144,17 @@ void TolvaneTelescope::followMountsRate(bool on, double raRate) {
     if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
     const int mode = trackingModeOfRateCode(code);
     if (mode < 0 || (code == shownRateCode_ && on == shownTrackingOn_)) return;
+    const bool rateChanged = code != shownRateCode_;
     shownRateCode_ = code;
     shownTrackingOn_ = on;
+    if (!rateChanged) return;
     IUResetSwitch(&TrackModeSP);
     TrackModeS[mode].s = ISS_ON;
     TrackModeSP.s = IPS_OK;
     IDSetSwitch(&TrackModeSP, nullptr);
     // The plug-in reports the custom rate only while the mount tracks.
     if (TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
-    customRaRate_ = SiderealRate - raRate;
-    TrackRateN[AXIS_RA].value = customRaRate_;
+    TrackRateN[AXIS_RA].value = SiderealRate - raRate;
     TrackRateNP.s = IPS_OK;
     IDSetNumber(&TrackRateNP, nullptr);
 }

@@ -142,7 +142,7 @@ int X2Mount::reportMeridianTreatment(int& treatment, int& degreesPastMeridian) {
 int X2Mount::reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) {
     return failingWithItsCode([&] {
         readiness = SlewReadiness{};
-        const int status = controller.getStatus();
+        const int status = controller.refreshStatus();
         if (status != result::Ok) return status;
         controller.isLocationValid(readiness.siteValid);
         char offset[UtcOffsetBufferSize] = {};

@@ -4,13 +4,14 @@
 
 #include "protocol/clock_and_site_push.h"
 #include "plugin/guarded_call.h"
+#include "plugin/link_speed_memory.h"
 
 namespace tolvane {
 namespace {
 
 constexpr char DeviceTitle[] = "Tolvane Mount";
 constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane developers";
-constexpr double DriverVersion = 1.9;
+constexpr double DriverVersion = TOLVANE_DRIVER_VERSION;
 constexpr char UnlinkedDeviceName[] = "Not connected1";
 constexpr char UnlinkedMountText[] = "Not connected";
 
@@ -29,8 +30,10 @@ void X2Mount::showText(TextOutInterface& sink, const char* text) noexcept {
 int X2Mount::connectAndPush() {
     char portName[PortNameBufferSize];
     storedPortName(portName);
-    const int connected = controller.connect(portName);
+    const int remembered = rememberedBaudRate(settings_.get(), portName);
+    const int connected = controller.connect(portName, remembered);
     if (connected != result::Ok) return connected;
+    rememberBaudRate(settings_.get(), portName, remembered, controller.state().lineBaudRate);
     linked = true;
     if (!autoDateTime) return result::Ok;
     const auto note = [this](const char* text) { log(text); };

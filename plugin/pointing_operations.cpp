@@ -42,7 +42,7 @@ int X2Mount::syncPosition(double& ra, double& dec) {
 // Synced means the mount knows its site.
 bool X2Mount::querySynced() {
     return guarded(guard::OnTheLink, [&] {
-        controller.getStatus();
+        controller.refreshStatus();
         bool valid = false;
         controller.isLocationValid(valid);
         return valid;

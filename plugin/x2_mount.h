@@ -41,7 +41,8 @@ class X2Mount final : public MountDriverInterface,
                       public RefusalReasonInterface,
                       public MountFeaturesInterface,
                       public GuideMoveInterface,
-                      public MountStatusInterface {
+                      public MountStatusInterface,
+                      public CustomTrackingInterface {
 public:
     X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
             SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
@@ -158,6 +159,7 @@ public:
     int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
+    int startCustomTracking(double siderealRatio) override;
     int reportMountStatus(MountStatusReport& status) override;
 
     // Dialog actions, run inside the settings dialog's modal run.
@@ -215,6 +217,8 @@ private:
     FailedStep lastRefusal_;
     bool lastRefusalWhileParked_ = false;
 
+    // The host's services, destroyed in this order. The sleep and tick services
+    // are only owned: the driver never calls them, but the host hands them over.
     std::unique_ptr<SerialIoInterface> serial_;
     std::unique_ptr<SkyFacadeInterface> facade_;
     std::unique_ptr<SleepServiceInterface> sleep_;

@@ -9,10 +9,17 @@ namespace {
 
 constexpr int ReadTimeoutMs = 1000;
 
+// Queries only read; every other command may change what the status says.
+bool isQuery(const char* command) {
+    return std::strncmp(command, ":G", 2) == 0 || std::strncmp(command, ":FW", 3) == 0 ||
+           std::strcmp(command, ":MountInfo#") == 0;
+}
+
 }  // namespace
 
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
+    if (!isQuery(command)) commandSinceStatus = true;
     std::strncpy(lastSent_, command, sizeof lastSent_ - 1);
     int count = static_cast<int>(std::strlen(command));
     int written = 0;
@@ -69,6 +76,7 @@ void MountController::closePort() {
 void MountController::disconnect() {
     if (connected) closePort();
     connected = false;
+    lineBaudRate = 0;
 }
 
 }  // namespace tolvane

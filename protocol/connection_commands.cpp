@@ -1,4 +1,5 @@
-// Linking to the mount (115200 baud, then 9600) and identifying it.
+// Linking to the mount (115200 baud, then 9600, or the speed it last linked at
+// first) and identifying it.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -82,14 +83,9 @@ int MountController::readMountSetup() {
         note(line);
     }
 
-    int treatment = 0;
-    int degreesPastMeridian = 0;
-    const int meridianRead = getMeridianTreatment(treatment, degreesPastMeridian);
+    const int meridianRead = readMeridianTreatment();
     if (meridianRead != result::Ok) return meridianRead;
-    meridianDegrees = degreesPastMeridian;
-
-    int limitDegrees = 0;
-    const int limitRead = getAltitudeLimit(limitDegrees);
+    const int limitRead = readAltitudeLimit();
     if (limitRead != result::Ok) return limitRead;
 
     // A failed status query keeps the previous status fields; the link stands.
@@ -97,15 +93,17 @@ int MountController::readMountSetup() {
     return result::Ok;
 }
 
-int MountController::connect(const char* portName) {
+int MountController::connect(const char* portName, int firstBaudRate) {
     // A link that is up is closed first: a port does not open twice.
     disconnect();
     // A position cached on an earlier link says nothing about this one.
     positionCached = false;
     statusRead = false;
+    linkFacts = LinkFacts{};
+    lineBaudRate = 0;
     axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
     jogRateIndex = jog::None;
-    for (const int baudRate : serial_line::BaudRates) {
+    for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;
         if (handshake()) {
@@ -113,8 +111,10 @@ int MountController::connect(const char* portName) {
             if (setupRead != result::Ok) {
                 connected = false;
                 closePort();
+                return setupRead;
             }
-            return setupRead;
+            lineBaudRate = baudRate;
+            return result::Ok;
         }
         closePort();
     }
@@ -122,6 +122,11 @@ int MountController::connect(const char* portName) {
 }
 
 int MountController::getModel(char* displayName) {
+    if (!connected) return result::Refused;
+    if (linkFacts.modelRead) {
+        std::snprintf(displayName, ReplyBufferSize, "%s", modelForCode(modelCode).displayName);
+        return result::Ok;
+    }
     char answeredCode[sizeof modelCode] = {};
     return identifyModel(displayName, answeredCode);
 }
@@ -129,7 +134,7 @@ int MountController::getModel(char* displayName) {
 int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
     if (!connected) return result::Refused;
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":MountInfo#", reply, 4);
+    const int exchanged = sendCommand(":MountInfo#", reply, ModelCodeLength);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<std::string> code = decodeModelCode(reply);
     if (!code) return result::ReplyGarbled;
@@ -138,22 +143,28 @@ int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
     std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);
     std::snprintf(modelCode, sizeof modelCode, "%s", model.code);
     std::snprintf(answeredCode, sizeof answeredCode, "%s", code->c_str());
+    linkFacts.modelRead = true;
     return result::Ok;
 }
 
 int MountController::getFirmware(char* firmware) {
     if (!connected) return result::Refused;
-    char first[ReplyBufferSize] = {};
-    const int firstRead = sendQuery(":FW1#", first, 13);
-    if (firstRead != result::Ok) return firstRead;
-    char second[ReplyBufferSize] = {};
-    const int secondRead = sendQuery(":FW2#", second, 13);
-    if (secondRead != result::Ok) return secondRead;
-    char joined[ReplyBufferSize] = {};
-    appendText(joined, sizeof joined, first);
-    appendText(joined, sizeof joined, " ");
-    appendText(joined, sizeof joined, second);
-    std::memcpy(firmware, joined, std::strlen(joined) + 1);
+    if (!linkFacts.firmwareRead) {
+        char first[ReplyBufferSize] = {};
+        const int firstRead = sendQuery(":FW1#", first, withClosingMark(FirmwareReplyLength));
+        if (firstRead != result::Ok) return firstRead;
+        char second[ReplyBufferSize] = {};
+        const int secondRead = sendQuery(":FW2#", second, withClosingMark(FirmwareReplyLength));
+        if (secondRead != result::Ok) return secondRead;
+        // Two replies of at most 12 characters each, joined by one space.
+        char* joined = linkFacts.firmware;
+        joined[0] = '\0';
+        appendText(joined, sizeof linkFacts.firmware, first);
+        appendText(joined, sizeof linkFacts.firmware, " ");
+        appendText(joined, sizeof linkFacts.firmware, second);
+        linkFacts.firmwareRead = true;
+    }
+    std::memcpy(firmware, linkFacts.firmware, std::strlen(linkFacts.firmware) + 1);
     return result::Ok;
 }
 

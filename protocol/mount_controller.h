@@ -14,9 +14,9 @@ namespace tolvane {
 
 inline constexpr int CommandBufferSize = 256;
 inline constexpr int ReplyBufferSize = 256;
-inline constexpr int JogRateCount = 7;
 inline constexpr int JogRateNameSize = 5;
-inline constexpr double SIDEREAL_RATE = SiderealRate;  // arcseconds per second
+// A status reply this recent serves a caller that needs no fresher one.
+inline constexpr double StatusFreshSeconds = 1.0;
 
 // The cache is the controller's own: the driver and the dialogs read it through state().
 class MountController : private MountState {
@@ -59,7 +59,10 @@ public:
 
     // ---- status and position ----
     int getStatus();
+    // The status no older than maxAgeSeconds: asks the mount only when the last reply is older.
+    int refreshStatus(double maxAgeSeconds = StatusFreshSeconds);
     int getRaDec(double& ra, double& dec, bool force);
+    // Read at link and kept; the setters below keep them true.
     int getMeridianTreatment(int& treatment, int& degreesPastMeridian);
     int getAltitudeLimit(int& limitDegrees);
     int isLocationValid(bool& valid) const;
@@ -69,7 +72,9 @@ public:
     int isSlewDone(bool& complete);
 
     // ---- connection and identification ----
-    int connect(const char* portName);
+    // Tries firstBaudRate first when it is one of the line's speeds, then the others.
+    int connect(const char* portName, int firstBaudRate = 0);
+    // The model and firmware are read once per link and kept.
     int getModel(char* displayName);  // 256-byte buffer
     int getFirmware(char* firmware);  // 256-byte buffer
 
@@ -85,6 +90,10 @@ public:
     // As currentTrackingRate, from the last status read; nothing is sent.
     void reportedTrackingRate(bool& trackingOn, double& raRate, double& decRate) const;
     int startSiderealTracking();
+    // The custom rate at ratio times sidereal, whatever preset rate it is near:
+    // ":RR", ":RT4#", then ":ST1#" unless the mount tracks. Refused, nothing sent,
+    // when the ratio does not print as d.dddd from SlowestCustomRatio on.
+    int startCustomTracking(double ratio);
     int stopTracking();
     // The next tracking report reads the mount's status, not the cached one.
     void noteTrackingSwitched() { trackingSwitched = true; }
@@ -118,6 +127,7 @@ public:
     int setUtcOffset(const char* offset);
     int setDaylightSaving(bool on);
     int setDateTime(double julianDate);
+    // Read once per link and kept until the driver sets the offset, daylight saving or clock.
     int getUtcOffsetAndDst(char* offset, bool& daylightSaving);  // offset: at least 5 bytes
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
@@ -134,6 +144,9 @@ private:
     int openPort(const char* portName, int baudRate);
     // Asks for the model with connected set; false (and connected false) without an answer.
     bool handshake();
+    // The exchanges behind the answers kept per link.
+    int readMeridianTreatment();
+    int readAltitudeLimit();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
     // ":MountInfo#": the display name, modelCode, and the code the mount answered.

@@ -11,19 +11,35 @@ namespace tolvane {
 
 // Direction of a manual move.
 namespace jog {
-inline constexpr int North = move_direction::North;
-inline constexpr int South = move_direction::South;
-inline constexpr int East = move_direction::East;
-inline constexpr int West = move_direction::West;
 // Before the first move: stopJog sends nothing.
 inline constexpr int None = -1;
 // Each axis has its own stop.
 inline constexpr int DecAxis = 0;  // north and south
 inline constexpr int RaAxis = 1;   // east and west
 inline constexpr int AxisCount = 2;
-inline constexpr bool isDirection(int direction) { return direction >= North && direction <= West; }
-inline constexpr int axisOf(int direction) { return direction <= South ? DecAxis : RaAxis; }
+inline constexpr bool isDirection(int direction) {
+    return direction >= move_direction::North && direction <= move_direction::West;
+}
+inline constexpr int axisOf(int direction) {
+    return direction <= move_direction::South ? DecAxis : RaAxis;
+}
 }  // namespace jog
+
+// What the mount said once on this link and keeps until the driver tells it
+// otherwise: read at most once per link, changed by the driver's own setters,
+// forgotten at the next link.
+struct LinkFacts {
+    bool modelRead = false;  // modelCode is this link's
+    bool firmwareRead = false;
+    char firmware[32] = {};
+    bool timeZoneRead = false;
+    char utcOffset[5] = {};
+    bool daylightSaving = false;
+    bool meridianRead = false;
+    int meridianTreatment = 0;  // its degrees are meridianDegrees
+    bool altitudeLimitRead = false;
+    int altitudeLimitDegrees = 0;
+};
 
 struct MountState {
     explicit MountState(const MonotonicCounter& counter)
@@ -48,6 +64,8 @@ struct MountState {
     char modelCode[5] = {};
     bool parkedFlag = false;
     std::atomic<bool> connected{false};
+    // The speed the current link answered at; 0 while not linked.
+    int lineBaudRate = 0;
     int jogDirection = jog::None;
     // The axes this link set moving and has not stopped, and the one speed the
     // mount moves both at (the rate index last taken; jog::None when unknown).
@@ -59,6 +77,7 @@ struct MountState {
     // Tracking was switched since the last status: the next report asks the mount.
     bool trackingSwitched = false;
     Stopwatch parkWatch;
+    LinkFacts linkFacts;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.
@@ -66,6 +85,17 @@ struct MountState {
     // Since the last status that decoded; statusRead once one did on this link.
     Stopwatch statusWatch;
     bool statusRead = false;
+    // A command that may change the mount went out since that status.
+    bool commandSinceStatus = false;
+    // The last two position reads agreed: the mount stands still. Only reads since
+    // the goto started count.
+    bool positionStill = false;
+    bool positionReadSinceSlewStart = false;
+    // The goto's target; its end, once the position stands still near it, earns
+    // the goto one status read ahead of the slew window.
+    float slewTargetRa = 0.0f;
+    float slewTargetDec = 0.0f;
+    bool slewEndReadDue = false;
 };
 
 }  // namespace tolvane

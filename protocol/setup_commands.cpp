@@ -22,7 +22,6 @@ constexpr int DateDigits = 13;           // ":SUT%013.0f#"
 constexpr int AltitudeLimitDigits = 2;   // ":SAL%+.2d#": sign and 2 digits
 constexpr int MeridianDegreeDigits = 2;  // ":SMT%.1d%02d#"
 
-constexpr int TimeZoneReplyLength = 19;
 constexpr int UtcOffsetTextLength = 4;
 
 // An angle in degrees as a signed wire field, or empty when it must not be sent.
@@ -61,12 +60,14 @@ int MountController::setLocation(float siteLatitude, float siteLongitude) {
 
 int MountController::setUtcOffset(const char* offset) {
     if (!isMountUtcOffset(offset)) return result::Refused;
+    linkFacts.timeZoneRead = false;
     CommandText command;
     if (!formatCommand(command, ":SG%s#", offset)) return result::Refused;
     return sendForOneCharacter(*this, command.text);
 }
 
 int MountController::setDaylightSaving(bool on) {
+    linkFacts.timeZoneRead = false;
     CommandText command;
     formatCommand(command, ":SDS%.1d#", on ? 1 : 0);
     return sendForOneCharacter(*this, command.text);
@@ -83,13 +84,18 @@ int MountController::setDateTime(double julianDate) {
 }
 
 int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
-    char reply[ReplyBufferSize] = {};
-    const int exchange = sendQuery(":GUT#", reply, TimeZoneReplyLength);
-    if (exchange != result::Ok) return exchange;
-    const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
-    if (!zone) return result::ReplyGarbled;
-    std::memcpy(offset, zone->utcOffset.c_str(), UtcOffsetTextLength + 1);
-    daylightSaving = zone->daylightSaving;
+    if (!linkFacts.timeZoneRead) {
+        char reply[ReplyBufferSize] = {};
+        const int exchange = sendQuery(":GUT#", reply, withClosingMark(TimeZoneReplyLength));
+        if (exchange != result::Ok) return exchange;
+        const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
+        if (!zone) return result::ReplyGarbled;
+        std::memcpy(linkFacts.utcOffset, zone->utcOffset.c_str(), UtcOffsetTextLength + 1);
+        linkFacts.daylightSaving = zone->daylightSaving;
+        linkFacts.timeZoneRead = true;
+    }
+    std::memcpy(offset, linkFacts.utcOffset, UtcOffsetTextLength + 1);
+    daylightSaving = linkFacts.daylightSaving;
     return result::Ok;
 }
 
@@ -97,7 +103,14 @@ int MountController::setAltitudeLimit(int degrees) {
     if (!wire::fitsSignedField(degrees, AltitudeLimitDigits)) return result::Refused;
     CommandText command;
     formatCommand(command, ":SAL%+.2d#", degrees);
-    return sendForOneCharacter(*this, command.text);
+    // Whatever came of it, the next read asks the mount.
+    linkFacts.altitudeLimitRead = false;
+    const int exchange = sendForOneCharacter(*this, command.text);
+    if (exchange == result::Ok) {
+        linkFacts.altitudeLimitDegrees = degrees;
+        linkFacts.altitudeLimitRead = true;
+    }
+    return exchange;
 }
 
 int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
@@ -106,8 +119,13 @@ int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
         return result::Refused;
     CommandText command;
     formatCommand(command, ":SMT%.1d%02d#", flip, degreesPastMeridian);
+    linkFacts.meridianRead = false;
     const int exchange = sendForOneCharacter(*this, command.text);
-    if (exchange == result::Ok) meridianDegrees = degreesPastMeridian;
+    if (exchange == result::Ok) {
+        meridianDegrees = degreesPastMeridian;
+        linkFacts.meridianTreatment = flip;
+        linkFacts.meridianRead = true;
+    }
     return exchange;
 }
 

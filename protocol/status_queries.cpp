@@ -1,5 +1,7 @@
 // The mount's status, position, meridian treatment and altitude limit, decoded
 // into the cached fields; a reply that does not decode leaves them as they were.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "protocol/mount_controller.h"
@@ -13,12 +15,26 @@ namespace {
 constexpr double PositionCacheSeconds = 0.1;
 constexpr double ParkRefreshSeconds = 2.0;
 constexpr float SlewPollSeconds = 2.0f;
+// Two position reads this close apart: the mount stands still (sidereal drift
+// between reads a second apart stays below it).
+constexpr double StillDegrees = 30.0 / 3600.0;
+// A goto that stands still this close to its target has ended, or is about to.
+constexpr double NearTargetDegrees = 0.5;
+
+// The larger of the two axes' distances on the sky, in degrees.
+double distanceDegrees(double raHours, double decDegrees, double otherRaHours,
+                       double otherDecDegrees) {
+    double raDegrees = std::fabs(raHours - otherRaHours) * 15.0;
+    if (raDegrees > 180.0) raDegrees = 360.0 - raDegrees;
+    const double decRadians = decDegrees * std::acos(-1.0) / 180.0;
+    return std::max(raDegrees * std::cos(decRadians), std::fabs(decDegrees - otherDecDegrees));
+}
 
 }  // namespace
 
 int MountController::getStatus() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GLS#", reply, 24);
+    const int exchanged = sendQuery(":GLS#", reply, withClosingMark(StatusReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<StatusReply> status = decodeStatus(reply);
     if (!status) return result::ReplyGarbled;
@@ -32,7 +48,15 @@ int MountController::getStatus() {
     parkedFlag = systemState == system_state::Parked;
     statusWatch.restart();
     statusRead = true;
+    commandSinceStatus = false;
     return result::Ok;
+}
+
+int MountController::refreshStatus(double maxAgeSeconds) {
+    if (statusRead && !commandSinceStatus &&
+        static_cast<double>(statusWatch.elapsedSeconds()) <= maxAgeSeconds)
+        return result::Ok;
+    return getStatus();
 }
 
 int MountController::getRaDec(double& ra, double& dec, bool force) {
@@ -46,13 +70,16 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     positionWatch.restart();
 
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GEP#", reply, 21);
+    const int exchanged = sendQuery(":GEP#", reply, withClosingMark(PositionReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<PositionReply> position = decodePosition(reply);
     if (!position) return result::ReplyGarbled;
 
     dec = position->decDegrees;
     ra = position->raHours;
+    positionStill = positionCached && positionReadSinceSlewStart &&
+                    distanceDegrees(ra, dec, cachedRa, cachedDec) <= StillDegrees;
+    positionReadSinceSlewStart = true;
     cachedRa = static_cast<float>(ra);
     cachedDec = static_cast<float>(dec);
     positionCached = true;
@@ -60,24 +87,45 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     return result::Ok;
 }
 
-int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
+int MountController::readMeridianTreatment() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GMT#", reply, 4);
+    const int exchanged = sendQuery(":GMT#", reply, withClosingMark(MeridianReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
     if (!meridian) return result::ReplyGarbled;
-    treatment = meridian->treatment;
-    degreesPastMeridian = meridian->degreesPastMeridian;
+    linkFacts.meridianTreatment = meridian->treatment;
+    meridianDegrees = meridian->degreesPastMeridian;
+    linkFacts.meridianRead = true;
+    return result::Ok;
+}
+
+int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
+    if (!linkFacts.meridianRead) {
+        const int read = readMeridianTreatment();
+        if (read != result::Ok) return read;
+    }
+    treatment = linkFacts.meridianTreatment;
+    degreesPastMeridian = meridianDegrees;
+    return result::Ok;
+}
+
+int MountController::readAltitudeLimit() {
+    char reply[ReplyBufferSize] = {};
+    const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
+    if (exchanged != result::Ok) return exchanged;
+    const std::optional<int> limit = decodeAltitudeLimit(reply);
+    if (!limit) return result::ReplyGarbled;
+    linkFacts.altitudeLimitDegrees = *limit;
+    linkFacts.altitudeLimitRead = true;
     return result::Ok;
 }
 
 int MountController::getAltitudeLimit(int& limitDegrees) {
-    char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GAL#", reply, 4);
-    if (exchanged != result::Ok) return exchanged;
-    const std::optional<int> limit = decodeAltitudeLimit(reply);
-    if (!limit) return result::ReplyGarbled;
-    limitDegrees = *limit;
+    if (!linkFacts.altitudeLimitRead) {
+        const int read = readAltitudeLimit();
+        if (read != result::Ok) return read;
+    }
+    limitDegrees = linkFacts.altitudeLimitDegrees;
     return result::Ok;
 }
 
@@ -96,7 +144,7 @@ int MountController::isParked(bool& parked) {
     if (static_cast<double>(parkWatch.elapsedSeconds()) > ParkRefreshSeconds) {
         // Restarted first: a failed refresh is not retried for another 2 seconds.
         parkWatch.restart();
-        const int refreshed = getStatus();
+        const int refreshed = refreshStatus(ParkRefreshSeconds);
         if (refreshed != result::Ok) return refreshed;
     }
     parked = parkedFlag;
@@ -105,7 +153,13 @@ int MountController::isParked(bool& parked) {
 
 int MountController::isSlewDone(bool& complete) {
     int refreshed = result::Ok;
-    if (slewWatch.elapsedSeconds() > SlewPollSeconds) {
+    const bool windowOver = slewWatch.elapsedSeconds() > SlewPollSeconds;
+    // The host's own position polls show the end: asked once, ahead of the window.
+    const bool endInSight =
+        slewEndReadDue && positionStill && system_state::isSlewing(systemState) &&
+        distanceDegrees(cachedRa, cachedDec, slewTargetRa, slewTargetDec) <= NearTargetDegrees;
+    if (windowOver || endInSight) {
+        if (!windowOver) slewEndReadDue = false;
         slewWatch.restart();
         refreshed = getStatus();
     }

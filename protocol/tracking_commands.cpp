@@ -15,14 +15,15 @@
 namespace tolvane {
 namespace {
 
-constexpr int CustomRateCode = 4;
+constexpr int CustomRateCode = tracking_rate_code::Custom;
+constexpr double TrackingRefreshSeconds = 1.0;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
-    0.0,        // sidereal
-    0.5490149,  // lunar
-    0.0410681,  // solar
-    0.0,        // King
+    0.0,             // sidereal
+    LunarShortfall,  // lunar
+    SolarShortfall,  // solar
+    0.0,             // King
 };
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
 
@@ -92,10 +93,16 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
         customRateRatio = 1.0f;
         return keepTracking(*this);
     }
-    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+    const double ratio = (SiderealRate - raRate) / SiderealRate;
     if (ratio < SlowestCustomRatio) return stopTracking();
+    return startCustomTracking(ratio);
+}
+
+int MountController::startCustomTracking(double ratio) {
     CommandText ratioCommand;
-    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+    if (!std::isfinite(ratio) || ratio < SlowestCustomRatio ||
+        !formatCustomRatio(ratioCommand, ratio))
+        return result::Refused;
     const int ratioSet = sendForOneCharacter(*this, ratioCommand.text);
     if (ratioSet != result::Ok) return ratioSet;
     customRateRatio = static_cast<float>(ratio);
@@ -106,9 +113,12 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
 }
 
 int MountController::currentTrackingRate(bool& trackingOn, double& raRate, double& decRate) {
-    if (trackingWatch.elapsedSeconds() > 1.0 || trackingSwitched) {
+    if (static_cast<double>(trackingWatch.elapsedSeconds()) > TrackingRefreshSeconds ||
+        trackingSwitched) {
+        // A failed refresh leaves the last report in use.
+        if (trackingSwitched) getStatus();
+        else refreshStatus(TrackingRefreshSeconds);
         trackingSwitched = false;
-        getStatus();  // a failed refresh leaves the last report in use
         trackingWatch.restart();
     }
     reportedTrackingRate(trackingOn, raRate, decRate);
@@ -123,12 +133,12 @@ void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
     decRate = 0.0;
     if (!tracking || !knownRate) {
         trackingOn = false;
-        raRate = SIDEREAL_RATE;
+        raRate = SiderealRate;
         return;
     }
     trackingOn = true;
     raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
-                                                : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
+                                                : SiderealRate - ratio * SiderealRate;
 }
 
 int MountController::startSiderealTracking() {

@@ -1,11 +1,8 @@
 #pragma once
-// The UTC offsets the mount's time zone can hold, in minutes east of UTC, and
-// the one judgement of an offset's text before it goes into ":SG%s#".
+// The one judgement of an offset's text before it goes into ":SG%s#".
+#include "tolvane/x2/utc_offset_limits.h"
 
 namespace tolvane {
-
-inline constexpr int UtcOffsetMinMinutes = -720;
-inline constexpr int UtcOffsetMaxMinutes = 780;
 
 enum class UtcOffsetVerdict { Acceptable, OutOfRange, MissingSign, Malformed };
 

@@ -34,8 +34,8 @@ public:
     }
 
     // Linked to a healthy mount that also answers the dialog's queries.
-    void link() {
-        rig.link();
+    void link(const std::function<void(ScriptedSerialPeer&)>& alter = {}) {
+        rig.link(alter);
         rig.serial->answer(":GPC#", ParkReply);
         rig.serial->answer(":GUT#", UtcDstOnReply);
     }

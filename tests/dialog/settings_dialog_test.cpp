@@ -81,7 +81,8 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     ASSERT_EQ(r.runSettings(false), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#", ":GLS#", ":GMT#", ":GAL#"));
+    // The meridian treatment, the altitude limit and the status are the link's.
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#"));
     const std::vector<std::string> enabling = described(exchange, Operation::SetEnabled);
     EXPECT_THAT(std::vector<std::string>(enabling.begin(), enabling.begin() + 10),
                 ElementsAre("setEnabled parkAz 1", "setEnabled parkAlt 1",
@@ -136,9 +137,8 @@ TEST(SettingsDialog, OpeningShowsTheMountsDaylightSavingAndMeridianChoice) {
     for (const auto& opening : cases) {
         SCOPED_TRACE(std::string(opening.utcReply) + " " + opening.meridianReply);
         DialogRig r;
-        r.link();
+        r.link([&](testing::ScriptedSerialPeer& mount) { mount.answer(":GMT#", opening.meridianReply); });
         r.serial().answer(":GUT#", opening.utcReply);
-        r.serial().answer(":GMT#", opening.meridianReply);
         ASSERT_EQ(r.runSettings(false), result::Ok);
         const auto& exchange = r.settingsDialog().exchange();
         EXPECT_THAT(described(exchange, Operation::SetComboIndex), ElementsAre(opening.comboIndex));
@@ -186,16 +186,15 @@ TEST(SettingsDialog, OpeningWithTheZeroConfirmedEnablesItsBoxAgainAfterThePanel)
 TEST(SettingsDialog, MountQueriesThatFailLeaveTheirWidgetsAndTheDialogRuns) {
     DialogRig r;
     r.link();
-    for (const char* query : {":GPC#", ":GUT#", ":GMT#", ":GAL#"}) r.serial().silence(query);
+    // The meridian treatment and altitude limit come from the link, which read them.
+    for (const char* query : {":GPC#", ":GUT#"}) r.serial().silence(query);
     ASSERT_EQ(r.runSettings(true), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
     EXPECT_THAT(described(exchange, Operation::SetComboIndex),
                 ElementsAre("setComboIndex comboBox_dst 0"));
     EXPECT_THAT(exchange.calls(Operation::SetDoubleProperty), IsEmpty());
-    EXPECT_THAT(exchange.calls(Operation::SetIntProperty), IsEmpty());
-    for (const char* unset : {"lineEdit_utc", "checkBox_utc_good", "checkBox_dst_good",
-                              "meridianStop", "meridianFlip", "parkAz", "altLimit"})
+    for (const char* unset : {"lineEdit_utc", "checkBox_utc_good", "checkBox_dst_good", "parkAz"})
         EXPECT_FALSE(valueSetByDriver(exchange, unset)) << unset;
     // An untouched field equals the remembered (empty) offset: nothing is sent.
     EXPECT_THAT(exchange.messageBoxes(), IsEmpty());

@@ -25,6 +25,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Reads until output or error holds text, or within has passed; true when it does.
     bool awaitOutput(const std::string& text, std::chrono::milliseconds within);
     bool awaitError(const std::string& text, std::chrono::milliseconds within);

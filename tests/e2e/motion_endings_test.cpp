@@ -26,14 +26,16 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "left after",
          ":MS1#",
          ":Q#",
-         "tolvane: the goto was interrupted; the mount acknowledged the stop"},
+         "tolvane: the goto was interrupted; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGTERM,
          {"--slew-speed", "2"},
          {"goto", "02h00m00s", "+60d00m00s"},
          "left after",
          ":MS1#",
          ":Q#",
-         "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"},
+         "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGHUP,
          {},
          {"jog", "e", "256x", "60"},
@@ -48,14 +50,16 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "waiting for the mount",
          ":MP1#",
          ":Q#",
-         "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"},
+         "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGINT,
          {"--slew-speed", "1", "--start-parked"},
          {"unpark"},
          "waiting for the mount",
          ":MP0#",
          ":Q#",
-         "tolvane: the unpark was interrupted; the mount acknowledged the stop"},
+         "tolvane: the unpark was interrupted; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.lastLine);
@@ -84,15 +88,17 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     ASSERT_TRUE(shell->awaitError("left after", 10s));
     shell->signal(SIGINT);
     ASSERT_TRUE(
-        shell->awaitError("the goto was interrupted; the mount acknowledged the stop", 10s));
+        shell->awaitError("the goto was interrupted; the mount acknowledged the stop"
+                          ": the slew stopped; tracking is off (track sidereal starts it)", 10s));
     const std::string secondGoto = ":SRA021600000#:Sd+21600000#:MS1#";
     ASSERT_TRUE(awaitSent(secondGoto, 10s)) << hostBytes();
     shell->signal(SIGTERM);
     const auto ended = shell->finish(10s);
     ASSERT_TRUE(ended.exited);
-    EXPECT_EQ(ended.exitCode, 143);
+    EXPECT_EQ(ended.exitCode, 143) << ended.error;
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop");
+              "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     EXPECT_EQ(ended.output.find("model:"), std::string::npos) << "the shell went on after SIGTERM";
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
@@ -109,7 +115,8 @@ TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
     ASSERT_TRUE(ended.exited) << "killed by the signal, no stop sent";
     EXPECT_EQ(ended.exitCode, 130);
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto was interrupted; the mount acknowledged the stop");
+              "tolvane: the goto was interrupted; the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }
@@ -126,6 +133,79 @@ TEST_F(TolvaneOnSim, AStopTheMountDoesNotAnswerSaysTheMountMayStillBeMoving) {
     EXPECT_EQ(last,
               "tolvane: the goto was ended by SIGTERM, and the stop failed: the mount did not "
               "answer the stop in time; the mount may still be moving");
+}
+
+// The mount acknowledges the stop and moves on: read back, said, stopped once more, exit 1.
+TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) {
+    const std::string movesOn =
+        "the mount acknowledged the stop but is still moving; it moves on after a second stop: "
+        "stop it at the mount";
+    struct StopCase {
+        std::vector<std::string> simOptions;
+        bool slewingBefore;  // a goto killed outright leaves the mount slewing
+        std::vector<std::string> words;
+        int signal;  // 0: none
+        const char* motionCommand;
+        const char* stopCommand;
+        std::string lastLine;
+    };
+    const StopCase cases[] = {
+        {{"--slew-speed", "2", "--fault", "ignore@:Q#"},
+         false,
+         {"goto", "02h00m00s", "+60d00m00s"},
+         SIGINT,
+         ":MS1#",
+         ":Q#",
+         "tolvane: the goto was interrupted; " + movesOn},
+        {{"--slew-speed", "1", "--fault", "ignore@:Q#"},
+         false,
+         {"--time-limit", "0.02", "goto", "02h00m00s", "+60d00m00s"},
+         0,
+         ":MS1#",
+         ":Q#",
+         "tolvane: the goto did not end within 0.02 minutes; " + movesOn},
+        {{"--fault", "ignore@:qR#"},
+         false,
+         {"jog", "e", "8x", "0.3"},
+         0,
+         ":me#",
+         ":qR#",
+         "tolvane: at the end of the jog, " + movesOn},
+        {{"--slew-speed", "2", "--fault", "ignore@:Q#/1"},
+         true,
+         {"abort"},
+         0,
+         ":MS1#",
+         ":Q#",
+         "tolvane: the mount acknowledged the stop but is still moving; a second stop stopped "
+         "it"},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.lastLine);
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim(c.simOptions);
+        if (c.slewingBefore) {
+            auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+            ASSERT_TRUE(slew->awaitError("left after", 10s));
+            slew->signal(SIGKILL);
+            slew->finish(10s);
+        }
+        auto motion = startTolvane(c.words);
+        if (c.signal != 0) {
+            ASSERT_TRUE(motion->awaitError("left after", 10s)) << "the motion never started";
+            motion->signal(c.signal);
+        }
+        const auto ended = motion->finish(CommandEndsWithin);
+        ASSERT_TRUE(ended.exited);
+        EXPECT_EQ(ended.exitCode, 1);
+        EXPECT_EQ(lastLine(ended.error), c.lastLine) << ended.error;
+        EXPECT_EQ(ended.output, "");
+        const std::string sent = hostBytes();
+        const std::size_t started = sent.find(c.motionCommand);
+        ASSERT_NE(started, std::string::npos) << sent;
+        EXPECT_EQ(count(sent.substr(started), c.stopCommand), 2u) << sent;
+    }
 }
 
 TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
@@ -148,7 +228,8 @@ TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(lastLine(slew.error),
               "tolvane: the goto could not be followed: the mount's answer to the position query "
-              "was garbled (line noise, or a late reply); the mount acknowledged the stop");
+              "was garbled (line noise, or a late reply); the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     const std::string sent = hostBytes();
     const std::size_t slewed = sent.find(":MS1#");
     ASSERT_NE(slewed, std::string::npos) << sent;

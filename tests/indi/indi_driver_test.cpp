@@ -11,40 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/indi/indi_rig.h"
+#include "tests/indi/indi_driver_fixture.h"
 
 namespace tolvane::indi_e2e {
 namespace {
-
-using Commands = std::vector<std::string>;
-constexpr int Idle = 0;
-constexpr int Ok = 1;
-constexpr int Busy = 2;
-constexpr int Alert = 3;
-
-class IndiDriver : public ::testing::Test {
-protected:
-    // The mount slews fast, so that gotos end within a test's few seconds.
-    explicit IndiDriver(std::vector<std::string> simArguments = {"--slew-speed", "90"})
-        : rig(std::move(simArguments)) {}
-    void SetUp() override {
-        std::string problem;
-        ASSERT_TRUE(rig.connect(problem)) << problem;
-    }
-    // What the driver last wrote, to read a failure by.
-    void TearDown() override {
-        if (!HasFailure()) return;
-        const std::vector<WireCommand> wire = rig.wire();
-        const std::size_t from = wire.size() > 40 ? wire.size() - 40 : 0;
-        for (std::size_t i = from; i < wire.size(); ++i)
-            std::printf("wire %10.6f %s\n", wire[i].seconds, wire[i].text.c_str());
-    }
-    double number(const std::string& propertyElement) {
-        return std::atof(rig.get(propertyElement).c_str());
-    }
-
-    IndiRig rig;
-};
 
 TEST_F(IndiDriver, ConnectsShowsTheMountAndKeepsThePortInItsConfiguration) {
     ASSERT_FALSE(rig.wire().empty());
@@ -114,13 +84,13 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
 }
 
 TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
-    // The plug-in selects King at every link; TRACK_ON starts the mode shown.
-    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_KING\"==1"));
+    // The user's mode, not the plug-in's King of the link; TRACK_ON starts the mode shown.
+    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_SIDEREAL\"==1"));
     const struct {
         std::vector<std::string> assignments;
         Commands expected;
     } steps[] = {
-        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT3#", ":ST1#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_LUNAR=On"}, {":RT1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_SOLAR=On"}, {":RT2#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_KING=On"}, {":RT3#"}},
@@ -180,31 +150,37 @@ double pulseSeconds(const std::vector<WireCommand>& wire, std::size_t mark, cons
     return -1.0;
 }
 
-// Order holds for every pair; the ±20 ms must hold for one of three pairs, as a
-// test machine under load may hold up one timer of the server's event loop.
-TEST_F(IndiDriver, GuidePulsesRunOneAfterTheOtherTimedOnTheWire) {
+// The two axes pulse at once, each stopped by its own command; the ±20 ms must
+// hold for one of three pairs, as a test machine under load may hold up one
+// timer of the server's event loop.
+TEST_F(IndiDriver, GuidePulsesOnBothAxesRunAtOnceTimedOnTheWire) {
     bool onTime = false;
     for (int pair = 0; pair < 3 && !onTime; ++pair) {
         const std::size_t mark = rig.mark();
-        // One indi_setprop: the two arrive in this order.
         ASSERT_EQ(rig.setTogether({"TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=300",
                                    "TELESCOPE_TIMED_GUIDE_WE.TIMED_GUIDE_W=150"}),
                   0);
-        EXPECT_TRUE(rig.awaitCommand(mark, ":qR#"));
+        EXPECT_TRUE(rig.awaitCommand(mark, ":qD#"));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_WE", Idle));
         EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Idle));
         ASSERT_EQ(rig.commandsSince(mark),
-                  (Commands{":SR1#", ":mn#", ":qD#", ":SR1#", ":mw#", ":qR#"}));
+                  (Commands{":SR1#", ":mn#", ":SR1#", ":mw#", ":qR#", ":qD#"}));
         const std::vector<WireCommand> wire = rig.wire();
         double northEnded = 0.0;
         double westEnded = 0.0;
         const double north = pulseSeconds(wire, mark, ":mn#", ":qD#", northEnded);
         const double west = pulseSeconds(wire, mark, ":mw#", ":qR#", westEnded);
-        EXPECT_GT(westEnded, northEnded);
         onTime = std::abs(north - 0.300) <= 0.020 && std::abs(west - 0.150) <= 0.020;
         if (!onTime) std::printf("pair %d: north %.3f s, west %.3f s\n", pair, north, west);
     }
     EXPECT_TRUE(onTime);
+
+    // One element alone is that pulse, never the other element's last value again.
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_S=100"), 0);
+    EXPECT_TRUE(rig.awaitCommand(mark, ":qD#"));
+    EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Idle));
+    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SR1#", ":ms#", ":qD#"}));
 }
 
 TEST_F(IndiDriver, APulseDuringASlewIsRefusedAndTheSlewGoesOn) {
@@ -248,7 +224,7 @@ TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
         {"TOLVANE_ZERO_POSITION.SEARCH=On", {":MSH#"}},
         {"TOLVANE_ZERO_POSITION.GOTO=On", {":MH#"}},
         {"TOLVANE_FLATS_POSITION.GOTO=On", {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}},
-        {"TOLVANE_PARK_POSITION.AZ;ALT=90;30", {":SPA032400000#", ":SPH10800000#"}},
+        {"TELESCOPE_PARK_POSITION.PARK_AZ;PARK_ALT=90;30", {":SPA032400000#", ":SPH10800000#"}},
         {"TOLVANE_ALTITUDE_LIMIT.LIMIT=10", {":SAL+10#"}},
         {"TOLVANE_MERIDIAN_TREATMENT.STOP=On", {":SMT005#"}},
         {"TOLVANE_MERIDIAN_LIMIT.DEGREES=12", {":SMT012#"}},
@@ -279,7 +255,7 @@ TEST_F(IndiDriver, BadInputIsRefusedWithNothingOnTheWire) {
         {"EQUATORIAL_EOD_COORD.RA;DEC=nan;10", "EQUATORIAL_EOD_COORD"},
         {"TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=nan;0", "TELESCOPE_TRACK_RATE"},
         {"TOLVANE_ALTITUDE_LIMIT.LIMIT=10.5", "TOLVANE_ALTITUDE_LIMIT"},
-        {"TOLVANE_PARK_POSITION.AZ;ALT=400;30", "TOLVANE_PARK_POSITION"},
+        {"TELESCOPE_PARK_POSITION.PARK_AZ;PARK_ALT=400;30", "TELESCOPE_PARK_POSITION"},
     };
     const std::size_t mark = rig.mark();
     const char* coordinateSets[] = {"ON_COORD_SET.SLEW=On", "ON_COORD_SET.TRACK=On"};

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <thread>
 
@@ -73,9 +76,10 @@ IndiRig::~IndiRig() {
         std::system(("rm -rf '" + folder_ + "'").c_str());
 }
 
-int IndiRig::runClient(std::vector<std::string> argv, std::string* output) {
+int IndiRig::runClient(std::vector<std::string> argv, std::string* output,
+                       std::chrono::milliseconds within) {
     e2e::ChildProcess client(std::move(argv));
-    const e2e::ChildProcess::Ending ending = client.finish(ClientDeadline);
+    const e2e::ChildProcess::Ending ending = client.finish(std::max<std::chrono::milliseconds>(within + 2s, ClientDeadline));
     if (output != nullptr) *output = ending.output;
     return ending.exited ? ending.exitCode : -1;
 }
@@ -126,7 +130,8 @@ std::string IndiRig::get(const std::string& propertyElement) {
 
 bool IndiRig::await(const std::string& expression, std::chrono::milliseconds within) {
     const std::string seconds = std::to_string(std::max<long>(1, (within.count() + 999) / 1000));
-    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression}) == 0;
+    return runClient({TOLVANE_INDI_EVAL, "-p", portText_, "-t", seconds, "-w", expression},
+                     nullptr, within) == 0;
 }
 
 bool IndiRig::awaitState(const std::string& property, int state, std::chrono::milliseconds within) {
@@ -153,9 +158,17 @@ std::vector<WireCommand> IndiRig::wire() const { return readWireCommands(folder_
 
 std::vector<WireCommand> readWireCommands(const std::string& path) {
     std::vector<WireCommand> commands;
-    for (const sim::WireLogLine& line : sim::readWireLog(path))
-        if (line.fromHost && line.bytes.rfind(':', 0) == 0)
-            commands.push_back({line.seconds, line.bytes});
+    for (const sim::WireLogLine& line : sim::readWireLog(path)) {
+        if (!line.fromHost || line.bytes.rfind(':', 0) != 0) continue;
+        // A write-only move and the next command can reach the mount in one read.
+        std::size_t start = 0;
+        while (start < line.bytes.size()) {
+            const std::size_t end = line.bytes.find('#', start);
+            const std::size_t next = end == std::string::npos ? line.bytes.size() : end + 1;
+            commands.push_back({line.seconds, line.bytes.substr(start, next - start)});
+            start = next;
+        }
+    }
     return commands;
 }
 
@@ -233,6 +246,16 @@ bool IndiRig::awaitMessage(const std::string& text, std::chrono::milliseconds wi
 }
 
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
+
+void IndiRig::signalServer(int signal) { server_->signal(signal); }
+
+bool IndiRig::signalDriver(int signal) {
+    const std::string pid = std::to_string(server_->pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    long driver = 0;
+    if (!(children >> driver) || driver <= 0) return false;
+    return ::kill(static_cast<pid_t>(driver), signal) == 0;
+}
 
 std::string IndiRig::serverErrors() { return "see " + folder_; }
 

@@ -60,11 +60,15 @@ public:
     const std::string& messages() const { return messages_; }
 
     void signalSimulator(int signal);
+    void signalServer(int signal);
+    // The driver's process, indiserver's one child; false when there is none.
+    bool signalDriver(int signal);
     const std::string& folder() const { return folder_; }
     std::string serverErrors();
 
 private:
-    int runClient(std::vector<std::string> argv, std::string* output = nullptr);
+    int runClient(std::vector<std::string> argv, std::string* output = nullptr,
+                  std::chrono::milliseconds within = 0s);
 
     std::string folder_;
     std::string portText_;

@@ -160,9 +160,10 @@ protected:
     std::unique_ptr<ProbedTelescope> telescope_;
 };
 
-// The plug-in selects King at every link; a poll after each step shows the mount's rate.
+// The user's mode, not the plug-in's King of the link, shows after connecting;
+// a poll after each step shows the mount's rate.
 TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndThePollShowsIt) {
-    EXPECT_EQ(shownMode(), "TRACK_KING") << "after connecting";
+    EXPECT_EQ(shownMode(), "TRACK_SIDEREAL") << "after connecting";
     const struct {
         const char* property;
         const char* element;
@@ -185,6 +186,32 @@ TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndThePollShowsIt) {
         EXPECT_TRUE(poll());
         EXPECT_EQ(shownMode(), step.shown) << step.element;
     }
+}
+
+class FastSlews : public TelescopeMapping {
+protected:
+    sim::MountConfig mountConfig() const override {
+        sim::MountConfig config;
+        config.slewDegreesPerSecond = 90.0;
+        return config;
+    }
+};
+
+// Tracking before the goto and after it: the switch never shows it off between.
+TEST_F(FastSlews, TrackingStaysOnThroughAGoto) {
+    switchOn("TELESCOPE_TRACK_STATE", "TRACK_ON");
+    ASSERT_TRUE(poll());
+    ASSERT_EQ(telescope_->TrackStateSP.s, IPS_BUSY);
+    numbers("EQUATORIAL_EOD_COORD", {"RA", "DEC"}, {5.5, 60.0});
+    ASSERT_EQ(telescope_->EqNP.s, IPS_BUSY);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (telescope_->EqNP.s == IPS_BUSY && std::chrono::steady_clock::now() < deadline) {
+        poll();
+        EXPECT_EQ(telescope_->TrackStateSP.s, IPS_BUSY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(telescope_->EqNP.s, IPS_OK);
+    EXPECT_EQ(telescope_->TrackStateSP.s, IPS_BUSY);
 }
 
 TEST_F(TelescopeMapping, ModeFollowsARateChangedAtTheMountWithTheCustomRate) {

@@ -126,21 +126,22 @@ const std::vector<GuardedCall>& guardedCalls() {
          "215 true", "0 true", "206 true", "206 false"},
         {"startOpenLoopMove",
          [](X2Mount& m) {
-             std::int32_t direction = jog::North;
+             std::int32_t direction = move_direction::North;
              int rateIndex = 0;
              return std::to_string(m.startOpenLoopMove(direction, rateIndex));
          },
          "215", "0", "206", "206"},
         {"endOpenLoopMove",
          [](X2Mount& m) {
-             tolvane::testing::presetState(m.controller).jogDirection = jog::East;
+             tolvane::testing::presetState(m.controller).jogDirection = move_direction::East;
              return std::to_string(m.endOpenLoopMove());
          },
          "215", "0", "206", "206"},
+        // The model is the link's own reply: no exchange to fail.
         {"reportDeviceName", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDeviceName); },
-         "Not connected1", "CEM120", "", ""},
+         "Not connected1", "CEM120", "CEM120", "CEM120"},
         {"reportModel", [](X2Mount& m) { return deviceText(m, &X2Mount::reportModel); },
-         "Not connected", "CEM120", "", ""},
+         "Not connected", "CEM120", "CEM120", "CEM120"},
         {"reportFirmware", [](X2Mount& m) { return deviceText(m, &X2Mount::reportFirmware); },
          "Not connected", "210105210105 210105210105", "", ""},
     };
@@ -213,7 +214,7 @@ TEST(UnguardedOperations, AnswerWithoutTheLinkTheLockOrTraffic) {
          "Tolvane Mount"},
         {"reportDescription", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDescription); },
          "Tolvane mount X2 plugin by the Tolvane developers"},
-        {"reportDriverVersion", [](X2Mount& m) { return answer(m.reportDriverVersion() == 1.9); },
+        {"reportDriverVersion", [](X2Mount& m) { return answer(m.reportDriverVersion() == TOLVANE_DRIVER_VERSION); },
          "true"},
         {"knowsPierSide", [](X2Mount& m) { return answer(m.knowsPierSide()); }, "true"},
         {"queryBeyondPole",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "tolvane/x2/result_codes.h"
+#include "plugin/link_speed_memory.h"
 #include "tests/plugin/linked_driver_fixture.h"
 
 namespace tolvane {
@@ -267,6 +269,59 @@ TEST(OpenLink, AFailedConnectionPassesItsCodeAndPushesNothing) {
     }
 }
 
+// The speed a port last linked at is tried first; a value that does not read as
+// that port's speed leaves the usual order, and the link stands either way.
+TEST(OpenLink, TriesTheSpeedThePortLastLinkedAtFirst) {
+    const struct {
+        const char* name;
+        const char* stored;  // null: nothing stored
+        int mountBaud;
+        std::vector<std::string> expectedOpens;
+        const char* expectedStored;  // null: nothing written
+    } cases[] = {
+        {"nothing stored, 9600 mount", nullptr, 9600, {"open COM1 115200", "open COM1 9600"},
+         "9600 COM1"},
+        {"nothing stored, 115200 mount", nullptr, 115200, {"open COM1 115200"}, nullptr},
+        {"9600 stored", "9600 COM1", 9600, {"open COM1 9600"}, "9600 COM1"},
+        {"9600 stored, mount now at 115200", "9600 COM1", 115200,
+         {"open COM1 9600", "open COM1 115200"}, "115200 COM1"},
+        {"another port's value", "9600 COM2", 9600, {"open COM1 115200", "open COM1 9600"},
+         "9600 COM1"},
+        {"a speed the line has not", "19200 COM1", 9600, {"open COM1 115200", "open COM1 9600"},
+         "9600 COM1"},
+        {"damaged digits", "96x0 COM1", 9600, {"open COM1 115200", "open COM1 9600"},
+         "9600 COM1"},
+        {"no port name", "9600", 9600, {"open COM1 115200", "open COM1 9600"}, "9600 COM1"},
+        {"bytes that are no text", "\xff\xfe\x01", 115200, {"open COM1 115200"}, nullptr},
+    };
+    const testing::FakeSettingsStore::Key key{"Tolvane", linkSpeedKey("COM1")};
+    for (const auto& c : cases) {
+        DriverRig rig;
+        if (c.stored != nullptr) rig.settings->texts[key] = c.stored;
+        rig.scriptHealthyMount();
+        rig.serial->answerOnlyAt(c.mountBaud);
+        EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.name;
+        std::vector<std::string> opens;
+        for (const std::string& call : rig.serial->sequence())
+            if (call.rfind("open ", 0) == 0) opens.push_back(call);
+        EXPECT_EQ(opens, c.expectedOpens) << c.name;
+        EXPECT_EQ(rig.serial->openBaud(), c.mountBaud) << c.name;
+        const auto& written = rig.settings->textWrites;
+        if (c.expectedStored == nullptr)
+            EXPECT_EQ(std::count(written.begin(), written.end(), key), 0) << c.name;
+        else EXPECT_EQ(rig.settings->texts[key], c.expectedStored) << c.name;
+    }
+}
+
+TEST(OpenLink, ASettingsStoreThatRefusesTheSpeedLeavesTheLinkStanding) {
+    DriverRig rig;
+    rig.settings->refuseTextWrites = true;
+    rig.scriptHealthyMount();
+    rig.serial->answerOnlyAt(9600);
+    EXPECT_EQ(rig.mount->openLink(), result::Ok);
+    EXPECT_TRUE(rig.mount->linked);
+}
+
 TEST(OpenLink, AnExceptionFromTheSettingsStoreFailsTheLinkAndReleasesTheLock) {
     DriverRig rig;
     rig.settings->throwOnRead = true;
@@ -319,15 +374,17 @@ TEST(CloseLink, OnAClosedLinkOnlyClearsTheFlags) {
 
 using LinkedIdentity = testing::LinkedDriverTest;
 
-TEST_F(LinkedIdentity, EachTextQueriesTheMountAfresh) {
+// The link's own model reply names the device; the firmware is read once, then kept.
+TEST_F(LinkedIdentity, EachTextIsReadOncePerLink) {
     const struct {
         void (X2Mount::*report)(TextOutInterface&);
         Writes expectedWrites;
         const char* expectedText;
     } cases[] = {
-        {&X2Mount::reportDeviceName, {":MountInfo#"}, "CEM120"},
-        {&X2Mount::reportModel, {":MountInfo#"}, "CEM120"},
+        {&X2Mount::reportDeviceName, {}, "CEM120"},
+        {&X2Mount::reportModel, {}, "CEM120"},
         {&X2Mount::reportFirmware, {":FW1#", ":FW2#"}, "210105210105 210105210105"},
+        {&X2Mount::reportFirmware, {}, "210105210105 210105210105"},
     };
     for (const auto& c : cases) {
         forget();

@@ -87,6 +87,45 @@ TEST_F(Pointing, AnotherCallsStatusRefreshEndsTheQuietSlewPoll) {
     EXPECT_TRUE(writes().empty());
 }
 
+// The host's position polls show the goto standing still at its target: the
+// status is read at once, ahead of the 2 s window, once per goto, and only the
+// mount's own state says done. Standing still elsewhere asks nothing.
+TEST_F(Pointing, AGotoStandingStillAtItsTargetIsAskedOnceAheadOfTheWindow) {
+    constexpr char AwayFromTarget[] = "+3240000006480000010#";
+    constexpr char AtTarget[] = "-1638000006480000000#";  // TargetRa, TargetDec
+    const auto positionThenSlewPoll = [&](const char* position) {
+        rig.serial->answer(":GEP#", position);
+        rig.counter.advanceMs(100);
+        double ra = 0.0, dec = 0.0;
+        EXPECT_EQ(mount().reportRaDec(ra, dec), result::Ok);
+        forget();
+        return slewDone();
+    };
+    ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+    rig.serial->answer(":GLS#", statusReply('2'));
+    EXPECT_FALSE(positionThenSlewPoll(AwayFromTarget));
+    EXPECT_FALSE(positionThenSlewPoll(AwayFromTarget)) << "still, but far from the target";
+    EXPECT_TRUE(writes().empty());
+    EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "arriving";
+    EXPECT_TRUE(writes().empty());
+    EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "the mount still says slewing";
+    EXPECT_EQ(writes(), Writes{":GLS#"});
+    EXPECT_FALSE(positionThenSlewPoll(AtTarget));
+    EXPECT_TRUE(writes().empty()) << "one read ahead of the window per goto";
+
+    rig.serial->answer(":GLS#", statusReply('1'));
+    rig.counter.advanceSeconds(1.9);
+    EXPECT_TRUE(positionThenSlewPoll(AtTarget)) << "the window, 2 s after the early read";
+    EXPECT_EQ(writes(), Writes{":GLS#"});
+
+    // The next goto earns its own early read.
+    ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+    rig.serial->answer(":GLS#", statusReply('1'));
+    EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "one read after the start is no standstill";
+    EXPECT_TRUE(positionThenSlewPoll(AtTarget));
+    EXPECT_EQ(writes(), Writes{":GLS#"});
+}
+
 TEST_F(Pointing, FinishSlewForcesAPositionReadAndPositionPollsUseTheCache) {
     expireWatches();
     double ra = 0.0, dec = 0.0;
@@ -203,11 +242,14 @@ TEST_F(Pointing, SyncedMeansTheMountKnowsItsSite) {
         bool synced;
     } cases[] = {{'1', false}, {'0', false}, {'2', true}};
     for (const auto& c : cases) {
+        expireWatches();
         forget();
         noSite.gpsState = c.gpsState;
         rig.serial->answer(":GLS#", statusReply(noSite));
         EXPECT_EQ(mount().querySynced(), c.synced) << c.gpsState;
         EXPECT_EQ(writes(), Writes{":GLS#"});
+        EXPECT_EQ(mount().querySynced(), c.synced) << c.gpsState;
+        EXPECT_EQ(writes(), Writes{":GLS#"}) << "a status under a second old serves";
     }
 }
 

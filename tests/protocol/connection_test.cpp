@@ -242,39 +242,59 @@ TEST_F(Connection, ModelTableGivesEveryDisplayName) {
         {"1234", "Unsupported Mount", "9999"},
         {"01200", "CEM120", "0120"},  // the extra byte is not read
     };
-    scriptMount("0120");
-    ASSERT_EQ(controller.connect("COM1"), result::Ok);
     for (const auto& c : cases) {
-        serial.answer(":MountInfo#", c.reply);
+        scriptMount(c.reply);
+        ASSERT_EQ(controller.connect("COM1"), result::Ok) << c.reply;
         serial.clearRecord();
         char name[ReplyBufferSize];
         std::memset(name, 'x', sizeof name);
         ASSERT_EQ(controller.getModel(name), result::Ok) << c.reply;
-        EXPECT_EQ(serial.sequence(), exchangeOf(":MountInfo#", 4));
+        EXPECT_TRUE(serial.sequence().empty()) << "the link's own reply is kept";
         EXPECT_STREQ(name, c.name) << c.reply;
         EXPECT_STREQ(controller.state().modelCode, c.code) << c.reply;
     }
 }
 
-TEST_F(Connection, FailedModelQueryWritesNothing) {
-    scriptMount("0120");
-    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+// A model reply that does not read as one is no mount at that speed.
+TEST_F(Connection, AModelReplyThatDoesNotReadFallsBackLikeSilence) {
     const struct {
         ScriptedReply reply;
-        int expected;
     } cases[] = {
-        {{"0061", 0, 5150}, 5150},
-        {{"012#"}, result::ReplyGarbled},  // a model code has no '#'
-        {{"01\n2"}, result::ReplyGarbled},
-        {{"1#"}, result::ReplyTooShort},
+        {{"0061", 0, 5150}},
+        {{"012#"}},  // a model code has no '#'
+        {{"01\n2"}},
+        {{"1#"}},
     };
     for (const auto& c : cases) {
-        serial.answer(":MountInfo#", c.reply);
-        char name[ReplyBufferSize] = "before";
-        EXPECT_EQ(controller.getModel(name), c.expected) << c.reply.bytes;
-        EXPECT_STREQ(name, "before");
-        EXPECT_STREQ(controller.state().modelCode, "0120");
+        scriptMount("0120");
+        serial.answerNext(":MountInfo#", c.reply);
+        ASSERT_EQ(controller.connect("COM1"), result::Ok) << c.reply.bytes;
+        EXPECT_EQ(serial.openBaud(), 9600) << c.reply.bytes;
+        EXPECT_STREQ(controller.state().modelCode, "0120") << c.reply.bytes;
     }
+}
+
+// Model and firmware are read once per link; the next link reads them afresh.
+TEST_F(Connection, IdentityIsReadOncePerLink) {
+    scriptMount("0120");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    serial.clearRecord();
+    char name[ReplyBufferSize] = {};
+    char firmware[ReplyBufferSize] = {};
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(controller.getModel(name), result::Ok);
+        ASSERT_EQ(controller.getFirmware(firmware), result::Ok);
+    }
+    EXPECT_EQ(serial.sequence(), exchangesOf({{":FW1#", 13}, {":FW2#", 13}}));
+    EXPECT_STREQ(name, "CEM120");
+
+    scriptMount("0061");
+    serial.answer(":FW1#", "220202220202#");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    ASSERT_EQ(controller.getModel(name), result::Ok);
+    ASSERT_EQ(controller.getFirmware(firmware), result::Ok);
+    EXPECT_STREQ(name, "CEM60-EC");
+    EXPECT_STREQ(firmware, "220202220202 A0B1C2D3E4F5");
 }
 
 TEST_F(Connection, FirmwareJoinsBothRepliesWithOneSpace) {

@@ -306,20 +306,70 @@ TEST_F(SetupCommands, ReadsTheUtcOffsetAndDaylightSaving) {
     for (const auto& c : cases) {
         serial.answer(":GUT#", std::string(c.start) + std::string(13, '0') + "#");
         serial.clearRecord();
-        char offset[5] = "xxxx";
-        bool daylightSaving = !c.daylightSaving;
-        ASSERT_EQ(controller.getUtcOffsetAndDst(offset, daylightSaving), result::Ok) << c.start;
-        EXPECT_STREQ(offset, c.offset);
-        EXPECT_EQ(daylightSaving, c.daylightSaving) << c.start;
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GUT#", 19));
+        testing::presetState(controller).linkFacts = LinkFacts{};
+        for (int time = 0; time < 2; ++time) {
+            char offset[5] = "xxxx";
+            bool daylightSaving = !c.daylightSaving;
+            ASSERT_EQ(controller.getUtcOffsetAndDst(offset, daylightSaving), result::Ok)
+                << c.start;
+            EXPECT_STREQ(offset, c.offset);
+            EXPECT_EQ(daylightSaving, c.daylightSaving) << c.start;
+        }
+        EXPECT_EQ(serial.sequence(), exchangeOf(":GUT#", 19)) << "read once, then kept";
     }
 
+    testing::presetState(controller).linkFacts = LinkFacts{};
     serial.answer(":GUT#", "+4801");
     char offset[5] = "xxxx";
     bool daylightSaving = false;
     EXPECT_EQ(controller.getUtcOffsetAndDst(offset, daylightSaving), result::ReplyTooShort);
     EXPECT_STREQ(offset, "xxxx");
     EXPECT_FALSE(daylightSaving);
+}
+
+// What the driver sets, the next read asks the mount for again.
+TEST_F(SetupCommands, SettingTheZoneOrALimitReadsItAfresh) {
+    serial.answer(":GUT#", "+4801" + std::string(13, '0') + "#");
+    serial.answer(":GAL#", "+30#");
+    serial.answer(":GMT#", "114#");
+    char offset[5] = {};
+    bool daylightSaving = false;
+    int limit = 0, treatment = 0, degrees = 0;
+    const auto readAll = [&] {
+        ASSERT_EQ(controller.getUtcOffsetAndDst(offset, daylightSaving), result::Ok);
+        ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
+        ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
+    };
+    readAll();
+    const struct {
+        std::function<int()> set;
+        Lines expected;  // what the next reads send
+    } cases[] = {
+        {[&] { return controller.setUtcOffset("+060"); }, exchangeOf(":GUT#", 19)},
+        {[&] { return controller.setDaylightSaving(true); }, exchangeOf(":GUT#", 19)},
+        {[&] { return controller.setAltitudeLimit(10); }, {}},  // taken: the new value is known
+        {[&] { return controller.setMeridianTreatment(0, 7); }, {}},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":SG+060#", "1");
+        serial.answer(":SDS1#", "1");
+        serial.answer(":SAL+10#", "1");
+        serial.answer(":SMT007#", "1");
+        ASSERT_EQ(c.set(), result::Ok);
+        serial.clearRecord();
+        readAll();
+        EXPECT_EQ(serial.sequence(), c.expected);
+    }
+    EXPECT_EQ(limit, 10);
+    EXPECT_EQ(treatment, 0);
+    EXPECT_EQ(degrees, 7);
+
+    serial.answer(":SAL+20#", "0");
+    EXPECT_NE(controller.setAltitudeLimit(20), result::Ok);
+    serial.clearRecord();
+    readAll();
+    EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4)) << "a refused limit is read back";
+    EXPECT_EQ(limit, 30);
 }
 
 constexpr const char* StatusReply = "+0720000012960000210511#";  // longitude 20, latitude -54

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "tests/protocol/controller_on_scripted_line.h"
@@ -78,6 +79,35 @@ TEST_F(StatusQueries, FailedStatusQueryStoresNothing) {
         EXPECT_EQ(controller.state().trackingRateCode, 0);
         EXPECT_EQ(controller.state().timeSource, 1);
         EXPECT_FALSE(controller.state().parkedFlag);
+    }
+}
+
+// A status under a second old serves refreshStatus, unless a command that may
+// change the mount went out since.
+TEST_F(StatusQueries, RefreshStatusServesAFreshStatusUntilACommandChangesTheMount) {
+    serial.answer(":GLS#", "+0720000012960000210511#");
+    serial.answer(":ST0#", "1");
+    serial.answer(":GEP#", "+3240000006480000010#");
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool reads;
+    } cases[] = {
+        {"never read", [] {}, true},
+        {"just read", [] {}, false},
+        {"a second later", [&] { counter.advanceSeconds(1.0); }, false},
+        {"past a second", [&] { counter.advanceMs(1); }, true},
+        {"after a query", [&] {
+             double ra = 0.0, dec = 0.0;
+             controller.getRaDec(ra, dec, true);
+         }, false},
+        {"after a command", [&] { controller.stopTracking(); }, true},
+    };
+    for (const auto& c : cases) {
+        c.before();
+        serial.clearRecord();
+        EXPECT_EQ(controller.refreshStatus(), result::Ok) << c.name;
+        EXPECT_EQ(serial.sequence(), c.reads ? exchangeOf(":GLS#", 24) : Lines{}) << c.name;
     }
 }
 
@@ -271,12 +301,15 @@ TEST_F(StatusQueries, MeridianTreatmentAndAltitudeLimitDecode) {
     for (const auto& c : meridian) {
         serial.answer(":GMT#", c.reply);
         serial.clearRecord();
-        int treatment = -1;
-        int degrees = -1;
-        ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GMT#", 4));
-        EXPECT_EQ(treatment, c.treatment) << c.reply;
-        EXPECT_EQ(degrees, c.degrees) << c.reply;
+        testing::presetState(controller).linkFacts = LinkFacts{};
+        for (int time = 0; time < 2; ++time) {
+            int treatment = -1;
+            int degrees = -1;
+            ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
+            EXPECT_EQ(treatment, c.treatment) << c.reply;
+            EXPECT_EQ(degrees, c.degrees) << c.reply;
+        }
+        EXPECT_EQ(serial.sequence(), exchangeOf(":GMT#", 4)) << "read once, then kept";
     }
     const struct {
         const char* reply;
@@ -285,10 +318,13 @@ TEST_F(StatusQueries, MeridianTreatmentAndAltitudeLimitDecode) {
     for (const auto& c : altitude) {
         serial.answer(":GAL#", c.reply);
         serial.clearRecord();
-        int limit = -99;
-        ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4));
-        EXPECT_EQ(limit, c.limit) << c.reply;
+        testing::presetState(controller).linkFacts = LinkFacts{};
+        for (int time = 0; time < 2; ++time) {
+            int limit = -99;
+            ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
+            EXPECT_EQ(limit, c.limit) << c.reply;
+        }
+        EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4)) << "read once, then kept";
     }
 }
 

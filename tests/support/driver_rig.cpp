@@ -29,8 +29,9 @@ void DriverRig::scriptHealthyMount() {
     serial->answer(":FW2#", "210105210105#");
 }
 
-void DriverRig::link() {
+void DriverRig::link(const std::function<void(ScriptedSerialPeer&)>& alter) {
     scriptHealthyMount();
+    if (alter) alter(*serial);
     ASSERT_EQ(mount->openLink(), 0);
     ASSERT_TRUE(mount->linked);
     serial->clearRecord();

@@ -1,5 +1,6 @@
 #pragma once
 // An X2Mount wired to fakes that the test can still reach.
+#include <functional>
 #include <memory>
 
 #include "plugin/x2_mount.h"
@@ -37,8 +38,8 @@ struct DriverRig {
 
     // Scripts the replies of a healthy mount for every command of connect.
     void scriptHealthyMount();
-    // Scripts a healthy mount and links; clears the serial record afterwards.
-    void link();
+    // Scripts a healthy mount, then alter, and links; clears the serial record afterwards.
+    void link(const std::function<void(ScriptedSerialPeer&)>& alter = {});
 
     ManualCounter counter;
     DestructionLog destroyed;

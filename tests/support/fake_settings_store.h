@@ -40,14 +40,18 @@ public:
         return 0;
     }
     int writeText(const char* section, const char* key, const char* text) override {
+        if (refuseTextWrites) throw std::runtime_error("settings read-only");
         texts[{section, key}] = text;
+        textWrites.push_back({section, key});
         return 0;
     }
 
     std::map<Key, int> ints;
     std::map<Key, std::string> texts;
     std::vector<Key> intWrites;
+    std::vector<Key> textWrites;
     bool throwOnRead = false;
+    bool refuseTextWrites = false;
 
 private:
     DestructionLog* log_;

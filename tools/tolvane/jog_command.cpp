@@ -68,10 +68,10 @@ std::string runJog(MountSession& session, const Request& request, Report& report
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(request.jogSeconds));
     if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    session.watchLine();
-    const int stopped = stop();
-    if (stopped != result::Ok)
-        return session.failure(stopped, "end of the jog") + "; the mount may still be moving";
+    const ConfirmedStop stopped = stopConfirmed(session, stop, "end of the jog");
+    if (stopped.outcome == StopOutcome::Failed)
+        return stopped.detail + "; the mount may still be moving";
+    if (stopped.outcome != StopOutcome::Standing) return "at the end of the jog, " + stopped.detail;
     report.add("direction", DirectionNames[request.direction]);
     report.add("rate", request.jogRateName);
     report.add("seconds", request.jogSeconds, 1);

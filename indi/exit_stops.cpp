@@ -1,0 +1,98 @@
+// Every way the driver goes away stops what it set moving, then closes the
+// link: DISCONNECT, the destructor (also reached at the end of the server's
+// pipe, where INDI's driver main exits), and SIGTERM, SIGINT, SIGHUP.
+#include "indi/exit_stops.h"
+
+#include <eventloop.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <cstdlib>
+
+#include "indi/tolvane_telescope.h"
+#include "tolvane/x2/result_codes.h"
+
+namespace tolvane::indi {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+TolvaneTelescope* stoppedTelescope = nullptr;
+
+extern "C" void noteSignal(int signal) {
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    // Nothing else is safe in a handler; the event loop does the rest.
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void onSignal(int fd, void*) {
+    unsigned char byte = 0;
+    if (::read(fd, &byte, 1) != 1) return;
+    if (stoppedTelescope != nullptr) stoppedTelescope->stopAndClose(strsignal(byte));
+    std::fflush(stdout);
+    std::_Exit(128 + byte);
+}
+
+}  // namespace
+
+bool stopOnSignals(TolvaneTelescope& telescope) {
+    if (::pipe(signalPipe) != 0) return false;
+    for (int fd : signalPipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
+    stoppedTelescope = std::addressof(telescope);
+    addCallback(signalPipe[0], onSignal, nullptr);
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    // A server gone mid-write must not end the driver before it reads the end of its pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+// Nothing is said before the link is closed: at the end of the server's pipe the
+// first message INDI fails to send ends the process.
+void TolvaneTelescope::stopAndClose(const char* why) {
+    relinkTimer_.stop();
+    for (INDI::Timer& timer : pulseTimer_) timer.stop();
+    if (session_ == nullptr) return;
+    const std::string stops = linkLost_ ? std::string() : stopMotionStartedHere();
+    pulseRunning_[0] = pulseRunning_[1] = false;
+    session_->driver().closeLink();
+    session_.reset();
+    linkLost_ = false;
+    if (!stops.empty()) LOGF_INFO("%s: %s", why, stops.c_str());
+}
+
+// The axis stop for each move or pulse, the mount's stop-all for a slew; what
+// was stopped, in words.
+std::string TolvaneTelescope::stopMotionStartedHere() {
+    std::string said;
+    const auto note = [&said](const std::string& text) {
+        said += (said.empty() ? "" : "; ") + text;
+    };
+    if (slewStartedHere_) {
+        const int stopped = session_->guiding().stopAllMotion();
+        if (stopped == result::Ok) {
+            slewStartedHere_ = axisBusy_[0] = axisBusy_[1] = false;
+            note("stopped the slew");
+        } else {
+            note("the slew did not stop: " + refusalOf(stopped));
+        }
+    }
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!axisBusy_[axis]) continue;
+        const char* name = axis == 0 ? "Dec" : "RA";
+        const int stopped = session_->guiding().endAxisMove(axis);
+        if (stopped == result::Ok) axisBusy_[axis] = false;
+        note(stopped == result::Ok ? std::string("stopped the ") + name + " move"
+                                   : std::string("the ") + name + " move did not stop: " +
+                                         refusalOf(stopped));
+    }
+    return said;
+}
+
+}  // namespace tolvane::indi

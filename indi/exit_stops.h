@@ -1,0 +1,12 @@
+#pragma once
+// The driver's process stops the mount before it ends on a signal.
+
+namespace tolvane::indi {
+
+class TolvaneTelescope;
+
+// SIGTERM, SIGINT and SIGHUP stop what telescope set moving, close the link and
+// end the process; SIGPIPE is ignored. False when the signal pipe cannot be made.
+bool stopOnSignals(TolvaneTelescope& telescope);
+
+}  // namespace tolvane::indi
