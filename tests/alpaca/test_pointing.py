@@ -10,6 +10,8 @@ from alpaca_rig import RigCase
 
 
 class Pointing(RigCase):
+    sim_args = ("--slew-speed", "60")
+
     def await_still(self, within=15):
         self.assertTrue(self.rig.await_condition(lambda: not self.scope.Slewing, within))
 
