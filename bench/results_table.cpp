@@ -3,6 +3,7 @@
 // baseline or its floor. Exits 1 when a report is missing, a benchmark stopped with
 // an error, or a judged figure is not met. A short run (what CI runs) judges only
 // the figures that hold on a loaded two-core machine; the others it shows unjudged.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -359,6 +360,7 @@ void wholeProcess(Reports& reports, Table& table) {
     const json* bare = reports.run("whole_process.json", "process/bare_process/");
     if (bare == nullptr) return;
     const double bareCpuMs = bare->value("cpu_ms", 0.0);
+    const double bareMs = secondsOf(*bare) * 1e3;
     table.fact("a bare process that loads nothing and exits, spawn to exit (median)",
                processTimes(reports, *bare, "process/bare_process/"), "(baseline, same run)");
     constexpr double HelpTimes = 6.0;
@@ -373,12 +375,16 @@ void wholeProcess(Reports& reports, Table& table) {
                    goalMs > 0 ? cpuMs / goalMs : NAN, goalMs > 0 && cpuMs <= goalMs,
                    Judged::Always);
     }
-    const json* start = reports.run("whole_process.json", "process/bare_plugin_load/");
-    if (start == nullptr) return;
-    const double startMs = secondsOf(*start) * 1e3;
+    const json* help = reports.run("whole_process.json", "process/help/");
+    const json* pluginHost = reports.run("whole_process.json", "process/bare_plugin_load/");
+    if (help == nullptr || pluginHost == nullptr) return;
+    const double pluginLoadMs = std::max(0.0, secondsOf(*pluginHost) * 1e3 - bareMs);
+    // A subcommand's start: tolvane's own (what --help takes) and the plug-in's load.
+    const double startMs = secondsOf(*help) * 1e3 + pluginLoadMs;
     table.fact("a bare process that loads the plug-in and exits, spawn to exit (median)",
-               processTimes(reports, *start, "process/bare_plugin_load/"),
-               "(the process start of every subcommand, same run)");
+               processTimes(reports, *pluginHost, "process/bare_plugin_load/"),
+               "(baseline, same run: the plug-in's load is " + number(pluginLoadMs, 2) +
+                   " ms above the bare process)");
     constexpr double RawTimes = 1.5;
     for (const char* command : {"info", "status"}) {
         const std::string prefix = std::string("process/") + command + "/";
@@ -393,7 +399,8 @@ void wholeProcess(Reports& reports, Table& table) {
                        number(run->value("exchanges", 0.0), 0) + " exchanges (" +
                        number(run->value("wire_bytes", 0.0), 0) + " bytes) on the same terminal",
                    processTimes(reports, *run, prefix) + "; raw client " + number(rawMs, 2) + " ms",
-                   "≤ 1.5 × raw client + process start = " + number(goalMs, 2) + " ms",
+                   "≤ 1.5 × raw client + process start (`--help` and the plug-in's load, " +
+                       number(startMs, 2) + " ms) = " + number(goalMs, 2) + " ms",
                    ms / goalMs, ms <= goalMs);
     }
     if (const json* run = reports.run("whole_process.json", "process/goto/", "median", false)) {
