@@ -10,7 +10,7 @@ DialogSession::DialogSession(dialog::DialogContext& driver)
 
 DialogSession::~DialogSession() {
     if (loader_ == nullptr || facade_ == nullptr) return;
-    shielded(0, [&] { return request(ReleaseLoaderRequest, nullptr); });
+    shielded(0, [&] { return request(dialog_request::ReleaseLoader, nullptr); });
 }
 
 int DialogSession::request(int code, X2GUIEventInterface* eventSink) {
@@ -22,9 +22,9 @@ int DialogSession::open(const char* fileName) {
     X2GUIEventInterface* eventSink = &driver_.eventSink;
 
     if (facade_ != nullptr) {
-        request(ObtainLoaderRequest, eventSink);
+        request(dialog_request::ObtainLoader, eventSink);
         if (loader_ == nullptr) {
-            const int retried = request(ObtainLoaderRequest, eventSink);
+            const int retried = request(dialog_request::ObtainLoader, eventSink);
             if (retried != result::Ok) return result::DialogFailed;
         }
     }

@@ -5,15 +5,11 @@
 
 namespace tolvane {
 
-// Requests of the facade's dialog service.
-inline constexpr int ObtainLoaderRequest = 101;
-inline constexpr int ReleaseLoaderRequest = 102;
-
 class DialogSession {
 public:
     // Without the driver's facade no dialog can be had.
     explicit DialogSession(dialog::DialogContext& driver);
-    // Releases the loader (request 102) whenever one was obtained.
+    // Releases the loader whenever one was obtained.
     ~DialogSession();
     DialogSession(const DialogSession&) = delete;
     DialogSession& operator=(const DialogSession&) = delete;

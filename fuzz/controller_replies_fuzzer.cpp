@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expectCode(controller.abortSlew(), serialErrors, "abortSlew");
     expectCode(controller.selectTrackingRate(true, false, 1.0, 0.0), serialErrors,
                "selectTrackingRate");
-    expectCode(controller.startJog(tolvane::jog::East, 6), serialErrors, "startJog");
+    expectCode(controller.startJog(tolvane::move_direction::East, 6), serialErrors, "startJog");
     expectCode(controller.stopJog(), serialErrors, "stopJog");
     expectCode(controller.parkMount(), serialErrors, "parkMount");
     expectCode(controller.unparkMount(), serialErrors, "unparkMount");

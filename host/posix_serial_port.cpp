@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "host/found_terminal_modes.h"
 #include "host/serial_errors.h"
 
 namespace tolvane::host {
@@ -178,6 +179,7 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
     }
     foundModes_ = line;
     modesChanged_ = true;
+    rememberFoundModes(fd_, foundModes_);
     // Raw bytes, 8 data bits, no parity, one stop bit, no flow control, modem lines ignored.
     line.c_iflag = 0;
     line.c_oflag = 0;
@@ -229,6 +231,7 @@ int PosixSerialPort::close() {
 void PosixSerialPort::restoreModes() {
     if (!modesChanged_) return;
     modesChanged_ = false;
+    forgetFoundModes(fd_);
     ::tcsetattr(fd_, TCSANOW, &foundModes_);
 }
 

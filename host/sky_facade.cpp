@@ -106,7 +106,7 @@ int SkyFacade::dialogService(int& request, X2GUIEventInterface* eventSink,
     // Destroyed after the lock is let go, in case a loader's teardown calls back here.
     std::unique_ptr<GuiLoaderInterface> released;
     std::lock_guard<std::mutex> hold(loaderMutex_);
-    if (request == dialog_request::NewGuiLoader) {
+    if (request == dialog_request::ObtainLoader) {
         loader = nullptr;
         if (!loaderFactory_) return facade_error::NoGuiLoader;
         try {
@@ -122,7 +122,7 @@ int SkyFacade::dialogService(int& request, X2GUIEventInterface* eventSink,
         }
         return 0;
     }
-    if (request == dialog_request::ReleaseGuiLoader) {
+    if (request == dialog_request::ReleaseLoader) {
         if (loader == nullptr) return 0;
         for (auto out = loadersOut_.begin(); out != loadersOut_.end(); ++out) {
             if (out->get() == loader) {

@@ -15,15 +15,10 @@
 
 namespace tolvane::host {
 
-namespace dialog_request {
-inline constexpr int NewGuiLoader = 101;
-inline constexpr int ReleaseGuiLoader = 102;
-}  // namespace dialog_request
-
 namespace facade_error {
 inline constexpr int NoGuiLoader = 10201;     // no loader factory, or it made none
-inline constexpr int UnknownRequest = 10202;  // a dialog request other than 101 and 102
-inline constexpr int UnknownLoader = 10203;   // 102 with a loader this facade did not hand out
+inline constexpr int UnknownRequest = 10202;  // a dialog request the facade does not know
+inline constexpr int UnknownLoader = 10203;   // a release of a loader this facade did not hand out
 inline constexpr int ClockFailed = 10204;     // the system could not convert the time
 }  // namespace facade_error
 

@@ -23,8 +23,8 @@ std::string sentence(const char* format, double value) {
 
 std::string equatorialProblem(double raHours, double decDegrees) {
     if (!std::isfinite(raHours) || !std::isfinite(decDegrees)) return "RA and Dec must be numbers";
-    if (raHours < 0.0 || raHours > 24.0) return sentence("RA %g h is outside 0 to 24 h", raHours);
-    if (decDegrees < -90.0 || decDegrees > 90.0)
+    if (!raInSky(raHours)) return sentence("RA %g h is outside 0 to 24 h", raHours);
+    if (!decInSky(decDegrees))
         return sentence("Dec %g degrees is outside -90 to +90 degrees", decDegrees);
     return "";
 }

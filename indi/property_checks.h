@@ -3,6 +3,8 @@
 // and how INDI's tracking modes map onto the plug-in's rates.
 #include <string>
 
+#include "tolvane/x2/motion_values.h"
+
 namespace tolvane::indi {
 
 // "" when RA (hours) and Dec (degrees) are finite and in 0..24 and -90..+90.
@@ -25,11 +27,11 @@ struct TrackingModeEntry {
 
 // In the order the property lists them.
 inline constexpr TrackingModeEntry TrackingModes[] = {
-    {"TRACK_SIDEREAL", "Sidereal", TrackingKind::Sidereal, 0.0, 0},
-    {"TRACK_SOLAR", "Solar", TrackingKind::Preset, 0.0410681, 2},
-    {"TRACK_LUNAR", "Lunar", TrackingKind::Preset, 0.5490149, 1},
-    {"TRACK_KING", "King", TrackingKind::Preset, 0.0, 3},
-    {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0, 4},
+    {"TRACK_SIDEREAL", "Sidereal", TrackingKind::Sidereal, 0.0, tracking_rate_code::Sidereal},
+    {"TRACK_SOLAR", "Solar", TrackingKind::Preset, SolarShortfall, tracking_rate_code::Solar},
+    {"TRACK_LUNAR", "Lunar", TrackingKind::Preset, LunarShortfall, tracking_rate_code::Lunar},
+    {"TRACK_KING", "King", TrackingKind::Preset, 0.0, tracking_rate_code::King},
+    {"TRACK_CUSTOM", "Custom", TrackingKind::Custom, 0.0, tracking_rate_code::Custom},
 };
 inline constexpr int TrackingModeCount =
     static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);

@@ -21,7 +21,6 @@ namespace tolvane::indi {
 namespace {
 
 constexpr char DeviceName[] = "Tolvane";
-constexpr int JogRateCount = 7;
 constexpr int PollingPeriodMs = 500;
 constexpr int PortTimeoutSeconds = 60;
 constexpr double UnixEpochJulianDate = 2440587.5;
@@ -40,7 +39,7 @@ bool named(const char* name, const char* wanted) {
 }  // namespace
 
 TolvaneTelescope::TolvaneTelescope() {
-    setVersion(1, 10);
+    setVersion(TOLVANE_VERSION_MAJOR, TOLVANE_VERSION_MINOR);
     // The plug-in opens the port itself, through the stand-in host's serial service.
     setTelescopeConnection(CONNECTION_NONE);
     relinkTimer_.setSingleShot(true);

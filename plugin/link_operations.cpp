@@ -11,7 +11,7 @@ namespace {
 
 constexpr char DeviceTitle[] = "Tolvane Mount";
 constexpr char DriverDescription[] = "Tolvane mount X2 plugin by the Tolvane developers";
-constexpr double DriverVersion = 1.9;
+constexpr double DriverVersion = TOLVANE_DRIVER_VERSION;
 constexpr char UnlinkedDeviceName[] = "Not connected1";
 constexpr char UnlinkedMountText[] = "Not connected";
 

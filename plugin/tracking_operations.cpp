@@ -14,7 +14,7 @@ int X2Mount::haltTracking() {
     return failingAsCommandFailed(nullptr, [&] { return controller.stopTracking(); });
 }
 
-// Sidereal on is ":RT0#" and ":ST1#", not the King rate of applyTrackingRates.
+// Sidereal on selects the sidereal rate, not the King rate of applyTrackingRates.
 int X2Mount::resumeSiderealTracking() {
     return failingAsCommandFailed(nullptr, [&] { return controller.startSiderealTracking(); });
 }

@@ -215,6 +215,8 @@ private:
     FailedStep lastRefusal_;
     bool lastRefusalWhileParked_ = false;
 
+    // The host's services, destroyed in this order. The sleep and tick services
+    // are only owned: the driver never calls them, but the host hands them over.
     std::unique_ptr<SerialIoInterface> serial_;
     std::unique_ptr<SkyFacadeInterface> facade_;
     std::unique_ptr<SleepServiceInterface> sleep_;

@@ -134,7 +134,7 @@ int MountController::getModel(char* displayName) {
 int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
     if (!connected) return result::Refused;
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendCommand(":MountInfo#", reply, 4);
+    const int exchanged = sendCommand(":MountInfo#", reply, ModelCodeLength);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<std::string> code = decodeModelCode(reply);
     if (!code) return result::ReplyGarbled;
@@ -151,10 +151,10 @@ int MountController::getFirmware(char* firmware) {
     if (!connected) return result::Refused;
     if (!linkFacts.firmwareRead) {
         char first[ReplyBufferSize] = {};
-        const int firstRead = sendQuery(":FW1#", first, 13);
+        const int firstRead = sendQuery(":FW1#", first, withClosingMark(FirmwareReplyLength));
         if (firstRead != result::Ok) return firstRead;
         char second[ReplyBufferSize] = {};
-        const int secondRead = sendQuery(":FW2#", second, 13);
+        const int secondRead = sendQuery(":FW2#", second, withClosingMark(FirmwareReplyLength));
         if (secondRead != result::Ok) return secondRead;
         // Two replies of at most 12 characters each, joined by one space.
         char* joined = linkFacts.firmware;

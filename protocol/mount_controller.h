@@ -14,9 +14,7 @@ namespace tolvane {
 
 inline constexpr int CommandBufferSize = 256;
 inline constexpr int ReplyBufferSize = 256;
-inline constexpr int JogRateCount = 7;
 inline constexpr int JogRateNameSize = 5;
-inline constexpr double SIDEREAL_RATE = SiderealRate;  // arcseconds per second
 // A status reply this recent serves a caller that needs no fresher one.
 inline constexpr double StatusFreshSeconds = 1.0;
 

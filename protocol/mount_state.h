@@ -11,18 +11,18 @@ namespace tolvane {
 
 // Direction of a manual move.
 namespace jog {
-inline constexpr int North = move_direction::North;
-inline constexpr int South = move_direction::South;
-inline constexpr int East = move_direction::East;
-inline constexpr int West = move_direction::West;
 // Before the first move: stopJog sends nothing.
 inline constexpr int None = -1;
 // Each axis has its own stop.
 inline constexpr int DecAxis = 0;  // north and south
 inline constexpr int RaAxis = 1;   // east and west
 inline constexpr int AxisCount = 2;
-inline constexpr bool isDirection(int direction) { return direction >= North && direction <= West; }
-inline constexpr int axisOf(int direction) { return direction <= South ? DecAxis : RaAxis; }
+inline constexpr bool isDirection(int direction) {
+    return direction >= move_direction::North && direction <= move_direction::West;
+}
+inline constexpr int axisOf(int direction) {
+    return direction <= move_direction::South ? DecAxis : RaAxis;
+}
 }  // namespace jog
 
 // What the mount said once on this link and keeps until the driver tells it

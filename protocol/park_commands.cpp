@@ -15,7 +15,6 @@ namespace {
 
 constexpr int ParkAzimuthDigits = 9;   // ":SPA%09d#"
 constexpr int ParkAltitudeDigits = 8;  // ":SPH%08d#"
-constexpr int ParkReplyLength = 18;
 
 // An unsigned wire field from a value in 0..limit, converted by toUnits.
 std::optional<std::int32_t> unsignedUnits(double value, double limit, int digits,
@@ -56,7 +55,7 @@ int MountController::setParkPosition(double azimuthHours, double altitudeDegrees
 
 int MountController::getParkPosition(double& azimuthHours, double& altitudeDegrees) {
     char reply[ReplyBufferSize] = {};
-    const int exchange = sendQuery(":GPC#", reply, ParkReplyLength);
+    const int exchange = sendQuery(":GPC#", reply, withClosingMark(ParkPositionReplyLength));
     if (exchange != result::Ok) return exchange;
     const std::optional<ParkPositionReply> park = decodeParkPosition(reply);
     if (!park) return result::ReplyGarbled;

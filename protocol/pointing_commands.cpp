@@ -23,8 +23,7 @@ struct TargetUnits {
 // The target in wire units, or nothing when either value is outside the sky
 // (RA 0 to under 24 h, Dec -90 to +90) or would not print to its field.
 std::optional<TargetUnits> targetUnits(double raHours, double decDegrees) {
-    if (!(raHours >= 0.0 && raHours < 24.0)) return std::nullopt;
-    if (!(decDegrees >= -90.0 && decDegrees <= 90.0)) return std::nullopt;
+    if (!raInSky(raHours) || !decInSky(decDegrees)) return std::nullopt;
     const std::optional<std::int32_t> ra = wire::hoursToUnits(raHours);
     const std::optional<std::int32_t> dec = wire::degreesToUnits(decDegrees);
     if (!ra || !wire::fitsUnsignedField(*ra, RaDigits)) return std::nullopt;
@@ -77,6 +76,8 @@ int MountController::syncTo(double ra, double dec) {
     if (!connected) return result::Refused;
     const int targetSent = setTarget(ra, dec);
     if (targetSent != result::Ok) return targetSent;
+    // Refused or not, the next position is the mount's, not one read before.
+    positionCached = false;
     return sendForOneCharacter(*this, ":CM#");
 }
 

@@ -50,7 +50,7 @@ std::optional<int> digitAt(std::string_view reply, std::size_t position) {
 }  // namespace
 
 std::optional<StatusReply> decodeStatus(std::string_view reply) {
-    if (reply.size() != 23) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(StatusReplyLength)) return std::nullopt;
     const auto longitude = within(signedField(reply, 0, 9), -HalfCircle, HalfCircle);
     // Counted from the south pole: 0 to 180 degrees.
     const auto fromSouthPole = within(digitField(reply, 9, 8), 0, 2 * QuarterCircle);
@@ -69,7 +69,7 @@ std::optional<StatusReply> decodeStatus(std::string_view reply) {
 }
 
 std::optional<PositionReply> decodePosition(std::string_view reply) {
-    if (reply.size() != 20) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(PositionReplyLength)) return std::nullopt;
     const auto dec = within(signedField(reply, 0, 9), -QuarterCircle, QuarterCircle);
     const auto ra = within(digitField(reply, 9, 9), 0, FullCircle);
     const auto pierSide = digitAt(reply, 18);
@@ -79,7 +79,7 @@ std::optional<PositionReply> decodePosition(std::string_view reply) {
 }
 
 std::optional<MeridianReply> decodeMeridianTreatment(std::string_view reply) {
-    if (reply.size() != 3) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(MeridianReplyLength)) return std::nullopt;
     const auto treatment = digitAt(reply, 0);
     const auto degrees = digitField(reply, 1, 2);
     if (!treatment || !degrees) return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<MeridianReply> decodeMeridianTreatment(std::string_view reply) {
 }
 
 std::optional<int> decodeAltitudeLimit(std::string_view reply) {
-    if (reply.size() != 3) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(AltitudeLimitReplyLength)) return std::nullopt;
     // A sign and two digits, as the limit is set; three digits are read as well.
     const auto limit = isDigit(reply[0]) ? digitField(reply, 0, 3) : signedField(reply, 0, 3);
     const auto degrees = within(limit, -90, 90);
@@ -96,7 +96,7 @@ std::optional<int> decodeAltitudeLimit(std::string_view reply) {
 }
 
 std::optional<ParkPositionReply> decodeParkPosition(std::string_view reply) {
-    if (reply.size() != 17) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(ParkPositionReplyLength)) return std::nullopt;
     const auto altitude = within(digitField(reply, 0, 8), 0, QuarterCircle);
     const auto azimuth = within(digitField(reply, 8, 9), 0, FullCircle);
     if (!altitude || !azimuth) return std::nullopt;
@@ -105,7 +105,7 @@ std::optional<ParkPositionReply> decodeParkPosition(std::string_view reply) {
 }
 
 std::optional<TimeZoneReply> decodeTimeZone(std::string_view reply) {
-    if (reply.size() != 18) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(TimeZoneReplyLength)) return std::nullopt;
     // Whatever the mount holds is shown; the range binds only what is sent.
     const auto minutes = signedField(reply, 0, 4);
     const auto daylightSaving = digitAt(reply, 4);
@@ -114,7 +114,7 @@ std::optional<TimeZoneReply> decodeTimeZone(std::string_view reply) {
 }
 
 std::optional<std::string> decodeModelCode(std::string_view reply) {
-    if (reply.size() != 4) return std::nullopt;
+    if (reply.size() != static_cast<std::size_t>(ModelCodeLength)) return std::nullopt;
     for (const char character : reply)
         if (character < ' ' || character > '~' || character == '#') return std::nullopt;
     return std::string(reply);

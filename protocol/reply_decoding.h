@@ -10,6 +10,19 @@
 
 namespace tolvane {
 
+// The length of each reply as its decoder takes it; on the wire a reply has
+// its closing '#' more (the model code aside, which has none).
+inline constexpr int StatusReplyLength = 23;
+inline constexpr int PositionReplyLength = 20;
+inline constexpr int MeridianReplyLength = 3;
+inline constexpr int AltitudeLimitReplyLength = 3;
+inline constexpr int ParkPositionReplyLength = 17;
+inline constexpr int TimeZoneReplyLength = 18;
+inline constexpr int FirmwareReplyLength = 12;
+inline constexpr int ModelCodeLength = 4;
+// What the exchange reads for a reply that ends in '#'.
+constexpr int withClosingMark(int length) { return length + 1; }
+
 // ":GLS#": the site, GPS, system state, tracking rate and time source.
 struct StatusReply {
     double longitudeDegrees;  // the mount's sign: east positive

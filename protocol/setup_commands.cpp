@@ -22,7 +22,6 @@ constexpr int DateDigits = 13;           // ":SUT%013.0f#"
 constexpr int AltitudeLimitDigits = 2;   // ":SAL%+.2d#": sign and 2 digits
 constexpr int MeridianDegreeDigits = 2;  // ":SMT%.1d%02d#"
 
-constexpr int TimeZoneReplyLength = 19;
 constexpr int UtcOffsetTextLength = 4;
 
 // An angle in degrees as a signed wire field, or empty when it must not be sent.
@@ -87,7 +86,7 @@ int MountController::setDateTime(double julianDate) {
 int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
     if (!linkFacts.timeZoneRead) {
         char reply[ReplyBufferSize] = {};
-        const int exchange = sendQuery(":GUT#", reply, TimeZoneReplyLength);
+        const int exchange = sendQuery(":GUT#", reply, withClosingMark(TimeZoneReplyLength));
         if (exchange != result::Ok) return exchange;
         const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
         if (!zone) return result::ReplyGarbled;

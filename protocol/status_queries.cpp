@@ -34,7 +34,7 @@ double distanceDegrees(double raHours, double decDegrees, double otherRaHours,
 
 int MountController::getStatus() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GLS#", reply, 24);
+    const int exchanged = sendQuery(":GLS#", reply, withClosingMark(StatusReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<StatusReply> status = decodeStatus(reply);
     if (!status) return result::ReplyGarbled;
@@ -70,7 +70,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     positionWatch.restart();
 
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GEP#", reply, 21);
+    const int exchanged = sendQuery(":GEP#", reply, withClosingMark(PositionReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<PositionReply> position = decodePosition(reply);
     if (!position) return result::ReplyGarbled;
@@ -89,7 +89,7 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
 
 int MountController::readMeridianTreatment() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GMT#", reply, 4);
+    const int exchanged = sendQuery(":GMT#", reply, withClosingMark(MeridianReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
     if (!meridian) return result::ReplyGarbled;
@@ -111,7 +111,7 @@ int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridi
 
 int MountController::readAltitudeLimit() {
     char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GAL#", reply, 4);
+    const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<int> limit = decodeAltitudeLimit(reply);
     if (!limit) return result::ReplyGarbled;

@@ -15,15 +15,15 @@
 namespace tolvane {
 namespace {
 
-constexpr int CustomRateCode = 4;
+constexpr int CustomRateCode = tracking_rate_code::Custom;
 constexpr double TrackingRefreshSeconds = 1.0;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {
-    0.0,        // sidereal
-    0.5490149,  // lunar
-    0.0410681,  // solar
-    0.0,        // King
+    0.0,             // sidereal
+    LunarShortfall,  // lunar
+    SolarShortfall,  // solar
+    0.0,             // King
 };
 constexpr int PresetRateCount = static_cast<int>(sizeof PresetRaRates / sizeof PresetRaRates[0]);
 
@@ -93,7 +93,7 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
         customRateRatio = 1.0f;
         return keepTracking(*this);
     }
-    const double ratio = (SIDEREAL_RATE - raRate) / SIDEREAL_RATE;
+    const double ratio = (SiderealRate - raRate) / SiderealRate;
     if (ratio < SlowestCustomRatio) return stopTracking();
     CommandText ratioCommand;
     if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
@@ -127,12 +127,12 @@ void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
     decRate = 0.0;
     if (!tracking || !knownRate) {
         trackingOn = false;
-        raRate = SIDEREAL_RATE;
+        raRate = SiderealRate;
         return;
     }
     trackingOn = true;
     raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
-                                                : SIDEREAL_RATE - ratio * SIDEREAL_RATE;
+                                                : SiderealRate - ratio * SiderealRate;
 }
 
 int MountController::startSiderealTracking() {

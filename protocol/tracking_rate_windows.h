@@ -3,6 +3,8 @@
 // Dec rates (arcseconds per second, RA as the shortfall from sidereal). Every
 // bound is exclusive; the first row whose two windows hold wins.
 
+#include "tolvane/x2/motion_values.h"
+
 namespace tolvane {
 
 struct TrackingRateWindow {
@@ -19,9 +21,10 @@ struct TrackingRateWindow {
 };
 
 inline constexpr TrackingRateWindow TrackingRateWindows[] = {
-    {-0.00001, 0.00001, -0.00001, 0.00001, ":RT3#", 3},  // sidereal: the King rate
-    {0.3, 0.83, -0.25, 0.25, ":RT1#", 1},                // lunar
-    {0.037, 0.043, -0.017, 0.017, ":RT2#", 2},           // solar
+    // sidereal: the King rate
+    {-0.00001, 0.00001, -0.00001, 0.00001, ":RT3#", tracking_rate_code::King},
+    {0.3, 0.83, -0.25, 0.25, ":RT1#", tracking_rate_code::Lunar},
+    {0.037, 0.043, -0.017, 0.017, ":RT2#", tracking_rate_code::Solar}
 };
 
 }  // namespace tolvane

@@ -1,5 +1,5 @@
 #pragma once
-// Hands out Qt loaders for the stand-in facade's request 101.
+// Hands out Qt loaders for the stand-in facade's dialog service.
 #include <functional>
 #include <memory>
 #include <string>

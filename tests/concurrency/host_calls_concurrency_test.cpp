@@ -64,7 +64,7 @@ const std::vector<HostCall>& hostCalls() {
          }},
         {2,
          [](X2Mount& m) {
-             std::int32_t direction = jog::North;
+             std::int32_t direction = move_direction::North;
              int rateIndex = 1;
              return m.startOpenLoopMove(direction, rateIndex) == result::Ok &&
                     m.endOpenLoopMove() == result::Ok;

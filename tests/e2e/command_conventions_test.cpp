@@ -77,16 +77,20 @@ TEST_F(TolvaneOnSim, ConfigStoresThePortThatLaterRunsUse) {
 
 TEST_F(TolvaneOnSim, AParkedMountIsNotMoved) {
     startSim({"--start-parked"});
-    const std::vector<std::string> motions[] = {
-        {"jog", "n", "16x", "1"}, {"track", "lunar"}, {"goto", "02h00m00s", "+60d00m00s"}};
+    const std::vector<std::string> motions[] = {{"jog", "n", "16x", "1"},
+                                                {"track", "lunar"},
+                                                {"goto", "02h00m00s", "+60d00m00s"},
+                                                {"sync", "02h00m00s", "+60d00m00s"},
+                                                {"flats"},
+                                                {"zero", "goto"}};
     for (const auto& motion : motions) {
         const auto refused = tolvane(motion);
         ASSERT_TRUE(refused.exited);
         EXPECT_EQ(refused.exitCode, 1) << motion[0];
-        EXPECT_EQ(refused.error, "tolvane: the mount is parked; unpark first\n") << motion[0];
+        EXPECT_EQ(refused.error, "tolvane: the mount is parked: unpark first\n") << motion[0];
     }
     const std::string sent = hostBytes();
-    for (const char* motion : {":mn#", ":RT1#", ":MS1#", ":SRA"})
+    for (const char* motion : {":mn#", ":RT1#", ":MS1#", ":SRA", ":CM#", ":MSS#", ":MH#"})
         EXPECT_EQ(sent.find(motion), std::string::npos) << motion << " in " << sent;
     // Stopping is never refused.
     EXPECT_EQ(tolvane({"track", "off"}).exitCode, 0);

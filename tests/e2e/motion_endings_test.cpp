@@ -26,14 +26,16 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "left after",
          ":MS1#",
          ":Q#",
-         "tolvane: the goto was interrupted; the mount acknowledged the stop"},
+         "tolvane: the goto was interrupted; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGTERM,
          {"--slew-speed", "2"},
          {"goto", "02h00m00s", "+60d00m00s"},
          "left after",
          ":MS1#",
          ":Q#",
-         "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"},
+         "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGHUP,
          {},
          {"jog", "e", "256x", "60"},
@@ -48,14 +50,16 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "waiting for the mount",
          ":MP1#",
          ":Q#",
-         "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"},
+         "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
         {SIGINT,
          {"--slew-speed", "1", "--start-parked"},
          {"unpark"},
          "waiting for the mount",
          ":MP0#",
          ":Q#",
-         "tolvane: the unpark was interrupted; the mount acknowledged the stop"},
+         "tolvane: the unpark was interrupted; the mount acknowledged the stop"
+         ": the slew stopped; tracking is off (track sidereal starts it)"},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.lastLine);
@@ -84,7 +88,8 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     ASSERT_TRUE(shell->awaitError("left after", 10s));
     shell->signal(SIGINT);
     ASSERT_TRUE(
-        shell->awaitError("the goto was interrupted; the mount acknowledged the stop", 10s));
+        shell->awaitError("the goto was interrupted; the mount acknowledged the stop"
+                          ": the slew stopped; tracking is off (track sidereal starts it)", 10s));
     const std::string secondGoto = ":SRA021600000#:Sd+21600000#:MS1#";
     ASSERT_TRUE(awaitSent(secondGoto, 10s)) << hostBytes();
     shell->signal(SIGTERM);
@@ -92,7 +97,8 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 143) << ended.error;
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop");
+              "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     EXPECT_EQ(ended.output.find("model:"), std::string::npos) << "the shell went on after SIGTERM";
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
@@ -109,7 +115,8 @@ TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
     ASSERT_TRUE(ended.exited) << "killed by the signal, no stop sent";
     EXPECT_EQ(ended.exitCode, 130);
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto was interrupted; the mount acknowledged the stop");
+              "tolvane: the goto was interrupted; the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }
@@ -221,7 +228,8 @@ TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(lastLine(slew.error),
               "tolvane: the goto could not be followed: the mount's answer to the position query "
-              "was garbled (line noise, or a late reply); the mount acknowledged the stop");
+              "was garbled (line noise, or a late reply); the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     const std::string sent = hostBytes();
     const std::size_t slewed = sent.find(":MS1#");
     ASSERT_NE(slewed, std::string::npos) << sent;

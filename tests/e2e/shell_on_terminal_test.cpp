@@ -89,6 +89,19 @@ TEST_F(ShellOnTerminal, CompletesSubcommandsRecallsLinesAndEndsOnCtrlDOnAFreshLi
     EXPECT_EQ(shell_->screen().find("model:"), std::string::npos) << shell_->screen();
 }
 
+TEST_F(ShellOnTerminal, GreetsThePersonAndCompletesTheWordsAValueMayBe) {
+    EXPECT_EQ(shell_->screen().find("tolvane shell on " + device_), 0u) << shell_->screen();
+    typeLine("jog e 25\t0.2\r");
+    EXPECT_NE(shell_->screen().find("rate:      256x"), std::string::npos) << shell_->screen();
+    typeLine("config set push-\tof\t\r");
+    EXPECT_NE(shell_->screen().find("push time site: off"), std::string::npos) << shell_->screen();
+    typeLine("meridian st\t1\r");
+    EXPECT_NE(shell_->screen().find("meridian treatment:    stop"), std::string::npos)
+        << shell_->screen();
+    shell_->type("quit\r");
+    EXPECT_EQ(shell_->finish(Within).exitCode, 0) << shell_->screen();
+}
+
 TEST_F(ShellOnTerminal, CtrlCClearsTheLineAndNothingOfItRuns) {
     shell_->type("goto 1 2");
     ASSERT_TRUE(shell_->await("goto 1 2", Within)) << shell_->screen();

@@ -1,6 +1,8 @@
 // --port naming a terminal that is no mount's line: another terminal is given back
 // in the modes it had, and the program's own terminal is refused untouched.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +31,29 @@ public:
 
     bool open() const { return slave_ >= 0; }
     const std::string& path() const { return path_; }
+    // Forgets what was written so far.
+    void discardWritten() {
+        char bytes[256];
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && ::read(master_, bytes, sizeof bytes) > 0) {
+        }
+        written_.clear();
+    }
+    // Reads what was written to the terminal until it holds text.
+    bool awaitWritten(const std::string& text, std::chrono::milliseconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        while (written_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+            char bytes[256];
+            const ssize_t got = ::read(master_, bytes, sizeof bytes);
+            if (got > 0) written_.append(bytes, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
     termios modes() const {
         termios now{};
         ::tcgetattr(slave_, &now);
@@ -39,6 +64,7 @@ private:
     int master_ = -1;
     int slave_ = -1;
     std::string path_;
+    std::string written_;
 };
 
 void expectSameModes(const termios& found, const termios& left) {
@@ -50,7 +76,7 @@ void expectSameModes(const termios& found, const termios& left) {
 }
 
 TEST_F(TolvaneOnSim, AnotherTerminalIsLeftInTheModesItHad) {
-    const StrayTerminal stray;
+    StrayTerminal stray;
     ASSERT_TRUE(stray.open());
     const termios found = stray.modes();
     device_ = stray.path();
@@ -60,6 +86,17 @@ TEST_F(TolvaneOnSim, AnotherTerminalIsLeftInTheModesItHad) {
     EXPECT_EQ(ended.error,
               "tolvane: no mount answered at 115200 or 9600 baud on " + device_ + "\n");
     expectSameModes(found, stray.modes());
+
+    // Ended by a signal while it waits for a mount that never answers.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        stray.discardWritten();
+        auto waiting = startTolvane({"info"});
+        ASSERT_TRUE(stray.awaitWritten(":MountInfo#", 10s));
+        waiting->signal(signal);
+        EXPECT_FALSE(waiting->finish(10s).exited) << "it ended by the signal";
+        expectSameModes(found, stray.modes());
+    }
 }
 
 // Bytes for the mount would reach the person's screen, and raw mode their keyboard.

@@ -178,6 +178,51 @@ TEST_F(TolvaneOnSim, RefusedArgumentsReachNothing) {
     EXPECT_EQ(hostBytes(), "") << fileText(wireLog_);
 }
 
+// A sync is the person's decision: far off or under the horizon it is told, not refused.
+TEST_F(TolvaneOnSim, ASyncFarOffOrBelowTheHorizonIsWarnedNotRefused) {
+    startSim();  // at the pole; its site 45.5N, where Dec +60 never sets and -70 never rises
+    const auto far = tolvane({"sync", "02h00m00s", "+60d00m00s"});
+    ASSERT_TRUE(far.exited);
+    EXPECT_EQ(far.exitCode, 0) << far.error;
+    EXPECT_EQ(far.error.rfind("tolvane: warning: the sync took 02h00m00.0s +60d00m00s, 30.00° "
+                              "from where the mount reported itself (",
+                              0),
+              0u)
+        << far.error;
+    EXPECT_EQ(count(far.error, "\n"), 1u) << far.error;
+    EXPECT_NE(far.error.find(" +90d00m00s)\n"), std::string::npos) << far.error;
+    EXPECT_NE(far.output.find("dec degrees: 60.000000"), std::string::npos) << far.output;
+
+    const struct {
+        const char* dec;
+        double decDegrees;
+        double distance;
+        bool below;
+    } cases[] = {
+        {"+60d30m00s", 60.5, 0.5, false},
+        {"-70d00m00s", -70.0, 130.5, true},
+        {"-70d30m00s", -70.5, 0.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dec);
+        const auto synced = tolvane({"--json", "sync", "02h00m00s", c.dec});
+        ASSERT_TRUE(synced.exited);
+        EXPECT_EQ(synced.exitCode, 0) << synced.error;
+        const auto json = nlohmann::json::parse(synced.output);
+        EXPECT_NEAR(json.at("sync_distance_degrees").get<double>(), c.distance, 1e-4);
+        EXPECT_EQ(json.contains("warning"), c.below || c.distance > 10.0) << synced.output;
+        EXPECT_EQ(synced.error.empty(), !json.contains("warning")) << synced.error;
+        if (c.below) {
+            EXPECT_NE(json.at("warning").get<std::string>().find(
+                          "° below the horizon at 45.5N 7.25E now"),
+                      std::string::npos)
+                << synced.output;
+        }
+        // What the mount reports now, not a position read before the sync.
+        EXPECT_EQ(json.at("dec_degrees").get<double>(), c.decDegrees);
+    }
+}
+
 TEST_F(TolvaneOnSim, TheShellKeepsOneLinkForManyLines) {
     startSim();
     const auto shell = startTolvane({"shell"}, "info\njog up 1x 1\n\ntrack lunar\nquit\nstatus\n")
@@ -222,7 +267,8 @@ TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
     ASSERT_TRUE(ended.exited);
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto did not end within 0.02 minutes; the mount acknowledged the stop");
+              "tolvane: the goto did not end within 0.02 minutes; the mount acknowledged the stop"
+              ": the slew stopped; tracking is off (track sidereal starts it)");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }

@@ -18,7 +18,8 @@ TEST(EquatorialProblem, RefusesWhatTheMountCannotPointAt) {
         double dec;
         bool accepted;
     } cases[] = {
-        {0.0, -90.0, true},   {24.0, 90.0, true},     {12.5, 0.0, true},    {-0.001, 0.0, false},
+        {0.0, -90.0, true},   {23.999, 90.0, true},   {12.5, 0.0, true},    {-0.001, 0.0, false},
+        {24.0, 0.0, false},   // the plug-in's sky ends before 24 h
         {24.001, 0.0, false}, {5.0, 90.01, false},    {5.0, -90.01, false}, {NaN, 0.0, false},
         {5.0, NaN, false},    {INFINITY, 0.0, false},
     };

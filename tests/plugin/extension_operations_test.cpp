@@ -65,7 +65,7 @@ TEST(ExtensionCapabilities, RefuseWhileNotLinkedWithNothingOnTheWire) {
     EXPECT_EQ(mount.reportMeridianTreatment(treatment, degrees), result::NotLinked);
     EXPECT_EQ(mount.reportParkPosition(azimuth, altitude), result::NotLinked);
     EXPECT_EQ(mount.reportSlewReadiness(readiness, verdict), result::NotLinked);
-    EXPECT_EQ(mount.startGuideMove(jog::North), result::NotLinked);
+    EXPECT_EQ(mount.startGuideMove(move_direction::North), result::NotLinked);
     EXPECT_EQ(mount.reportTrackingRateCode(degrees), result::NotLinked);
     EXPECT_EQ(mount.reportMountSite(azimuth, altitude), result::NotLinked);
     EXPECT_TRUE(rig.serial->writes().empty());
@@ -286,51 +286,51 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
         forget();
         rig.serial->answer(":GLS#", statusReply(r.state));
         expireWatches();
-        EXPECT_EQ(mount().startGuideMove(jog::North), r.code) << r.state;
-        EXPECT_EQ(mount().startAxisMove(jog::East, 6), r.code) << r.state;
+        EXPECT_EQ(mount().startGuideMove(move_direction::North), r.code) << r.state;
+        EXPECT_EQ(mount().startAxisMove(move_direction::East, 6), r.code) << r.state;
         EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#"})) << "a slew or park is read again";
     }
 
     forget();
     rig.serial->answer(":GLS#", statusReply('1'));
-    EXPECT_EQ(mount().startGuideMove(jog::West), result::Ok);
+    EXPECT_EQ(mount().startGuideMove(move_direction::West), result::Ok);
     EXPECT_EQ(mount().endGuideMove(), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mw#", ":qR#"}));
 }
 
 // The status read at link is fresh for half a second, while the mount stands still.
 TEST_F(ExtensionOperations, AMoveReadsTheStatusOnlyWhenTheLastReadIsOld) {
-    EXPECT_EQ(mount().startGuideMove(jog::South), result::Ok);
+    EXPECT_EQ(mount().startGuideMove(move_direction::South), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":ms#"}));
     forget();
     rig.counter.advanceMs(450);
-    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":mn#"}));
     forget();
     rig.counter.advanceMs(100);
-    EXPECT_EQ(mount().startGuideMove(jog::North), result::Ok);
+    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mn#"}));
 }
 
 TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
-    EXPECT_EQ(mount().startAxisMove(jog::North, 3), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(jog::East, 3), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(move_direction::North, 3), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(move_direction::East, 3), result::Ok);
     EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR4#", ":mn#", ":SR4#", ":me#", ":qD#"}));
     EXPECT_TRUE(mount().controller.state().axisMoving[jog::RaAxis]);
 
     forget();
-    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::OtherAxisAtAnotherSpeed);
+    EXPECT_EQ(mount().startAxisMove(move_direction::South, 5), result::OtherAxisAtAnotherSpeed);
     EXPECT_EQ(writes(), Writes{}) << "the mount has one speed for both axes";
     EXPECT_EQ(refusalText(mount()),
               "the other axis moves at another speed, and the mount has one speed for both");
     EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(jog::South, 5), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(move_direction::South, 5), result::Ok);
     EXPECT_EQ(writes(), (Writes{":qR#", ":SR6#", ":ms#"}));
 
     forget();
     EXPECT_EQ(mount().stopAllMotion(), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(jog::West, 0), result::Ok) << "nothing moves after the stop";
+    EXPECT_EQ(mount().startAxisMove(move_direction::West, 0), result::Ok) << "nothing moves after the stop";
     EXPECT_EQ(writes(), (Writes{":Q#", ":SR1#", ":mw#"}));
 }
 
@@ -343,14 +343,14 @@ TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
     const struct {
         int direction;
         int rateIndex;
-    } impossible[] = {{-1, 0}, {4, 0}, {jog::North, -1}, {jog::North, JogRateCount}};
+    } impossible[] = {{-1, 0}, {4, 0}, {move_direction::North, -1}, {move_direction::North, JogRateCount}};
     for (const auto& c : impossible)
         EXPECT_EQ(mount().startAxisMove(c.direction, c.rateIndex), result::Refused) << c.direction;
     EXPECT_EQ(mount().endAxisMove(2), result::Refused);
     EXPECT_EQ(writes(), Writes{});
 
     rig.serial->silence(":qD#");
-    EXPECT_EQ(mount().startAxisMove(jog::North, 0), result::Ok);
+    EXPECT_EQ(mount().startAxisMove(move_direction::North, 0), result::Ok);
     EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::ReplyTooShort);
     EXPECT_TRUE(mount().controller.state().axisMoving[jog::DecAxis]) << "not known stopped";
 }

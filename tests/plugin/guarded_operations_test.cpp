@@ -126,14 +126,14 @@ const std::vector<GuardedCall>& guardedCalls() {
          "215 true", "0 true", "206 true", "206 false"},
         {"startOpenLoopMove",
          [](X2Mount& m) {
-             std::int32_t direction = jog::North;
+             std::int32_t direction = move_direction::North;
              int rateIndex = 0;
              return std::to_string(m.startOpenLoopMove(direction, rateIndex));
          },
          "215", "0", "206", "206"},
         {"endOpenLoopMove",
          [](X2Mount& m) {
-             tolvane::testing::presetState(m.controller).jogDirection = jog::East;
+             tolvane::testing::presetState(m.controller).jogDirection = move_direction::East;
              return std::to_string(m.endOpenLoopMove());
          },
          "215", "0", "206", "206"},
@@ -214,7 +214,7 @@ TEST(UnguardedOperations, AnswerWithoutTheLinkTheLockOrTraffic) {
          "Tolvane Mount"},
         {"reportDescription", [](X2Mount& m) { return deviceText(m, &X2Mount::reportDescription); },
          "Tolvane mount X2 plugin by the Tolvane developers"},
-        {"reportDriverVersion", [](X2Mount& m) { return answer(m.reportDriverVersion() == 1.9); },
+        {"reportDriverVersion", [](X2Mount& m) { return answer(m.reportDriverVersion() == TOLVANE_DRIVER_VERSION); },
          "true"},
         {"knowsPierSide", [](X2Mount& m) { return answer(m.knowsPierSide()); }, "true"},
         {"queryBeyondPole",

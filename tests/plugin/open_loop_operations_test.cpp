@@ -26,7 +26,7 @@ protected:
 
 TEST_F(OpenLoop, AMoveWhileSlewingStopsTheSlewSetsTheSpeedAndMoves) {
     rig.serial->answer(":GLS#", statusReply('2'));
-    EXPECT_EQ(start(jog::East, 6), result::Ok);
+    EXPECT_EQ(start(move_direction::East, 6), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":Q#", ":SR7#", ":me#"}));
     const std::vector<std::string> calls = rig.serial->sequence();
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
@@ -43,7 +43,7 @@ TEST_F(OpenLoop, AMoveOnASlewThatWillNotStopFails) {
         rig.serial->answer(":Q#", stopReply);
         forget();
         rig.logger->clear();
-        EXPECT_EQ(start(jog::East, 6), result::CommandFailed) << stopReply;
+        EXPECT_EQ(start(move_direction::East, 6), result::CommandFailed) << stopReply;
         EXPECT_EQ(writes(), (Writes{":GLS#", ":Q#"})) << stopReply;
         EXPECT_EQ(mount().lastRefusalCode(), result::MountSlewing) << stopReply;
         EXPECT_EQ(logLines(), std::vector<std::string>{"startOpenLoopMove ERROR"});
@@ -55,10 +55,10 @@ TEST_F(OpenLoop, TheStopFollowsTheAxisOfTheLastMove) {
         std::int32_t direction;
         const char* move;
         const char* stop;
-    } cases[] = {{jog::North, ":mn#", ":qD#"},
-                 {jog::South, ":ms#", ":qD#"},
-                 {jog::East, ":me#", ":qR#"},
-                 {jog::West, ":mw#", ":qR#"}};
+    } cases[] = {{move_direction::North, ":mn#", ":qD#"},
+                 {move_direction::South, ":ms#", ":qD#"},
+                 {move_direction::East, ":me#", ":qR#"},
+                 {move_direction::West, ":mw#", ":qR#"}};
     for (const auto& c : cases) {
         forget();
         EXPECT_EQ(start(c.direction, 0), result::Ok);
@@ -70,21 +70,21 @@ TEST_F(OpenLoop, TheStopFollowsTheAxisOfTheLastMove) {
 
 TEST_F(OpenLoop, AFailedStartLogsAndStillSelectsItsRate) {
     rig.serial->silence(":GLS#");
-    EXPECT_EQ(start(jog::North, 4), result::CommandFailed);
+    EXPECT_EQ(start(move_direction::North, 4), result::CommandFailed);
     EXPECT_EQ(mount().openLoopRateSelected(), 4);
     EXPECT_EQ(logLines(), std::vector<std::string>{"startOpenLoopMove ERROR"});
 }
 
 TEST_F(OpenLoop, ARateIndexWithoutASpeedIsRefusedBeforeTheWire) {
     for (const int rateIndex : {9, 10, -2}) {  // would print :SR10#, :SR11#, :SR-1#
-        EXPECT_EQ(start(jog::North, rateIndex), result::CommandFailed) << rateIndex;
+        EXPECT_EQ(start(move_direction::North, rateIndex), result::CommandFailed) << rateIndex;
         EXPECT_TRUE(writes().empty()) << rateIndex;
     }
     EXPECT_EQ(logLines(), std::vector<std::string>(3, "startOpenLoopMove ERROR"));
 }
 
 TEST_F(OpenLoop, AFailedStopLogs) {
-    ASSERT_EQ(start(jog::West, 2), result::Ok);
+    ASSERT_EQ(start(move_direction::West, 2), result::Ok);
     rig.serial->silence(":qR#");
     EXPECT_EQ(mount().endOpenLoopMove(), result::CommandFailed);
     EXPECT_EQ(logLines(), std::vector<std::string>{"endOpenLoopMove ERROR"});

@@ -147,16 +147,16 @@ TEST_F(Tracking, TheReportFollowsTheMountsStateOncePerSecond) {
         bool trackingOn;
         double raRate;
     } cases[] = {
-        {'6', '0', false, SIDEREAL_RATE},  // parked
-        {'2', '0', false, SIDEREAL_RATE},  // slewing
+        {'6', '0', false, SiderealRate},  // parked
+        {'2', '0', false, SiderealRate},  // slewing
         {'1', '1', true, 0.5490149},
         {'5', '2', true, 0.0410681},
         {'1', '3', true, 0.0},
         {'5', '0', true, 0.0},
         {'3', '1', true, 0.5490149},  // guiding rides on the tracking rate
         {'3', '0', true, 0.0},
-        {'0', '0', false, SIDEREAL_RATE},  // stopped
-        {'7', '0', false, SIDEREAL_RATE},  // stopped at zero
+        {'0', '0', false, SiderealRate},  // stopped
+        {'7', '0', false, SiderealRate},  // stopped at zero
     };
     for (const auto& c : cases) {
         rig.serial->answer(":GLS#", statusReply(c.systemState, c.rateCode));

@@ -36,10 +36,10 @@ TEST_F(JogCommands, SetsTheSpeedThenWritesTheMoveWithoutReadingAReply) {
         const char* speed;
         const char* move;
     } cases[] = {
-        {jog::North, 0, ":SR1#", ":mn#"},
-        {jog::South, 3, ":SR4#", ":ms#"},
-        {jog::East, 1, ":SR2#", ":me#"},
-        {jog::West, 6, ":SR7#", ":mw#"},
+        {move_direction::North, 0, ":SR1#", ":mn#"},
+        {move_direction::South, 3, ":SR4#", ":ms#"},
+        {move_direction::East, 1, ":SR2#", ":me#"},
+        {move_direction::West, 6, ":SR7#", ":mw#"},
     };
     for (const auto& c : cases) {
         serial.clearRecord();
@@ -53,19 +53,19 @@ TEST_F(JogCommands, SetsTheSpeedThenWritesTheMoveWithoutReadingAReply) {
 
 TEST_F(JogCommands, StopsASlewFirst) {
     serial.answer(":GLS#", Slewing);
-    EXPECT_EQ(controller.startJog(jog::East, 6), result::Ok);
+    EXPECT_EQ(controller.startJog(move_direction::East, 6), result::Ok);
     EXPECT_EQ(serial.sequence(), joined({exchangeOf(":GLS#", 24), exchangeOf(":Q#", 1),
                                          exchangeOf(":SR7#", 1), writtenOnlyOf(":me#")}));
 }
 
 // The direction stopJog stops is that of the move that went out last.
 TEST_F(JogCommands, AFailedStatusEndsTheStartAndKeepsTheRunningMovesDirection) {
-    ASSERT_EQ(controller.startJog(jog::North, 2), result::Ok);
+    ASSERT_EQ(controller.startJog(move_direction::North, 2), result::Ok);
     serial.silence(":GLS#");
     serial.clearRecord();
-    EXPECT_EQ(controller.startJog(jog::West, 2), result::ReplyTooShort);
+    EXPECT_EQ(controller.startJog(move_direction::West, 2), result::ReplyTooShort);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
-    EXPECT_EQ(controller.state().jogDirection, jog::North);
+    EXPECT_EQ(controller.state().jogDirection, move_direction::North);
 }
 
 TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
@@ -96,22 +96,22 @@ TEST_F(JogCommands, TheMoveGoesOutOnlyAtTheSpeedAskedFor) {
         serial.answer(":Q#", c.stop);
         serial.answer(":SR5#", c.speed);
         serial.answer(":ms#", c.move);
-        tolvane::testing::presetState(controller).jogDirection = jog::East;
+        tolvane::testing::presetState(controller).jogDirection = move_direction::East;
         serial.clearRecord();
-        EXPECT_EQ(controller.startJog(jog::South, 4), c.expected) << c.name;
+        EXPECT_EQ(controller.startJog(move_direction::South, 4), c.expected) << c.name;
         EXPECT_EQ(serial.writes(), c.writes) << c.name;
-        EXPECT_EQ(controller.state().jogDirection, c.writes == all ? jog::South : jog::East)
+        EXPECT_EQ(controller.state().jogDirection, c.writes == all ? move_direction::South : move_direction::East)
             << c.name;
     }
 }
 
 TEST_F(JogCommands, ADirectionWithoutAMoveIsRefusedBeforeAnything) {
-    ASSERT_EQ(controller.startJog(jog::East, 2), result::Ok);
+    ASSERT_EQ(controller.startJog(move_direction::East, 2), result::Ok);
     for (int direction : {-1, 4, 7}) {
         serial.clearRecord();
         EXPECT_EQ(controller.startJog(direction, 2), result::Refused) << direction;
         EXPECT_TRUE(serial.calls().empty()) << direction;
-        EXPECT_EQ(controller.state().jogDirection, jog::East) << direction;
+        EXPECT_EQ(controller.state().jogDirection, move_direction::East) << direction;
     }
     EXPECT_EQ(controller.stopJog(), result::Ok);
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":qR#"}) << "the east move still stops";
@@ -119,7 +119,7 @@ TEST_F(JogCommands, ADirectionWithoutAMoveIsRefusedBeforeAnything) {
 
 TEST_F(JogCommands, RefusesASpeedTheMountHasNot) {
     for (int rateIndex : {7, 9, -1, -2}) {
-        EXPECT_EQ(controller.startJog(jog::North, rateIndex), result::Refused) << rateIndex;
+        EXPECT_EQ(controller.startJog(move_direction::North, rateIndex), result::Refused) << rateIndex;
     }
     EXPECT_TRUE(serial.calls().empty());
     EXPECT_EQ(controller.state().jogDirection, jog::None);
@@ -130,10 +130,10 @@ TEST_F(JogCommands, StopsTheAxisOfTheLastDirection) {
         int direction;
         const char* stop;
     } cases[] = {
-        {jog::North, ":qD#"},
-        {jog::South, ":qD#"},
-        {jog::East, ":qR#"},
-        {jog::West, ":qR#"},
+        {move_direction::North, ":qD#"},
+        {move_direction::South, ":qD#"},
+        {move_direction::East, ":qR#"},
+        {move_direction::West, ":qR#"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(controller.startJog(c.direction, 0), result::Ok);

@@ -64,53 +64,53 @@ TEST_F(TrackingCommands, ChoosesTheRateFromTheHostsRates) {
          0.0,
          {":RR09801#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 0.3) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 0.3) / SiderealRate)},
         {"lunar high bound is outside",
          0.83,
          0.0,
          {":RR09448#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 0.83) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 0.83) / SiderealRate)},
         {"lunar Dec bound is outside",
          0.5,
          0.25,
          {":RR09668#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 0.5) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 0.5) / SiderealRate)},
         {"sidereal RA bound is outside",
          0.00001,
          0.0,
          {":RR10000#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 0.00001) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 0.00001) / SiderealRate)},
         {"sidereal with a Dec rate", 0.0, 0.5, {":RR10000#", ":RT4#"}, 4, 1.0f},
         {"custom 1 arcsecond",
          1.0,
          0.0,
          {":RR09335#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 1.0) / SiderealRate)},
         {"slowest custom",
          15.0395,
          0.0,
          {":RR00001#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE - 15.0395) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate - 15.0395) / SiderealRate)},
         {"faster than sidereal",
          -100.0,
          0.0,
          {":RR76485#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE + 100.0) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate + 100.0) / SiderealRate)},
         {"fastest that fits",
          -135.3687,
          0.0,
          {":RR99999#", ":RT4#"},
          4,
-         static_cast<float>((SIDEREAL_RATE + 135.3687) / SIDEREAL_RATE)},
+         static_cast<float>((SiderealRate + 135.3687) / SiderealRate)},
         {"too slow: tracking off", 15.04, 0.0, {":ST0#"}, UntouchedRateCode, UntouchedRatio},
         {"standing still: tracking off",
-         SIDEREAL_RATE,
+         SiderealRate,
          0.0,
          {":ST0#"},
          UntouchedRateCode,
@@ -163,7 +163,7 @@ TEST_F(TrackingCommands, RefusesRatesThatCannotBeSent) {
         double raRate;
         double decRate;
     } cases[] = {
-        {"ratio 9.99995 prints 10.0000", SIDEREAL_RATE - 9.99995 * SIDEREAL_RATE, 0.0},
+        {"ratio 9.99995 prints 10.0000", SiderealRate - 9.99995 * SiderealRate, 0.0},
         {"ratio far too large", -1000.0, 0.0},
         {"RA rate at the end of double", -std::numeric_limits<double>::max(), 0.0},
         {"RA NaN", nan, 0.0},
@@ -183,7 +183,7 @@ TEST_F(TrackingCommands, RefusesRatesThatCannotBeSent) {
 
 // A rate the mount did not take is not reported as the mount's rate.
 TEST_F(TrackingCommands, RateFieldsChangeOnlyOnceTheMountTookTheRate) {
-    const float customRatio = static_cast<float>((SIDEREAL_RATE - 1.0) / SIDEREAL_RATE);
+    const float customRatio = static_cast<float>((SiderealRate - 1.0) / SiderealRate);
     const struct {
         const char* name;
         double raRate;
@@ -271,13 +271,13 @@ TEST_F(TrackingCommands, ReportsTheRateOfTheCachedState) {
         {1, 2, 1.0f, true, 0.0410681},
         {5, 3, 1.0f, true, 0.0},
         {1, 4, 1.0f, true, 0.0},  // custom code with no custom rate set
-        {1, 4, 0.5f, true, SIDEREAL_RATE / 2},
-        {6, 0, 1.0f, false, SIDEREAL_RATE},  // parked
-        {2, 0, 1.0f, false, SIDEREAL_RATE},  // slewing
-        {0, 4, 0.5f, false, SIDEREAL_RATE},
-        {7, 0, 1.0f, false, SIDEREAL_RATE},
-        {1, 5, 1.0f, false, SIDEREAL_RATE},  // unknown rate code: not tracking
-        {5, -1, 1.0f, false, SIDEREAL_RATE},
+        {1, 4, 0.5f, true, SiderealRate / 2},
+        {6, 0, 1.0f, false, SiderealRate},  // parked
+        {2, 0, 1.0f, false, SiderealRate},  // slewing
+        {0, 4, 0.5f, false, SiderealRate},
+        {7, 0, 1.0f, false, SiderealRate},
+        {1, 5, 1.0f, false, SiderealRate},  // unknown rate code: not tracking
+        {5, -1, 1.0f, false, SiderealRate},
     };
     for (const auto& c : cases) {
         tolvane::testing::presetState(controller).systemState = c.systemState;
@@ -354,7 +354,7 @@ TEST_F(TrackingCommands, RefreshesTheStatusOnlyAfterMoreThanOneSecond) {
     EXPECT_EQ(serial.sequence(), exchangeOf(":GLS#", 24));
     EXPECT_TRUE(r.trackingOn);
     EXPECT_EQ(controller.state().trackingRateCode, 4);
-    EXPECT_DOUBLE_EQ(r.raRate, SIDEREAL_RATE - static_cast<double>(UntouchedRatio) * SIDEREAL_RATE);
+    EXPECT_DOUBLE_EQ(r.raRate, SiderealRate - static_cast<double>(UntouchedRatio) * SiderealRate);
 
     serial.clearRecord();
     counter.advanceSeconds(0.999);
@@ -428,7 +428,7 @@ TEST_F(TrackingCommands, RestartsTheTrackingWatchAfterAFailedRefresh) {
     const Report parked = report();
     EXPECT_EQ(serial.writes(), std::vector<std::string>{":GLS#"});
     EXPECT_FALSE(parked.trackingOn);
-    EXPECT_DOUBLE_EQ(parked.raRate, SIDEREAL_RATE);
+    EXPECT_DOUBLE_EQ(parked.raRate, SiderealRate);
 }
 
 TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {

@@ -76,5 +76,33 @@ TEST(ApparentPlace, StaysInsideTheRangesTheMountTakes) {
     EXPECT_GT(pole->decDegrees, 89.5);
 }
 
+// The almanac's Greenwich mean sidereal time at 2000 January 1, 12:00 UT, is
+// 18h41m50.548s; the apparent time is within a second and a half of it.
+TEST(SiderealTime, IsTheAlmanacsAndMovesWithTheLongitude) {
+    const std::chrono::system_clock::time_point j2000(std::chrono::seconds(946728000));
+    const double almanac = 18.0 + 41.0 / 60 + 50.548 / 3600;
+    const struct {
+        double eastLongitude;
+        double hours;
+    } cases[] = {{0.0, almanac}, {90.0, almanac + 6.0 - 24.0}, {-7.25, almanac - 7.25 / 15.0}};
+    for (const auto& c : cases) {
+        const auto sidereal = localSiderealHours(j2000, c.eastLongitude);
+        ASSERT_TRUE(sidereal.has_value());
+        EXPECT_NEAR(*sidereal, c.hours, 2.0 / 3600) << c.eastLongitude;
+    }
+    // One sidereal day is 23h56m4.09s of the clock.
+    const auto later = localSiderealHours(j2000 + std::chrono::seconds(86164), 0.0);
+    EXPECT_NEAR(*later, almanac, 1.0 / 3600);
+}
+
+TEST(LocalSky, AltitudeAndHourAngle) {
+    // On the meridian a star stands at 90° − latitude + Dec; twelve hours later, below.
+    EXPECT_NEAR(altitudeDegrees(6.0, 40.0, 45.5, 6.0), 84.5, 1e-9);
+    EXPECT_NEAR(altitudeDegrees(6.0, -60.0, 45.5, 18.0), -75.5, 1e-9);
+    EXPECT_EQ(siteText(45.5, 7.25), "45.5N 7.25E");
+    EXPECT_EQ(siteText(-33.5, -70.25), "33.5S 70.25W");
+    EXPECT_EQ(hourAngleText(-0.5), "-0.50h");
+}
+
 }  // namespace
 }  // namespace tolvane::cli

@@ -51,8 +51,8 @@ TEST(Report, JsonNamesTheMountFirstAndKeepsOneKeyStyle) {
 
 TEST(Report, AFailureIsOneJsonObject) {
     std::ostringstream out;
-    Report::printFailure(out, "the mount is parked; unpark first", 1);
-    EXPECT_EQ(out.str(), "{\"error\":\"the mount is parked; unpark first\",\"exit_code\":1}\n");
+    Report::printFailure(out, "the mount is parked: unpark first", 1);
+    EXPECT_EQ(out.str(), "{\"error\":\"the mount is parked: unpark first\",\"exit_code\":1}\n");
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace {
 
 constexpr double HoursPerRadian = 12.0 / ERFA_DPI;
 
-// The date as a two-part TT Julian date; false when ERFA refuses it.
-bool terrestrialTime(std::chrono::system_clock::time_point when, double& tt1, double& tt2) {
+// The date as two-part UTC and TT Julian dates; false when ERFA refuses it.
+bool julianDates(std::chrono::system_clock::time_point when, double& utc1, double& utc2,
+                 double& tt1, double& tt2) {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<microseconds>(when.time_since_epoch());
     const std::time_t wholeSeconds =
@@ -21,7 +22,7 @@ bool terrestrialTime(std::chrono::system_clock::time_point when, double& tt1, do
         static_cast<double>(sinceEpoch.count()) / 1e6 - static_cast<double>(wholeSeconds);
     std::tm utc{};
     if (::gmtime_r(&wholeSeconds, &utc) == nullptr) return false;
-    double utc1 = 0.0, utc2 = 0.0, tai1 = 0.0, tai2 = 0.0;
+    double tai1 = 0.0, tai2 = 0.0;
     // A status of 1 is a date past the leap-second table: still the best there is.
     if (eraDtf2d("UTC", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
                  utc.tm_sec + fraction, &utc1, &utc2) < 0)
@@ -34,8 +35,8 @@ bool terrestrialTime(std::chrono::system_clock::time_point when, double& tt1, do
 
 std::optional<EquatorialPlace> apparentPlace(EquatorialPlace catalogue,
                                              std::chrono::system_clock::time_point when) {
-    double tt1 = 0.0, tt2 = 0.0;
-    if (!terrestrialTime(when, tt1, tt2)) return std::nullopt;
+    double utc1 = 0.0, utc2 = 0.0, tt1 = 0.0, tt2 = 0.0;
+    if (!julianDates(when, utc1, utc2, tt1, tt2)) return std::nullopt;
     double cirsRa = 0.0, cirsDec = 0.0, equationOfOrigins = 0.0;
     // No proper motion, parallax or radial velocity: a catalogue position as typed.
     // TT stands for TDB: they differ by under 2 ms.
@@ -45,6 +46,16 @@ std::optional<EquatorialPlace> apparentPlace(EquatorialPlace catalogue,
     double apparentRaHours = eraAnp(cirsRa - equationOfOrigins) * HoursPerRadian;
     if (apparentRaHours >= 24.0) apparentRaHours -= 24.0;
     return EquatorialPlace{apparentRaHours, cirsDec * ERFA_DR2D};
+}
+
+std::optional<double> localSiderealHours(std::chrono::system_clock::time_point when,
+                                         double eastLongitudeDegrees) {
+    double utc1 = 0.0, utc2 = 0.0, tt1 = 0.0, tt2 = 0.0;
+    if (!julianDates(when, utc1, utc2, tt1, tt2)) return std::nullopt;
+    const double greenwich = eraGst06a(utc1, utc2, tt1, tt2);
+    double hours = eraAnp(greenwich + eastLongitudeDegrees * ERFA_DD2R) * HoursPerRadian;
+    if (hours >= 24.0) hours -= 24.0;
+    return hours;
 }
 
 }  // namespace tolvane::cli

@@ -16,4 +16,10 @@ struct EquatorialPlace {
 std::optional<EquatorialPlace> apparentPlace(EquatorialPlace catalogue,
                                              std::chrono::system_clock::time_point when);
 
+// The local apparent sidereal time in hours (0 to 24) at an east-positive longitude:
+// the RA on the meridian, in the same JNow the mount counts. UTC stands for UT1
+// (under a second apart). Empty for a date the routines cannot take.
+std::optional<double> localSiderealHours(std::chrono::system_clock::time_point when,
+                                         double eastLongitudeDegrees);
+
 }  // namespace tolvane::cli

@@ -140,13 +140,19 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope, ValueWords&
         ->callback(chosen(Subcommand::Status));
 
     const auto targetOptions = [&request](CLI::App* subcommand) {
-        subcommand->add_option("RA", request.raText, "Right ascension, JNow unless --j2000")
+        subcommand
+            ->add_option("RA", request.raText,
+                         "Right ascension, JNow unless --j2000; with --hour-angle the hour angle")
             ->required();
         subcommand->add_option("DEC", request.decText, "Declination, JNow unless --j2000")
             ->required();
         subcommand->add_flag("--j2000", request.j2000,
                              "RA DEC are catalogue (J2000) coordinates: turned into the "
                              "apparent place of now before they are sent");
+        subcommand->add_flag("--hour-angle", request.hourAngle,
+                             "RA is an hour angle (hours west of the meridian, e.g. 1h or -0.5): "
+                             "the RA is the local sidereal time at the mount's site, now, minus "
+                             "it: the same place in the sky at any hour");
     };
     auto* slew = app.add_subcommand(
         "goto",
@@ -259,6 +265,17 @@ std::string checkedRequest(Request& request, int& exitCode) {
     switch (request.subcommand) {
     case Subcommand::Goto:
     case Subcommand::Sync: {
+        if (request.hourAngle) {
+            if (request.j2000)
+                return "--hour-angle and --j2000 exclude each other: an hour angle is of now";
+            const AngleArgument hourAngle = readHourAngle(request.raText);
+            if (!hourAngle.ok()) return hourAngle.problem;
+            const AngleArgument dec = readDeclination(request.decText);
+            if (!dec.ok()) return dec.problem;
+            request.hourAngleHours = hourAngle.value;
+            request.dec = dec.value;
+            return "";
+        }
         const AngleArgument ra = readRightAscension(request.raText);
         if (!ra.ok()) return ra.problem;
         const AngleArgument dec = readDeclination(request.decText);

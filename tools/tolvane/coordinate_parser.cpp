@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tolvane/x2/motion_values.h"
 #include "tools/tolvane/echoed_argument.h"
 
 namespace tolvane::cli {
@@ -16,9 +17,7 @@ struct AxisSyntax {
     bool signAllowed;
     // The unit marks after the first, second and third field of the letter form.
     std::vector<std::string_view> unitMarks[3];
-    double lowest;
-    double highest;
-    bool highestIncluded;
+    bool (*inRange)(double);  // the plug-in's sky
     const char* rangeText;
     const char* examples;
 };
@@ -27,9 +26,7 @@ const AxisSyntax RightAscensionSyntax{
     "RA",
     false,
     {{"h", "H"}, {"m", "M"}, {"s", "S"}},
-    0.0,
-    24.0,
-    false,
+    raInSky,
     "0…24 hours",
     "write it as 05h35m17s, 05:35:17 or 5.588 (hours)",
 };
@@ -40,11 +37,18 @@ const AxisSyntax DeclinationSyntax{
     // Planetarium programs print prime and double prime, or the ASCII stand-ins;
     // some keyboards give the ordinal º for the degree sign.
     {{"d", "D", "°", "º"}, {"m", "M", "'", "′"}, {"s", "S", "\"", "″", "''"}},
-    -90.0,
-    90.0,
-    true,
+    decInSky,
     "−90…+90",
     "write it as -05d23m28s, -05:23:28 or -5.391 (degrees)",
+};
+
+const AxisSyntax HourAngleSyntax{
+    "hour angle",
+    true,
+    {{"h", "H"}, {"m", "M"}, {"s", "S"}},
+    [](double hours) { return hours >= -24.0 && hours < 24.0; },
+    "−24…+24 hours",
+    "write it as 1h, -01:30 or 2.5 (hours, west of the meridian positive)",
 };
 
 constexpr std::string_view UnicodeMinus = "−";
@@ -190,8 +194,7 @@ AngleArgument readAngle(std::string_view typed, const AxisSyntax& axis) {
     }
 
     const double value = sign * magnitude;
-    const bool belowTop = axis.highestIncluded ? value <= axis.highest : value < axis.highest;
-    if (!std::isfinite(value) || value < axis.lowest || !belowTop)
+    if (!axis.inRange(value))
         return refusal(std::string(axis.name) + " " + shown + " is outside " + axis.rangeText);
     AngleArgument argument;
     // -0 from "-00:00:00" is plain 0.
@@ -206,5 +209,7 @@ AngleArgument readRightAscension(std::string_view text) {
 }
 
 AngleArgument readDeclination(std::string_view text) { return readAngle(text, DeclinationSyntax); }
+
+AngleArgument readHourAngle(std::string_view text) { return readAngle(text, HourAngleSyntax); }
 
 }  // namespace tolvane::cli

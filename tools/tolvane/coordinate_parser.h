@@ -17,5 +17,7 @@ struct AngleArgument {
 AngleArgument readRightAscension(std::string_view text);
 // Dec in degrees, -90 <= Dec <= +90.
 AngleArgument readDeclination(std::string_view text);
+// An hour angle in hours, west of the meridian positive, -24 <= HA < 24.
+AngleArgument readHourAngle(std::string_view text);
 
 }  // namespace tolvane::cli

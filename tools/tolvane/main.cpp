@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/ending_signals.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/subcommands.h"
@@ -39,6 +40,7 @@ bool asksForJson(int argc, char** argv) {
 }
 
 int runTolvane(int argc, char** argv) {
+    restoreTerminalsBeforeEnding();
     if (argc >= 2 && std::strcmp(argv[1], CompletionRequest) == 0) {
         for (const std::string& candidate : completionsAsked(argc, argv))
             std::cout << candidate << "\n";

@@ -33,13 +33,14 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         display.finish();
         return stopCutShortMotion(
             session, interrupt, motion.action,
-            "could not be followed: " + session.failure(failed, motion.action), stop);
+            "could not be followed: " + session.failure(failed, motion.action), stop,
+            AbortLeaves);
     };
     Clock::time_point nextPoll = start;
     for (;;) {
         if (interrupt.interrupted()) {
             display.finish();
-            return stopInterruptedMotion(session, interrupt, motion.action, stop);
+            return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
         }
         session.watchLine();
         bool complete = false;
@@ -70,10 +71,10 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();
             if (interrupt.interrupted())
-                return stopInterruptedMotion(session, interrupt, motion.action, stop);
+                return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
             return stopCutShortMotion(
                 session, interrupt, motion.action,
-                "did not end within " + minutesText(timeLimitSeconds), stop);
+                "did not end within " + minutesText(timeLimitSeconds), stop, AbortLeaves);
         }
     }
 }

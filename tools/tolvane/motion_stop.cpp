@@ -43,13 +43,13 @@ ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& s
 
 std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
-                               const std::function<int()>& stop) {
+                               const std::function<int()>& stop, const std::string& leaves) {
     const ConfirmedStop result = stopConfirmed(session, stop, "stop");
     const std::string what = "the " + action + " " + cause;
     switch (result.outcome) {
     case StopOutcome::Standing:
         interrupt.endRunBySignal();
-        return what + "; the mount acknowledged the stop";
+        return what + "; the mount acknowledged the stop" + (leaves.empty() ? "" : ": " + leaves);
     case StopOutcome::Failed:
         return what + ", and the stop failed: " + result.detail + "; the mount may still be moving";
     case StopOutcome::StillMoving:
@@ -60,8 +60,9 @@ std::string stopCutShortMotion(MountSession& session, const InterruptWatch& inte
 }
 
 std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
-                                  const std::string& action, const std::function<int()>& stop) {
-    return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), stop);
+                                  const std::string& action, const std::function<int()>& stop,
+                                  const std::string& leaves) {
+    return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), stop, leaves);
 }
 
 std::function<int()> abortMotionOf(MountSession& session) {

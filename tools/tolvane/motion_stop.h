@@ -31,15 +31,19 @@ ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& s
 // Stops a motion cut short and answers one sentence: the motion and why it ended,
 // then what the stop did. A caught signal whose stop left the mount standing ends
 // the run with 128 + the signal.
+// leaves: what a stop that left the mount standing leaves behind ("": nothing to say).
 std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
-                               const std::function<int()>& stop);
+                               const std::function<int()>& stop, const std::string& leaves = "");
 
 // The same, cut short by the signal interrupt caught.
 std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
-                                  const std::string& action, const std::function<int()>& stop);
+                                  const std::string& action, const std::function<int()>& stop,
+                                  const std::string& leaves = "");
 
-// The stop of a goto, park or unpark: abortMotion.
+// The stop of a goto, park or unpark: abortMotion, which turns tracking off too.
 std::function<int()> abortMotionOf(MountSession& session);
+inline constexpr char AbortLeaves[] =
+    "the slew stopped; tracking is off (track sidereal starts it)";
 
 }  // namespace tolvane::cli

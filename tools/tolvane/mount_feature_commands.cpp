@@ -3,6 +3,7 @@
 #include "host/text_sink.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -85,10 +86,6 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.searchMechanicalZero();
          }},
-        {MountFeature::ZeroGoto, "going to the zero position", "zero goto started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.gotoZeroPosition();
-         }},
         {MountFeature::ZeroConfirm, "confirming the zero position", "zero position confirmed",
          [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
              return f.confirmZeroPosition();
@@ -114,7 +111,7 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
 }  // namespace
 
 std::string runMountFeature(MountSession& session, const Request& request, Report& report,
-                            Console&) {
+                            Console& console) {
     auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
     auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
     if (features == nullptr || push == nullptr)
@@ -130,6 +127,14 @@ std::string runMountFeature(MountSession& session, const Request& request, Repor
         return runAltitudeLimit(*features, session, feature, report);
     case MountFeature::Meridian:
         return runMeridian(*features, session, feature, report);
+    case MountFeature::ZeroGoto:
+        return runZeroGoto(session, request, report, console);
+    case MountFeature::Flats: {
+        // It would move a parked mount.
+        const std::string parked = parkedProblem(session);
+        if (!parked.empty()) return parked;
+        return runAction(session, feature.feature, report);
+    }
     default:
         return runAction(session, feature.feature, report);
     }

@@ -71,7 +71,7 @@ public:
     const std::string& pluginPath() const { return pluginPath_; }
     bool onBuiltInSimulator() const { return simulator_ != nullptr; }
 
-    // The loaders request 101 hands out; unset, the facade has none to give.
+    // The loaders the facade hands out; unset, it has none to give.
     void setDialogHost(host::SkyFacade::GuiLoaderFactory factory) {
         dialogHost_ = std::move(factory);
     }

@@ -11,7 +11,7 @@ std::string parkedProblem(MountSession& session) {
     const bool parked = park->queryParked();
     // queryParked answers no when its query failed: that is no answer.
     if (session.callFailed()) return session.failure(result::CommandFailed, "park state query");
-    return parked ? "the mount is parked; unpark first" : "";
+    return parked ? "the mount is parked: unpark first" : "";
 }
 
 }  // namespace tolvane::cli

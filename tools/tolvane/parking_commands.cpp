@@ -14,7 +14,8 @@ std::string runPark(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int begun = park->beginPark();
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session));
+        return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session),
+                                     AbortLeaves);
     if (begun != result::Ok) return session.failure(begun, "park");
     FollowedMotion motion{"park", [park](bool& done) { return park->queryParkDone(done); },
                           [park] { return park->finishPark(); }, std::nullopt};
@@ -33,7 +34,8 @@ std::string runUnpark(MountSession& session, const Request& request, Report& rep
     session.watchLine();
     const int begun = unpark->beginUnpark();
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session));
+        return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session),
+                                     AbortLeaves);
     if (begun != result::Ok) return session.failure(begun, "unpark");
     FollowedMotion motion{"unpark", [unpark](bool& done) { return unpark->queryUnparkDone(done); },
                           [unpark] { return unpark->finishUnpark(); }, std::nullopt};

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tolvane/x2/capability_ids.h"
+#include "tools/tolvane/local_sky.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/parked_check.h"
@@ -14,13 +15,29 @@ namespace {
 
 // Further than a mount's pointing can be off after a slew: the mount did not get there.
 constexpr double ArrivalToleranceDegrees = 1.0;
+// Further than a mount's pointing drifts or is off after a slew: a sync this far is told.
+constexpr double FarSyncDegrees = 10.0;
 
 // What was typed, when it was not what went to the mount.
 void addCatalogueTarget(const Request& request, Report& report) {
+    if (request.hourAngle) {
+        report.note("hour angle", hourAngleText(request.hourAngleHours));
+        report.data("hour angle hours", request.hourAngleHours);
+    }
     if (!request.j2000) return;
     report.note("catalogue", request.raText + " " + request.decText + " (J2000)");
     report.data("j2000 ra hours", request.catalogue.raHours);
     report.data("j2000 dec degrees", request.catalogue.decDegrees);
+}
+
+// The RA to send: as typed, or for an hour angle the one on it now. "" or one sentence.
+std::string targetRightAscension(MountSession& session, const Request& request, double& ra) {
+    ra = request.ra;
+    if (!request.hourAngle) return "";
+    std::string problem;
+    const auto atHourAngle = rightAscensionAtHourAngle(session, request.hourAngleHours, problem);
+    if (atHourAngle) ra = *atHourAngle;
+    return problem;
 }
 
 void addPosition(Report& report, double ra, double dec) {
@@ -55,19 +72,29 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     const std::string noSite = siteProblem(session, "goto");
     if (!noSite.empty()) return noSite;
 
-    double ra = request.ra;
+    double targetRa = 0.0;
+    const std::string noTarget = targetRightAscension(session, request, targetRa);
+    if (!noTarget.empty()) return noTarget;
+    double ra = targetRa;
     double dec = request.dec;
     // Watched before the slew command: a mount slow to answer it may be moving already.
     InterruptWatch interrupt;
     session.watchLine();
     const int started = slew->startSlewTo(ra, dec);
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session));
-    if (started != result::Ok) return session.failure(started, "goto");
+        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session),
+                                     AbortLeaves);
+    if (started != result::Ok) {
+        const std::string rejected = session.failure(started, "goto");
+        // Where the site and the time show why, that is said instead of a guess.
+        if (session.failedStep().code != result::SlewRejected) return rejected;
+        const std::string sky = belowTheHorizon(session, targetRa, request.dec);
+        return sky.empty() ? rejected : "the mount rejected the slew: " + sky;
+    }
 
     FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
                           [slew] { return slew->finishSlew(); },
-                          SkyTarget{request.ra, request.dec}};
+                          SkyTarget{targetRa, request.dec}};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
                                            console.messages, console.terminal);
     if (!ended.empty()) return ended;
@@ -77,30 +104,58 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int read = session.driver().reportRaDec(endRa, endDec);
     if (read != result::Ok) return session.failure(read, "position query after the goto");
-    const double missedBy = separationDegrees(endRa, endDec, request.ra, request.dec);
+    const double missedBy = separationDegrees(endRa, endDec, targetRa, request.dec);
     if (missedBy > ArrivalToleranceDegrees) {
         return "the goto ended " + degreesText(missedBy) + " from its target (" +
                rightAscensionText(endRa) + " " + declinationText(endDec) +
                "): the mount did not get there";
     }
     addCatalogueTarget(request, report);
-    report.note("target", rightAscensionText(request.ra) + " " + declinationText(request.dec));
-    report.data("target ra hours", request.ra);
+    report.note("target", rightAscensionText(targetRa) + " " + declinationText(request.dec));
+    report.data("target ra hours", targetRa);
     report.data("target dec degrees", request.dec);
     addPosition(report, endRa, endDec);
     return "";
 }
 
-std::string runSync(MountSession& session, const Request& request, Report& report, Console&) {
+std::string runSync(MountSession& session, const Request& request, Report& report,
+                    Console& console) {
     auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
     if (sync == nullptr) return "the driver cannot sync";
+    // A parked mount's position is its park position, not a star.
+    const std::string parked = parkedProblem(session);
+    if (!parked.empty()) return parked;
     const std::string noSite = siteProblem(session, "sync");
     if (!noSite.empty()) return noSite;
-    double ra = request.ra;
+    double ra = 0.0;
+    const std::string noTarget = targetRightAscension(session, request, ra);
+    if (!noTarget.empty()) return noTarget;
     double dec = request.dec;
+    double mountRa = 0.0;
+    double mountDec = 0.0;
+    session.watchLine();
+    const int read = session.driver().reportRaDec(mountRa, mountDec);
+    if (read != result::Ok) return session.failure(read, "position query before the sync");
+    const double movedBy = separationDegrees(mountRa, mountDec, ra, dec);
+    const auto altitude = altitudeNow(session, ra, dec);
+    const double targetRa = ra;
     session.watchLine();
     const int synced = sync->syncPosition(ra, dec);
     if (synced != result::Ok) return session.failure(synced, "sync");
+
+    // The person's decision, so not refused; but a sync far off or under the horizon
+    // is more often a typing slip than a mount that lost its way.
+    const std::string low = altitude ? belowTheHorizonText(*altitude) : "";
+    if (movedBy > FarSyncDegrees || !low.empty()) {
+        const std::string warning =
+            "the sync took " + rightAscensionText(targetRa) + " " + declinationText(request.dec) +
+            ", " + degreesText(movedBy) + " from where the mount reported itself (" +
+            rightAscensionText(mountRa) + " " + declinationText(mountDec) + ")" +
+            (low.empty() ? "" : ", and " + low);
+        console.messages << "tolvane: warning: " << warning << "\n";
+        report.data("warning", warning);
+    }
+    report.data("sync distance degrees", movedBy);
     addCatalogueTarget(request, report);
     addPosition(session, report);
     return "";

@@ -64,6 +64,8 @@ struct Request {
     std::string raText;
     std::string decText;
     bool j2000 = false;         // typed as catalogue coordinates; ra and dec hold them as JNow
+    bool hourAngle = false;     // raText is an hour angle: ra is known only at the mount
+    double hourAngleHours = 0.0;
     EquatorialPlace catalogue;  // as typed, with j2000
     double ra = 0.0;            // hours, JNow
     double dec = 0.0;           // degrees, JNow

@@ -52,6 +52,8 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
     int lines = 0;
     int failedLines = 0;
     std::string lostLink;  // why the link went; "" while it stands
+    // What the mount last reported while linked: reconnect brings its rate back.
+    std::optional<MountStatusReport> before = lastMountStatus(session);
     const auto failed = [&](const std::string& problem, int exitCode) {
         ++failedLines;
         console.errors << "tolvane: " << problem << "\n";
@@ -68,24 +70,21 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         ++lines;
 
         if (words[0] == "reconnect") {
-            if (words.size() > 1) {
-                failed("reconnect takes no arguments", exit_code::BadUsage);
-                continue;
-            }
-            const std::string problem = session.relink();
+            int exitCode = exit_code::Failed;
+            const std::string problem = runReconnect(session, words, before, console, exitCode);
             if (!problem.empty()) {
-                lostLink = problem;
-                failed(problem, exit_code::Failed);
+                if (exitCode == exit_code::Failed && session.linkLost()) lostLink = problem;
+                failed(problem, exitCode);
                 continue;
             }
             lostLink.clear();
-            console.messages << "tolvane: linked again on " << session.port() << "\n";
+            before = lastMountStatus(session);
             continue;
         }
         ParsedCommandLine parsed = parseShellLine(
             isOneOf(words[0], {"help", "?"}) ? std::vector<std::string>{"--help"} : words, request);
         if (!parsed.help.empty()) {
-            console.out << parsed.help << "  help, reconnect, quit\n";
+            console.out << parsed.help << "  help, reconnect [--keep-link-rate], quit\n";
             continue;
         }
         if (!parsed.problem.empty()) {
@@ -104,6 +103,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         }
         Report report;
         problem = runSubcommand(session, parsed.request, report, console);
+        if (auto status = lastMountStatus(session)) before = status;
         if (!problem.empty()) {
             // A Ctrl-C stops one line's motion; SIGTERM or SIGHUP ends the shell too.
             const int signal = signalEndingTheRun();

@@ -47,6 +47,28 @@ std::string declinationText(double degrees) {
     return text;
 }
 
+std::string siteText(double latitude, double eastLongitude) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g%c %g%c", std::fabs(latitude), latitude < 0 ? 'S' : 'N',
+                  std::fabs(eastLongitude), eastLongitude < 0 ? 'W' : 'E');
+    return text;
+}
+
+std::string hourAngleText(double hours) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2fh", hours);
+    return text;
+}
+
+double altitudeDegrees(double raHours, double decDegrees, double latitude,
+                       double localSiderealHours) {
+    const double hourAngle = (localSiderealHours - raHours) * 15.0 * RadiansPerDegree;
+    const double dec = decDegrees * RadiansPerDegree;
+    const double lat = latitude * RadiansPerDegree;
+    const double sine = std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(hourAngle);
+    return std::asin(std::clamp(sine, -1.0, 1.0)) / RadiansPerDegree;
+}
+
 double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2) {
     const double dec1 = decDegrees1 * RadiansPerDegree;
     const double dec2 = decDegrees2 * RadiansPerDegree;

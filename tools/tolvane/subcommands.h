@@ -2,9 +2,11 @@
 // The subcommands, each run on a session whose link is open. Each answers "" and
 // fills the report, or answers one sentence.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/mount_session.h"
 #include "tools/tolvane/report.h"
 #include "tools/tolvane/request.h"
@@ -52,8 +54,19 @@ std::string runShell(MountSession& session, const Request& request, Report& repo
                      Console& console);
 std::string runMountFeature(MountSession& session, const Request& request, Report& report,
                             Console& console);
+std::string runZeroGoto(MountSession& session, const Request& request, Report& report,
+                        Console& console);
 std::string runDemo(MountSession& session, const Request& request, Report& report,
                     Console& console);
+
+// The mount's last status as the driver holds it, nothing sent; none without a link.
+std::optional<MountStatusReport> lastMountStatus(MountSession& session);
+// The shell's reconnect [--keep-link-rate]: links again, then brings back the tracking
+// rate of before (the driver selects King at every link) and says so. "" or one
+// sentence; exitCode says which kind of failure it was.
+std::string runReconnect(MountSession& session, const std::vector<std::string>& words,
+                         const std::optional<MountStatusReport>& before, Console& console,
+                         int& exitCode);
 
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.

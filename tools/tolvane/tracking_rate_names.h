@@ -1,13 +1,12 @@
 #pragma once
 // The preset tracking rates in the host's terms: arcseconds per second short of sidereal.
+#include "tolvane/x2/motion_values.h"
 
 namespace tolvane::cli {
 
 class Report;
 
 inline constexpr double SiderealShortfall = 0.0;
-inline constexpr double LunarShortfall = 0.5490149;
-inline constexpr double SolarShortfall = 0.0410681;
 
 struct TrackingRateName {
     const char* text;     // for people: "sidereal or King", "lunar", "solar", "custom", "off"

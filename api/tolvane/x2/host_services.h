@@ -28,6 +28,12 @@ public:
     virtual int write(const char* buffer, int& count, int& countWritten) = 0;
 };
 
+// The requests of SkyFacadeInterface::dialogService.
+namespace dialog_request {
+inline constexpr int ObtainLoader = 101;
+inline constexpr int ReleaseLoader = 102;
+}  // namespace dialog_request
+
 // Site, clock and the dialog services of the host.
 class SkyFacadeInterface {
 public:
@@ -39,7 +45,8 @@ public:
     // daylightSaving is 1 while daylight saving is in effect.
     virtual int localDateTime(int& year, int& month, int& day, int& hour, int& minute,
                               double& second, int& daylightSaving) = 0;
-    // Request 101 hands out a new loader whose dialogs report to eventSink; 102 releases loader.
+    // dialog_request::ObtainLoader hands out a new loader whose dialogs report to
+    // eventSink; dialog_request::ReleaseLoader releases loader.
     virtual int dialogService(int& request, X2GUIEventInterface* eventSink,
                               GuiLoaderInterface*& loader) = 0;
 };

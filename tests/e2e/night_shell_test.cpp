@@ -1,0 +1,114 @@
+// A night in the shell: every subcommand as a line, comments, a reconnect that
+// keeps the tracking rate, and motions that end the way they should.
+#include "tests/e2e/tolvane_on_sim.h"
+
+#include <csignal>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvane::e2e {
+namespace {
+
+std::vector<nlohmann::json> jsonLines(const std::string& output) {
+    std::vector<nlohmann::json> objects;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') objects.push_back(nlohmann::json::parse(line));
+    return objects;
+}
+
+TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
+    startSim();
+    const std::string night =
+        "# the night's plan\n"
+        "readiness\n"
+        "   # a comment may be indented\n"
+        "zero confirm\n"
+        "push time\n"
+        "meridian flip 5\n"
+        "altitude-limit 5\n"
+        "park-position\n"
+        "config show\n"
+        "ports\n"
+        "flats\n"
+        "readiness\n";
+    const auto shell = startTolvane({"--json", "shell"}, night)->finish(CommandEndsWithin);
+    ASSERT_TRUE(shell.exited);
+    EXPECT_EQ(shell.exitCode, 0) << shell.error;
+    // Nothing but results: no banner and no prompt off a terminal.
+    EXPECT_EQ(shell.error, "");
+    const std::vector<nlohmann::json> results = jsonLines(shell.output);
+    ASSERT_EQ(results.size(), 10u) << shell.output;
+    EXPECT_EQ(results[0].at("zero_position_confirmed"), false);
+    EXPECT_EQ(results[3].at("meridian_treatment"), "flip");
+    EXPECT_EQ(results[6].at("settings_file"), settings_);
+    EXPECT_TRUE(results[7].contains("ports")) << results[7];
+    EXPECT_EQ(results[9].at("verdict"), "Good to Slew") << results[9];
+    EXPECT_NE(hostBytes().find(":SAL+05#"), std::string::npos);
+    EXPECT_NE(hostBytes().find(":MSS#"), std::string::npos);
+}
+
+TEST_F(TolvaneOnSim, ReconnectBringsTheTrackingRateBackUnlessAskedToKeepTheLinks) {
+    startSim();
+    const auto shell = startTolvane({"--json", "shell"},
+                                    "track lunar\nreconnect\nstatus\n"
+                                    "track solar\nreconnect --keep-link-rate\nstatus\n"
+                                    "reconnect now\n")
+                           ->finish(CommandEndsWithin);
+    ASSERT_TRUE(shell.exited);
+    EXPECT_EQ(shell.exitCode, 1) << "the last line was refused";
+    const std::vector<nlohmann::json> results = jsonLines(shell.output);
+    ASSERT_EQ(results.size(), 6u) << shell.output;
+    EXPECT_EQ(results[1].at("tracking_rate"), "lunar") << results[1];
+    EXPECT_EQ(results[3].at("tracking_rate"), "sidereal_or_king") << results[3];
+    EXPECT_EQ(results[4].at("error"), "reconnect takes only --keep-link-rate");
+    EXPECT_NE(shell.error.find("tolvane: linked again on " + device_ +
+                               "; tracking at the lunar rate again (the link selects the King "
+                               "rate; reconnect --keep-link-rate keeps it)\n"),
+              std::string::npos)
+        << shell.error;
+    EXPECT_NE(shell.error.find("tolvane: linked again on " + device_ +
+                               "; the link selected the King rate (before: the solar rate)\n"),
+              std::string::npos)
+        << shell.error;
+}
+
+TEST_F(TolvaneOnSim, AGotoStoppedByCtrlCLeavesTrackingOffAndSaysSo) {
+    startSim({"--slew-speed", "2"});
+    auto slew = startTolvane({"goto", "--hour-angle", "-2h", "+60"});
+    ASSERT_TRUE(slew->awaitError("left after", 10s));
+    slew->signal(SIGINT);
+    const auto ended = slew->finish(10s);
+    EXPECT_EQ(ended.exitCode, 130);
+    EXPECT_EQ(lastLine(ended.error),
+              "tolvane: the goto was interrupted; the mount acknowledged the stop: the slew "
+              "stopped; tracking is off (track sidereal starts it)");
+    const auto status = nlohmann::json::parse(tolvane({"--json", "status"}).output);
+    EXPECT_EQ(status.at("tracking"), false) << status;
+    EXPECT_EQ(status.at("tracking_rate"), "off") << status;
+}
+
+TEST_F(TolvaneOnSim, AGotoToZeroIsFollowedToItsEnd) {
+    startSim({"--slew-speed", "20"});
+    ASSERT_EQ(tolvane({"goto", "--hour-angle", "2h", "+60"}).exitCode, 0);
+    const auto zero = tolvane({"--json", "zero", "goto"});
+    ASSERT_EQ(zero.exitCode, 0) << zero.error;
+    EXPECT_EQ(nlohmann::json::parse(zero.output).at("at_zero_position"), true) << zero.output;
+    const auto status = nlohmann::json::parse(tolvane({"--json", "status"}).output);
+    EXPECT_EQ(status.at("system_state"), "mount stopped at zero position") << status;
+
+    // Stopped as a goto is.
+    ASSERT_EQ(tolvane({"goto", "--hour-angle", "-3h", "+60"}).exitCode, 0);
+    const std::size_t before = hostBytes().size();
+    auto stopped = startTolvane({"zero", "goto"});
+    ASSERT_TRUE(stopped->awaitError("goto to zero: waiting for the mount", 10s));
+    stopped->signal(SIGTERM);
+    const auto ended = stopped->finish(10s);
+    EXPECT_EQ(ended.exitCode, 143) << ended.error;
+    const std::string sent = hostBytes().substr(before);
+    EXPECT_NE(sent.find(":Q#", sent.find(":MH#")), std::string::npos) << sent;
+}
+
+}  // namespace
+}  // namespace tolvane::e2e

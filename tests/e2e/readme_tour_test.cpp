@@ -1,0 +1,124 @@
+// The README's tour without hardware, its own lines read from the README and run
+// against the built programs, so the two cannot drift apart; and what a goto by
+// hour angle, or one the sky forbids, says.
+#include "tests/e2e/tolvane_on_sim.h"
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvane::e2e {
+namespace {
+
+// The README writes this device where tolvane-sim's own goes.
+constexpr char ExampleDevice[] = "/dev/pts/4";
+
+// The lines of the first sh block under the heading.
+std::vector<std::string> blockUnder(const std::string& text, const std::string& heading) {
+    std::vector<std::string> lines;
+    const std::size_t at = text.find("\n" + heading + "\n");
+    if (at == std::string::npos) return lines;
+    const std::size_t start = text.find("```sh\n", at);
+    const std::size_t end = text.find("```\n", start + 6);
+    if (start == std::string::npos || end == std::string::npos) return lines;
+    std::istringstream block(text.substr(start + 6, end - start - 6));
+    for (std::string line; std::getline(block, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A tour line as words: up to its comment, without a trailing "&"; quotes are not
+// read here, so a line with one fails the test rather than run misread.
+std::vector<std::string> words(const std::string& line, bool& background) {
+    std::istringstream split(line.substr(0, line.find(" #")));
+    std::vector<std::string> found;
+    for (std::string word; split >> word;) found.push_back(word);
+    background = !found.empty() && found.back() == "&";
+    if (background) found.pop_back();
+    return found;
+}
+
+TEST_F(TolvaneOnSim, TheReadmesTourRunsAsWritten) {
+    const std::vector<std::string> tour =
+        blockUnder(fileText(TOLVANE_README), "## Trying it without hardware");
+    ASSERT_GE(tour.size(), 3u) << "no tour found in " << TOLVANE_README;
+    std::size_t gotos = 0;
+    for (const std::string& line : tour) {
+        ASSERT_EQ(line.find_first_of("\"'|;<>$`"), std::string::npos) << line;
+        bool background = false;
+        std::vector<std::string> argv = words(line, background);
+        ASSERT_FALSE(argv.empty()) << line;
+        for (std::string& word : argv) {
+            // Files the tour writes go to this test's folder.
+            if (word.rfind("/tmp/", 0) == 0) word = folder_ + "/" + word.substr(5);
+            if (word == ExampleDevice) word = device_;
+        }
+        if (argv[0] == "tolvane-sim") {
+            ASSERT_TRUE(background) << "the simulator serves in the background: " << line;
+            argv[0] = TOLVANE_SIM_PROGRAM;
+            sim_ = std::make_unique<ChildProcess>(argv);
+            device_ = sim_->firstLine(SimStartsWithin);
+            ASSERT_EQ(device_.rfind("/dev/pts/", 0), 0u) << line;
+            continue;
+        }
+        ASSERT_EQ(argv[0], "tolvane") << "a tour line this test cannot run: " << line;
+        ASSERT_FALSE(device_.empty()) << "the tour runs tolvane before tolvane-sim";
+        ASSERT_FALSE(background) << line;
+        argv[0] = TOLVANE_PROGRAM;
+        // A newcomer's own settings file: none yet.
+        argv.insert(argv.begin(), {"/usr/bin/env", "XDG_CONFIG_HOME=" + folder_ + "/config",
+                                   "XDG_STATE_HOME=" + folder_ + "/state"});
+        const auto ran = ChildProcess(argv, "", DisplayVariables).finish(CommandEndsWithin);
+        ASSERT_TRUE(ran.exited) << line;
+        EXPECT_EQ(ran.exitCode, 0) << line << "\n" << ran.error;
+        EXPECT_EQ(ran.error.find("tolvane: "), std::string::npos) << line << "\n" << ran.error;
+        gotos += line.find(" goto ") != std::string::npos;
+    }
+    EXPECT_GE(gotos, 1u) << "the tour has no goto";
+    EXPECT_NE(hostBytes().find(":MS1#"), std::string::npos) << "no slew reached the mount";
+}
+
+TEST_F(TolvaneOnSim, AGotoByHourAngleStandsWhereItWasAskedAtAnyHour) {
+    startSim({"--slew-speed", "45"});
+    const auto slew = tolvane({"--json", "goto", "--hour-angle", "1h", "+40"});
+    ASSERT_EQ(slew.exitCode, 0) << slew.error;
+    const auto result = nlohmann::json::parse(slew.output);
+    EXPECT_DOUBLE_EQ(result.at("hour_angle_hours").get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(result.at("target_dec_degrees").get<double>(), 40.0);
+    // The mount reckons the hour angle from its own clock and site: three minutes west
+    // of the meridian is one pier side, three minutes east the other.
+    const auto sideAt = [this](const char* hourAngle) {
+        EXPECT_EQ(tolvane({"sync", "--hour-angle", hourAngle, "+40"}).exitCode, 0) << hourAngle;
+        return nlohmann::json::parse(tolvane({"--json", "status"}).output).at("beyond_the_pole");
+    };
+    EXPECT_NE(sideAt("0.05h"), sideAt("-0.05h"));
+
+    const auto both = tolvane({"goto", "--hour-angle", "--j2000", "1h", "+40"});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_EQ(both.error,
+              "tolvane: --hour-angle and --j2000 exclude each other: an hour angle is of now\n");
+}
+
+TEST_F(TolvaneOnSim, ASlewBelowTheHorizonIsRejectedAsAFactOfTheSky) {
+    startSim();
+    const auto slew = tolvane({"goto", "--hour-angle", "12h", "-60.2"});
+    ASSERT_TRUE(slew.exited);
+    EXPECT_EQ(slew.exitCode, 1);
+    // At 45.5° N, Dec −60.2° on the lower meridian is 75.3° below the horizon.
+    EXPECT_NE(slew.error.find("the mount rejected the slew: "), std::string::npos) << slew.error;
+    EXPECT_NE(slew.error.find(" -60d12m00s is 75° below the horizon at 45.5N 7.25E now"),
+              std::string::npos)
+        << slew.error;
+
+    // Above the horizon, under the mount's altitude limit.
+    ASSERT_EQ(tolvane({"altitude-limit", "30"}).exitCode, 0);
+    const auto low = tolvane({"goto", "--hour-angle", "0", "-34.5"});
+    EXPECT_EQ(low.exitCode, 1);
+    EXPECT_NE(low.error.find("stands 10° high at 45.5N 7.25E now, under the mount's altitude "
+                             "limit of 30°"),
+              std::string::npos)
+        << low.error;
+}
+
+}  // namespace
+}  // namespace tolvane::e2e

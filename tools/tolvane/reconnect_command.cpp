@@ -1,0 +1,82 @@
+// reconnect [--keep-link-rate]: the shell's link opened again. The driver selects
+// the King rate at every link; the rate the mount tracked at before comes back
+// unless asked to keep the link's.
+#include <ostream>
+
+#include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/extension_capabilities.h"
+#include "tools/exit_codes.h"
+#include "tools/tolvane/subcommands.h"
+
+namespace tolvane::cli {
+namespace {
+
+namespace exit_code = ::tolvane::exit_code;
+
+// MountStatusReport's rate codes.
+constexpr int SiderealCode = 0;
+constexpr int KingCode = 3;
+
+constexpr char KeepLinkRate[] = "--keep-link-rate";
+
+// The rate before, tracking again; "" or one sentence.
+std::string restoreRate(MountSession& session, const MountStatusReport& before) {
+    auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
+    if (tracking == nullptr) return "the driver cannot set tracking rates";
+    session.watchLine();
+    bool on = true;
+    bool ignoreRates = false;
+    double raRate = before.raRate;
+    double decRate = 0.0;
+    // No shortfall at all is the King rate to the driver: sidereal has its own call.
+    const int applied = before.trackingRateCode == SiderealCode
+                            ? tracking->resumeSiderealTracking()
+                            : tracking->applyTrackingRates(on, ignoreRates, raRate, decRate);
+    return applied == result::Ok ? "" : session.failure(applied, "tracking change");
+}
+
+}  // namespace
+
+std::optional<MountStatusReport> lastMountStatus(MountSession& session) {
+    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
+    MountStatusReport report;
+    if (status == nullptr || !session.linked() || status->reportMountStatus(report) != 0)
+        return std::nullopt;
+    return report;
+}
+
+std::string runReconnect(MountSession& session, const std::vector<std::string>& words,
+                         const std::optional<MountStatusReport>& before, Console& console,
+                         int& exitCode) {
+    exitCode = exit_code::BadUsage;
+    const bool keepLinkRate = words.size() == 2 && words[1] == KeepLinkRate;
+    if (words.size() > 2 || (words.size() == 2 && !keepLinkRate))
+        return "reconnect takes only " + std::string(KeepLinkRate);
+    exitCode = exit_code::Failed;
+    const std::string problem = session.relink();
+    if (!problem.empty()) return problem;
+    console.messages << "tolvane: linked again on " << session.port();
+    const bool rateChanged =
+        before && before->tracking && before->trackingRateCode != KingCode;
+    if (!rateChanged) {
+        console.messages << "\n";
+        return "";
+    }
+    const std::string rate = before->trackingRateWords;
+    if (keepLinkRate) {
+        console.messages << "; the link selected the King rate (before: the " << rate << ")\n";
+        return "";
+    }
+    const std::string restored = restoreRate(session, *before);
+    if (!restored.empty()) {
+        console.messages << "\n";
+        return "the link selected the King rate, and the " + rate + " could not be restored: " +
+               restored;
+    }
+    console.messages << "; tracking at the " << rate
+                     << " again (the link selects the King rate; reconnect " << KeepLinkRate
+                     << " keeps it)\n";
+    return "";
+}
+
+}  // namespace tolvane::cli
