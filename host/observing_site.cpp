@@ -6,10 +6,6 @@
 namespace tolvane::host {
 namespace {
 
-constexpr const char* SiteSection = "Site";
-constexpr const char* LatitudeKey = "Latitude";
-constexpr const char* LongitudeKey = "Longitude";
-
 struct AngleRange {
     const char* name;
     double limit;

@@ -21,6 +21,11 @@ std::string siteProblem(const ObservingSite& site);
 std::string readSite(std::string_view latitude, std::string_view eastLongitude,
                      ObservingSite& site, ShownText shown = plainText);
 
+// Where the settings file keeps the site.
+inline constexpr char SiteSection[] = "Site";
+inline constexpr char LatitudeKey[] = "Latitude";
+inline constexpr char LongitudeKey[] = "Longitude";
+
 enum class StoredSite { Stored, Missing, Invalid };
 
 // Reads the texts "Latitude" and "Longitude" (decimal degrees, east positive) of

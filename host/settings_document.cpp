@@ -109,6 +109,16 @@ void SettingsDocument::index(std::size_t from) {
     }
 }
 
+std::vector<SettingsDocument::Entry> SettingsDocument::entries() const {
+    std::vector<Entry> found;
+    for (std::size_t at = 0; at < lines_.size(); ++at) {
+        const Line& line = lines_[at];
+        if (line.header || !line.key.empty())
+            found.push_back({static_cast<int>(at) + 1, line.section, line.key, line.value});
+    }
+    return found;
+}
+
 const std::string* SettingsDocument::find(const std::string& section,
                                           const std::string& key) const {
     const auto found = settings_.find(settingKey(section, key));

@@ -28,6 +28,15 @@ public:
     void set(const std::string& section, const std::string& key, const std::string& value);
     std::string render() const;
 
+    // A header or a setting, with its line in the file (from 1).
+    struct Entry {
+        int line = 0;
+        std::string section;  // of a setting: "" before any header
+        std::string key;      // "" for a header
+        std::string value;
+    };
+    std::vector<Entry> entries() const;
+
 private:
     struct Line {
         std::string text;

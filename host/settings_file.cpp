@@ -226,6 +226,11 @@ std::string SettingsFile::lastError() const {
     return lastError_;
 }
 
+std::vector<SettingsDocument::Entry> SettingsFile::entries() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return document_.entries();
+}
+
 int SettingsFile::readInt(const char* section, const char* key, int& defaultValue) {
     if (section == nullptr || key == nullptr) return defaultValue;
     std::lock_guard<std::mutex> hold(mutex_);

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/settings_document.h"
 #include "tolvane/x2/host_services.h"
@@ -40,6 +41,8 @@ public:
     const std::string& loadProblem() const { return loadProblem_; }
     // The reason of the last failed write, one sentence ("" when none failed).
     std::string lastError() const;
+    // The headers and settings as read, with their lines.
+    std::vector<SettingsDocument::Entry> entries() const;
 
 private:
     int store(const char* section, const char* key, const std::string& value);

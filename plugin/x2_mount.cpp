@@ -90,6 +90,7 @@ int X2Mount::lookupCapability(const char* identifier, void** answer) {
         {capability::MountFeatures, static_cast<MountFeaturesInterface*>(this)},
         {capability::GuideMove, static_cast<GuideMoveInterface*>(this)},
         {capability::MountStatus, static_cast<MountStatusInterface*>(this)},
+        {capability::CustomTracking, static_cast<CustomTrackingInterface*>(this)},
     };
     for (const auto& entry : capabilities) {
         if (std::strcmp(identifier, entry.identifier) == 0) {

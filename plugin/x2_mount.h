@@ -41,7 +41,8 @@ class X2Mount final : public MountDriverInterface,
                       public RefusalReasonInterface,
                       public MountFeaturesInterface,
                       public GuideMoveInterface,
-                      public MountStatusInterface {
+                      public MountStatusInterface,
+                      public CustomTrackingInterface {
 public:
     X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
             SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
@@ -158,6 +159,7 @@ public:
     int reportGuideRate(double& siderealMultiple) override;
     int reportTrackingRateCode(int& code) override;
     int reportMountSite(double& latitude, double& eastLongitude) override;
+    int startCustomTracking(double siderealRatio) override;
     int reportMountStatus(MountStatusReport& status) override;
 
     // Dialog actions, run inside the settings dialog's modal run.

@@ -90,6 +90,10 @@ public:
     // As currentTrackingRate, from the last status read; nothing is sent.
     void reportedTrackingRate(bool& trackingOn, double& raRate, double& decRate) const;
     int startSiderealTracking();
+    // The custom rate at ratio times sidereal, whatever preset rate it is near:
+    // ":RR", ":RT4#", then ":ST1#" unless the mount tracks. Refused, nothing sent,
+    // when the ratio does not print as d.dddd from SlowestCustomRatio on.
+    int startCustomTracking(double ratio);
     int stopTracking();
     // The next tracking report reads the mount's status, not the cached one.
     void noteTrackingSwitched() { trackingSwitched = true; }

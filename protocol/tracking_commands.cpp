@@ -95,8 +95,14 @@ int MountController::selectTrackingRate(bool trackingOn, bool ignoreRates, doubl
     }
     const double ratio = (SiderealRate - raRate) / SiderealRate;
     if (ratio < SlowestCustomRatio) return stopTracking();
+    return startCustomTracking(ratio);
+}
+
+int MountController::startCustomTracking(double ratio) {
     CommandText ratioCommand;
-    if (!formatCustomRatio(ratioCommand, ratio)) return result::Refused;
+    if (!std::isfinite(ratio) || ratio < SlowestCustomRatio ||
+        !formatCustomRatio(ratioCommand, ratio))
+        return result::Refused;
     const int ratioSet = sendForOneCharacter(*this, ratioCommand.text);
     if (ratioSet != result::Ok) return ratioSet;
     customRateRatio = static_cast<float>(ratio);

@@ -2,6 +2,7 @@
 // the wire log and the forms of an angle, against tolvane-sim.
 #include "tests/e2e/tolvane_on_sim.h"
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -122,6 +123,27 @@ TEST_F(TolvaneOnSim, TheSiteNoticeComesOnlyWhenTheSiteIsNotSent) {
     const auto kept = tolvane({"--site", "45.5", "-71.25", "info"});
     EXPECT_EQ(kept.error,
               "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n");
+}
+
+TEST_F(TolvaneOnSim, SettingsThatCannotBeReadWarnOnceWithTheirLineAndTheRunGoesOn) {
+    startSim();
+    {
+        std::ofstream file(settings_);
+        file << "[tolvane]\nSetDateTimeData=1\n[Site]\nLatitude=45,5\nLongitude=7.25\n";
+    }
+    const auto info = tolvane({"info"});
+    EXPECT_EQ(info.exitCode, 0) << info.error;
+    EXPECT_EQ(info.error, "tolvane: warning: " + settings_ +
+                              " line 1: section [tolvane] is not read: section names are "
+                              "case-sensitive ([Tolvane])\n"
+                              "tolvane: warning: " +
+                              settings_ +
+                              " line 4: Latitude \"45,5\" is not a number of degrees; the site "
+                              "is not set\n");
+    // The lower-case section's push was not read: nothing was pushed.
+    EXPECT_EQ(hostBytes().find(":SLA"), std::string::npos);
+    // -q keeps standard error for failures.
+    EXPECT_EQ(tolvane({"-q", "info"}).error, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // hour angle, or one the sky forbids, says.
 #include "tests/e2e/tolvane_on_sim.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -118,6 +119,39 @@ TEST_F(TolvaneOnSim, ASlewBelowTheHorizonIsRejectedAsAFactOfTheSky) {
                              "limit of 30°"),
               std::string::npos)
         << low.error;
+}
+
+std::vector<std::string> packagesChosen(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{"/bin/bash", TOLVANE_SOURCE_DIR "/scripts/install-dependencies"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("--print");
+    const auto listed = ChildProcess(argv).finish(CommandEndsWithin);
+    EXPECT_EQ(listed.exitCode, 0) << listed.error;
+    std::vector<std::string> packages;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) packages.push_back(line);
+    return packages;
+}
+
+// The demo installs what its build needs and nothing of the test suite's world.
+TEST(NewcomersTour, TheDemoInstallsOnlyWhatItNeeds) {
+    const std::vector<std::string> demo = packagesChosen({"--demo"});
+    const std::vector<std::string> all = packagesChosen({});
+    ASSERT_FALSE(demo.empty());
+    for (const std::string& package : demo) {
+        EXPECT_NE(std::find(all.begin(), all.end(), package), all.end())
+            << package << " is not in the full set";
+        for (const char* notNeeded : {"mingw", "wine", "clang", "qt6", "indi", "gtest", "gmock",
+                                      "googletest", "benchmark", "help2man"})
+            EXPECT_EQ(package.find(notNeeded), std::string::npos) << package;
+    }
+    for (const char* needed : {"cmake", "g++", "libcli11-dev", "liberfa-dev", "libedit-dev"})
+        EXPECT_NE(std::find(demo.begin(), demo.end(), needed), demo.end()) << needed;
+    EXPECT_GT(all.size(), demo.size() + 10);
+    const std::string script = fileText(TOLVANE_SOURCE_DIR "/scripts/demo");
+    EXPECT_NE(script.find("scripts/install-dependencies --demo"), std::string::npos) << script;
+    EXPECT_NE(fileText(TOLVANE_SOURCE_DIR "/scripts/test").find("scripts/install-dependencies\n"),
+              std::string::npos);
 }
 
 }  // namespace

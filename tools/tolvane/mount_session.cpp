@@ -7,11 +7,13 @@
 #include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
+#include "host/settings_warnings.h"
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
 #include "host/thread_sleep_service.h"
 #include "tools/exit_codes.h"
+#include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/mount_choice.h"
 #include "host/text_sink.h"
@@ -120,6 +122,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     }
     if (!session->settingsFile_->loadProblem().empty())
         notices << "tolvane: warning: " << session->settingsFile_->loadProblem() << "\n";
+    for (const std::string& warning : host::settingsWarnings(*session->settingsFile_, echoed))
+        notices << "tolvane: warning: " << warning << "\n";
     session->port_ = choice.port;
     if (choice.source == MountSource::Simulator) {
         session->simulator_ = BuiltInSimulator::start(problem);

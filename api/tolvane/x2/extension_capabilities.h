@@ -14,6 +14,7 @@ inline constexpr const char RefusalReason[] = "org.tolvane.RefusalReasonInterfac
 inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterface/1";
 inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/2";
 inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
+inline constexpr const char CustomTracking[] = "org.tolvane.CustomTrackingInterface/1";
 }  // namespace capability
 
 namespace tolvane::result {
@@ -165,4 +166,14 @@ public:
     virtual int reportMountSite(double& latitude, double& eastLongitude) = 0;
     // All of the last status; reportSlewReadiness reads a fresh one.
     virtual int reportMountStatus(MountStatusReport& status) = 0;
+};
+
+// Tracking at a ratio to sidereal the host chooses, as the mount's custom rate
+// even where the ratio is a preset rate's (the lunar rate is about 0.9635).
+class CustomTrackingInterface {
+public:
+    virtual ~CustomTrackingInterface() = default;
+    // The ratio, the custom rate, then tracking on unless the mount tracks already.
+    // Refused, with nothing sent, outside SlowestCustomRatio to FastestCustomRatio.
+    virtual int startCustomTracking(double siderealRatio) = 0;
 };

@@ -1,0 +1,171 @@
+// tolvane-alpaca: one mount, through the Tolvane plug-in, as Alpaca telescope 0.
+#include <httplib.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "alpaca/discovery_responder.h"
+#include "alpaca/server_context.h"
+#include "alpaca/server_options.h"
+#include "host/stream_logger.h"
+#include "sim/mount_simulator.h"
+#include "sim/pty_server.h"
+#include "tools/exit_codes.h"
+
+namespace {
+
+using namespace tolvane::alpaca;
+namespace exit_code = tolvane::exit_code;
+
+// Keep-alive connections each hold a worker: room for a dozen clients polling.
+constexpr std::size_t HttpWorkers = 32;
+constexpr time_t KeepAliveSeconds = 2;
+// Fast enough that a demonstration slew ends in seconds.
+constexpr double BuiltInSlewDegreesPerSecond = 20.0;
+
+int fail(const std::string& problem, int code) {
+    std::fprintf(stderr, "tolvane-alpaca: %s\n", problem.c_str());
+    return code;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+}
+
+std::unique_ptr<LoggerInterface> pluginLogger(const ServerOptions& options, std::string& problem) {
+    if (!options.logPath.empty()) {
+        auto file = std::make_unique<tolvane::host::StreamLogger>(options.logPath);
+        if (!file->isOpen()) {
+            problem = file->openError();
+            return nullptr;
+        }
+        return file;
+    }
+    if (options.verbosity == Verbosity::Verbose)
+        return std::make_unique<tolvane::host::StreamLogger>();
+    return nullptr;
+}
+
+void configureServer(httplib::Server& server, const ServerOptions& options) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
+    server.set_keep_alive_timeout(KeepAliveSeconds);
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            response.status = 500;
+            response.set_content("internal failure of the server\n", "text/plain");
+        });
+    if (options.verbosity == Verbosity::Verbose)
+        server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            std::fprintf(stderr, "tolvane-alpaca: %s %s %s -> %d\n", request.remote_addr.c_str(),
+                         request.method.c_str(), request.path.c_str(), response.status);
+        });
+}
+
+int serve(const ServerOptions& options) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM}) sigaddset(&signals, signal);
+    // Every thread started from here on leaves the two signals to sigwait below.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()
+                                                         : options.settingsPath);
+    std::unique_ptr<tolvane::sim::PtyServer> simulator;
+    if (options.simulator) {
+        tolvane::sim::SimOptions simOptions;
+        simOptions.mount.slewDegreesPerSecond = BuiltInSlewDegreesPerSecond;
+        simulator = std::make_unique<tolvane::sim::PtyServer>(
+            std::make_shared<tolvane::sim::MountSimulator>(simOptions));
+        std::string error;
+        if (!simulator->start(error))
+            return fail("the built-in simulator could not open a pseudo-terminal (" + error + ")",
+                        exit_code::Failed);
+        settings.overridePortName(simulator->devicePath());
+        std::printf("tolvane-alpaca: the built-in simulator stands in for the mount on %s\n",
+                    simulator->devicePath().c_str());
+    } else if (!options.port.empty()) {
+        settings.overridePortName(options.port);
+    } else if (settings.portName().empty()) {
+        std::fprintf(stderr,
+                     "tolvane-alpaca: no port is stored: give --port DEVICE, or set the port on "
+                     "the setup page, before a client connects\n");
+    }
+
+    std::string problem;
+    auto logger = pluginLogger(options, problem);
+    if (!problem.empty()) return fail(problem, exit_code::BadUsage);
+    std::unique_ptr<DeviceSession> session =
+        DeviceSession::create(settings, std::move(logger), problem);
+    if (session == nullptr) return fail(problem, exit_code::Failed);
+
+    Transactions transactions;
+    ServerContext context{*session, settings, transactions, ServerIdentity{}, options.listen};
+    context.identity.location = hostName();
+    context.identity.uniqueId = settings.uniqueId(problem);
+    if (context.identity.uniqueId.empty()) return fail(problem, exit_code::Failed);
+
+    httplib::Server server;
+    configureServer(server, options);
+    registerManagementRoutes(server, context);
+    registerDeviceRoutes(server, context);
+    registerSetupPages(server, context);
+    const ListenAddress& listen = options.listen;
+    if (listen.port == 0) {
+        context.listen.port = server.bind_to_any_port(listen.host);
+        if (context.listen.port <= 0)
+            return fail("cannot listen on " + listen.host + ": no port free", exit_code::Failed);
+    } else if (!server.bind_to_port(listen.host, listen.port)) {
+        return fail("cannot listen on " + addressText(listen.host, listen.ipv6, listen.port) +
+                        " (in use, or not an address of this computer)",
+                    exit_code::Failed);
+    }
+    std::unique_ptr<DiscoveryResponder> discovery;
+    if (options.discoveryPort != 0) {
+        discovery = DiscoveryResponder::start(listen, options.discoveryPort, context.listen.port,
+                                              problem);
+        if (discovery == nullptr) return fail(problem, exit_code::Failed);
+    }
+    std::thread http([&server] { server.listen_after_bind(); });
+    if (options.verbosity != Verbosity::Quiet) {
+        const std::string discoveryText =
+            options.discoveryPort != 0 ? "discovery on UDP " + std::to_string(options.discoveryPort)
+                                       : "no discovery";
+        std::printf("tolvane-alpaca: serving telescope 0 on http://%s/ (%s)\n",
+                    addressText(listen.host, listen.ipv6, context.listen.port).c_str(),
+                    discoveryText.c_str());
+    }
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (options.verbosity != Verbosity::Quiet)
+        std::printf("tolvane-alpaca: stopping (signal %d): ending the motion clients started\n",
+                    signal);
+    std::fflush(stdout);
+    session->stopClientMotion(true);
+    server.stop();
+    http.join();
+    discovery.reset();
+    session.reset();
+    if (simulator) simulator->stop();
+    return exit_code::signalled(signal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ParsedOptions parsed = parseServerOptions(argc, argv);
+    if (parsed.done) {
+        std::fputs(parsed.output.c_str(), stdout);
+        return exit_code::Done;
+    }
+    if (!parsed.problem.empty()) return fail(parsed.problem, exit_code::BadUsage);
+    return serve(parsed.options);
+}

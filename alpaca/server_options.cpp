@@ -1,0 +1,87 @@
+#include "alpaca/server_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+#include "tools/wrapped_help.h"
+
+namespace tolvane::alpaca {
+namespace {
+
+constexpr int HighestPort = 65535;
+
+void addOptions(CLI::App& app, ServerOptions& options, std::string& listen, bool& verbose,
+                bool& quiet) {
+    auto* port = app.add_option("--port", options.port,
+                                "the mount's serial device; without it, the stored \"PortName\"")
+                     ->type_name("DEVICE");
+    app.add_flag("--sim", options.simulator,
+                 "serve the built-in simulator instead of a mount")
+        ->excludes(port);
+    app.add_option("--listen", listen,
+                   "the address and port to serve on; serving beyond this computer is a "
+                   "deliberate 0.0.0.0:11111 (Alpaca has no authentication)")
+        ->type_name("ADDRESS:PORT")
+        ->capture_default_str();
+    app.add_option("--discovery-port", options.discoveryPort,
+                   "UDP port of the Alpaca discovery responder, on the listen address's "
+                   "interface; 0: none")
+        ->check(CLI::Range(0, HighestPort))
+        ->capture_default_str();
+    app.add_option("--settings", options.settingsPath,
+                   "the settings file (default: the one every Tolvane program shares)")
+        ->type_name("FILE");
+    app.add_option("--log", options.logPath, "append the plug-in's and the server's log to FILE")
+        ->type_name("FILE");
+    auto* loud = app.add_flag("-v,--verbose", verbose, "log every request on standard error");
+    app.add_flag("-q,--quiet", quiet, "say nothing but failures")->excludes(loud);
+}
+
+}  // namespace
+
+ParsedOptions parseServerOptions(int argc, char** argv) {
+    ParsedOptions parsed;
+    CLI::App app{
+        "Serves one mount, through the Tolvane plug-in, as ASCOM Alpaca Telescope device 0. "
+        "Serves until SIGINT or SIGTERM, then stops any motion a client started, closes the "
+        "link and exits.",
+        "tolvane-alpaca"};
+    app.formatter(std::make_shared<WrappedHelp>());
+    app.set_version_flag("--version", "tolvane-alpaca " TOLVANE_VERSION,
+                         "Print the version and exit");
+    app.footer(
+        "Exit codes: 0 help or version; 1 the plug-in, the settings or the listen address "
+        "failed; 2 an argument was refused; 128+N stopped by signal N (130 for Ctrl-C, 143 "
+        "for SIGTERM).");
+    std::string listen = addressText(parsed.options.listen.host, false, parsed.options.listen.port);
+    bool verbose = false;
+    bool quiet = false;
+    addOptions(app, parsed.options, listen, verbose, quiet);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.done = true;
+        parsed.output = app.help();
+        return parsed;
+    } catch (const CLI::CallForVersion& version) {
+        parsed.done = true;
+        parsed.output = std::string(version.what()) + "\n";
+        return parsed;
+    } catch (const CLI::ParseError& error) {
+        parsed.problem = std::string(error.what()) + " (--help lists the options)";
+        return parsed;
+    }
+    std::string problem;
+    const std::optional<ListenAddress> address = parseListenAddress(listen, problem);
+    if (!address) {
+        parsed.problem = "--listen: " + problem;
+        return parsed;
+    }
+    parsed.options.listen = *address;
+    parsed.options.verbosity =
+        verbose ? Verbosity::Verbose : quiet ? Verbosity::Quiet : Verbosity::Normal;
+    return parsed;
+}
+
+}  // namespace tolvane::alpaca

@@ -1,0 +1,84 @@
+"""The shared link: asynchronous connect, clients, a lost line, the end of the server."""
+import signal
+
+from alpaca.telescope import TelescopeAxes
+
+from alpaca_rig import RigCase
+
+# Members that need the mount, with their parameters: NotConnected before a connect.
+NEED_THE_MOUNT = [
+    ("GET", "rightascension", {}), ("GET", "tracking", {}), ("GET", "slewing", {}),
+    ("PUT", "slewtocoordinatesasync", {"RightAscension": "1", "Declination": "40"}),
+    ("PUT", "pulseguide", {"Direction": "0", "Duration": "100"}),
+    ("PUT", "park", {}), ("PUT", "tracking", {"Tracking": "true"}),
+    ("GET", "devicestate", {}),
+]
+
+
+class SlowLink(RigCase):
+    # The mount answers at 9600 only: the link takes seconds.
+    sim_args = ("--baud-only", "9600")
+    connect = False
+
+    def test_connect_is_asynchronous_and_members_need_it(self):
+        for verb, member, params in NEED_THE_MOUNT:
+            call = self.rig.get if verb == "GET" else self.rig.put
+            self.assertEqual(0x407, call(member, **params)[1]["ErrorNumber"], member)
+        self.assertEqual([], self.rig.wire())
+        self.scope.Connect()
+        self.assertTrue(self.scope.Connecting)
+        self.assertFalse(self.scope.Connected)
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Connecting, 10))
+        self.assertTrue(self.scope.Connected)
+        self.scope.Disconnect()
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Connecting, 5))
+        self.assertFalse(self.scope.Connected)
+
+
+class SharedLink(RigCase):
+    connect = False
+
+    def connected(self, client):
+        return self.rig.get("connected", ClientID=str(client))[1]["Value"]
+
+    def test_the_link_is_open_from_the_first_connect_to_the_last_disconnect(self):
+        self.rig.put("connected", Connected="true", ClientID="1")
+        self.rig.put("connected", Connected="true", ClientID="2")
+        # A client that never connected is served; a missing ClientID is client 0.
+        self.assertEqual(0, self.rig.get("rightascension", ClientID="3")[1]["ErrorNumber"])
+        self.rig.put("connected", Connected="false")
+        self.rig.put("connected", Connected="false", ClientID="1")
+        self.assertTrue(self.connected(2))
+        self.rig.put("connected", Connected="false", ClientID="2")
+        self.assertFalse(self.connected(1))
+        self.rig.put("connected", Connected="true")
+        self.assertTrue(self.connected(5))
+        self.rig.put("connected", Connected="false", ClientID="0")
+        self.assertFalse(self.connected(5))
+
+    def test_a_lost_line_is_not_connected_then_linked_again_by_itself(self):
+        self.scope.Connected = True
+        self.rig.signal_sim(signal.SIGUSR1)
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Connected, 10))
+        status, body = self.rig.get("rightascension")
+        self.assertEqual(0x407, body["ErrorNumber"])
+        self.assertIn("lost", body["ErrorMessage"])
+        self.rig.signal_sim(signal.SIGUSR2)
+        self.assertTrue(self.rig.await_condition(lambda: self.scope.Connected, 15))
+        self.assertEqual(0, self.rig.get("rightascension")[1]["ErrorNumber"])
+
+
+class Ending(RigCase):
+    def test_sigterm_stops_the_moves_clients_started_and_exits_143(self):
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        self.scope.MoveAxis(TelescopeAxes.axisPrimary, eight)
+        self.scope.MoveAxis(TelescopeAxes.axisSecondary, eight)
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGTERM, self.rig.stop_server(signal.SIGTERM))
+        self.assertEqual({":qR#", ":qD#"}, set(self.rig.commands_since(mark)))
+
+    def test_sigint_stops_a_goto_and_exits_130(self):
+        self.scope.SlewToCoordinatesAsync((self.scope.SiderealTime + 4.0) % 24, 60.0)
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGINT, self.rig.stop_server(signal.SIGINT))
+        self.assertEqual([":Q#"], self.rig.commands_since(mark))

@@ -1,0 +1,74 @@
+"""The Management API, discovery on loopback, and how requests are read."""
+import signal
+
+from alpaca import discovery, management
+
+from alpaca_rig import AlpacaRig, RigCase
+
+
+class Management(RigCase):
+    discovery = True
+    connect = False
+
+    def test_versions_description_and_the_one_device(self):
+        self.assertEqual([1], management.apiversions(self.rig.address))
+        description = management.description(self.rig.address)
+        self.assertEqual({"ServerName", "Manufacturer", "ManufacturerVersion", "Location"},
+                         set(description))
+        devices = management.configureddevices(self.rig.address)
+        self.assertEqual(1, len(devices))
+        self.assertEqual(("Telescope", 0), (devices[0]["DeviceType"], devices[0]["DeviceNumber"]))
+        self.assertTrue(devices[0]["UniqueID"])
+
+    def test_the_unique_id_is_stored_and_kept_across_restarts(self):
+        first = management.configureddevices(self.rig.address)[0]["UniqueID"]
+        self.assertEqual(128 + signal.SIGTERM, self.rig.stop_server())
+        self.rig.server = self.rig.start_server()
+        self.assertEqual(first, management.configureddevices(self.rig.address)[0]["UniqueID"])
+        with open(self.rig.settings) as settings:
+            self.assertIn(f"UniqueID={first}", settings.read())
+
+    def test_discovery_finds_the_server_on_loopback(self):
+        discovery.port = self.rig.discovery_port
+        found = discovery.search_ipv4(numquery=1, timeout=1)
+        self.assertIn(self.rig.address, found)
+
+
+class Requests(RigCase):
+    connect = False
+
+    def test_names_and_booleans_in_any_case_and_both_transaction_numbers(self):
+        for name, value in (("Connected", "True"), ("connected", "false"), ("CONNECTED", "TRUE")):
+            status, body = self.rig.put("connected", **{name: value, "ClientTransactionID": "77"})
+            self.assertEqual((200, 0, 77), (status, body["ErrorNumber"],
+                                            body["ClientTransactionID"]), name)
+            self.assertEqual(value.lower() == "true", self.rig.get("connected")[1]["Value"])
+
+    def test_bad_client_numbers_count_as_zero(self):
+        for value in ("", "abc", "-3", "4294967296"):
+            status, body = self.rig.get("interfaceversion", ClientID=value,
+                                        ClientTransactionID=value)
+            self.assertEqual((200, 0, 4), (status, body["ClientTransactionID"], body["Value"]),
+                             value)
+
+    def test_requests_the_server_cannot_interpret_are_400_with_a_text(self):
+        self.scope.Connected = True
+        cases = [
+            ("GET", "camera/0", "connected", {}),
+            ("GET", "telescope/1", "connected", {}),
+            ("GET", "Telescope/0", "connected", {}),
+            ("GET", "telescope/0", "nosuchmember", {}),
+            ("GET", "telescope/0", "RightAscension", {}),
+            ("PUT", "telescope/0", "connected", {}),
+            ("PUT", "telescope/0", "connected", {"Connected": "maybe"}),
+            ("PUT", "telescope/0", "slewtocoordinatesasync", {"RightAscension": "abc",
+                                                             "Declination": "0"}),
+            ("PUT", "telescope/0", "pulseguide", {"Direction": "1"}),
+            ("PUT", "telescope/0", "rightascension", {}),
+        ]
+        for verb, device, member, params in cases:
+            call = self.rig.get if verb == "GET" else self.rig.put
+            status, text = call(member, device=device, **params)
+            self.assertEqual(400, status, (verb, device, member, params))
+            self.assertIsInstance(text, str)
+            self.assertTrue(text.strip(), (verb, device, member))
