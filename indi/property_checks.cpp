@@ -21,14 +21,6 @@ std::string sentence(const char* format, double value) {
 
 }  // namespace
 
-std::string equatorialProblem(double raHours, double decDegrees) {
-    if (!std::isfinite(raHours) || !std::isfinite(decDegrees)) return "RA and Dec must be numbers";
-    if (!raInSky(raHours)) return sentence("RA %g h is outside 0 to 24 h", raHours);
-    if (!decInSky(decDegrees))
-        return sentence("Dec %g degrees is outside -90 to +90 degrees", decDegrees);
-    return "";
-}
-
 std::string customRateProblem(double raRate, double decRate) {
     if (!std::isfinite(raRate) || !std::isfinite(decRate)) return "tracking rates must be numbers";
     if (decRate != 0.0)

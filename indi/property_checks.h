@@ -7,9 +7,6 @@
 
 namespace tolvane::indi {
 
-// "" when RA (hours) and Dec (degrees) are finite and in 0..24 and -90..+90.
-std::string equatorialProblem(double raHours, double decDegrees);
-
 // "" when the custom rate can be sent: RA in arcseconds per second (INDI counts
 // the whole rate, sidereal 15.041), Dec exactly 0 (the mount has no Dec rate).
 std::string customRateProblem(double raRate, double decRate);

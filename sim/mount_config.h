@@ -18,6 +18,8 @@ struct MountConfig {
     // The mount's clock at start, ms since J2000 (2000-01-01 12:00 UTC); empty: the system clock.
     std::optional<double> startMillisSinceJ2000;
     double slewDegreesPerSecond = 8.0;
+    // The mount's time (sky, slews, moves) runs this many times faster than the clock's.
+    double timeScale = 1.0;
     int altitudeLimitDegrees = 0;
     int meridianTreatment = 1;  // 0 stop at the limit, 1 flip
     int meridianDegrees = 5;

@@ -51,7 +51,9 @@ double stepToward(double from, double delta, double maxStep) {
 }  // namespace
 
 MountModel::MountModel(const MountConfig& config, SimTime now)
-    : slewDegreesPerSecond_(config.slewDegreesPerSecond), lastAdvance_(now) {
+    : slewDegreesPerSecond_(config.slewDegreesPerSecond),
+      timeScale_(config.timeScale),
+      lastAdvance_(now) {
     state_.modelCode = config.modelCode;
     state_.mainboardFirmware = config.mainboardFirmware;
     state_.handsetFirmware = config.handsetFirmware;
@@ -91,7 +93,7 @@ MountModel::MountModel(const MountConfig& config, SimTime now)
 
 void MountModel::advanceTo(SimTime now) {
     if (now <= lastAdvance_) return;
-    double seconds = secondsOf(now - lastAdvance_);
+    double seconds = secondsOf(now - lastAdvance_) * timeScale_;
     lastAdvance_ = now;
     // A slew that arrives part-way hands the rest of the span to standing still.
     for (int leg = 0; leg < 4 && seconds > 0; ++leg) seconds = moveFor(seconds);

@@ -92,6 +92,7 @@ private:
 
     MountState state_;
     double slewDegreesPerSecond_;
+    double timeScale_;
     SimTime lastAdvance_;
 };
 

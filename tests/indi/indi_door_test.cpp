@@ -47,7 +47,8 @@ TEST_F(IndiDriver, MalformedMessagesTurnAlertWithNothingSentAndNoCrash) {
     for (const auto& c : cases) {
         ASSERT_TRUE(rig.sendXml(c.xml)) << c.property;
         EXPECT_TRUE(rig.awaitState(c.property, Alert)) << c.property;
-        EXPECT_EQ(rig.get("CONNECTION.CONNECT"), "On") << "the driver lives after " << c.property;
+        EXPECT_TRUE(rig.await("\"Tolvane.CONNECTION.CONNECT\"==1"))
+            << "the driver lives after " << c.property;
     }
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }

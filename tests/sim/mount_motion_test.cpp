@@ -40,6 +40,22 @@ TEST_F(MountMotion, SlewReportsSlewingUntilItArrivesThenTracks) {
     EXPECT_EQ(rig.reply(":GEP#", 21), "+1080000004860000000#");
 }
 
+// Sped up ten times: the same slew arrives in a tenth of the clock's time, and
+// the mount's own clock runs ten times as fast.
+TEST(MountMotionSpedUp, TheMountsTimeRunsAtItsScale) {
+    SimOptions options = fixtureOptions();
+    options.mount.timeScale = 10.0;
+    SimRig rig(options);
+    ASSERT_EQ(rig.reply(":SRA048600000#", 1), "1");
+    ASSERT_EQ(rig.reply(":Sd+10800000#", 1), "1");
+    ASSERT_EQ(rig.reply(":MS1#", 1), "1");
+    rig.advance(2.9);
+    EXPECT_EQ(systemState(rig), 2);
+    rig.advance(0.2);
+    EXPECT_EQ(systemState(rig), 1);
+    EXPECT_NEAR(rig.mount->state().millisSinceJ2000, FixtureMillis + 31000.0, 1.0);
+}
+
 TEST_F(MountMotion, SlewBelowTheAltitudeLimitIsRefused) {
     ASSERT_EQ(rig.reply(":SAL+30#", 1), "1");
     // At the meridian, Dec -30 stands 14.5 degrees high at latitude 45.5.

@@ -79,6 +79,10 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
     app.add_option("--slew-speed", mount.slewDegreesPerSecond, "slew speed, degrees per second")
         ->check(CLI::Range(0.1, 90.0))
         ->capture_default_str();
+    app.add_option("--time-scale", mount.timeScale,
+                   "the mount's time runs this many times faster: sky, slews and moves")
+        ->check(CLI::Range(0.1, 1000.0))
+        ->capture_default_str();
     app.add_flag("--start-parked", mount.startParked,
                  "start parked instead of at the zero position");
     app.add_option(
