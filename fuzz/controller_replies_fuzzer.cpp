@@ -14,6 +14,7 @@
 #include "protocol/mount_controller.h"
 #include "tests/support/manual_counter.h"
 #include "tests/support/scripted_serial_peer.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/settings_keys.h"
 #include "tests/support/preset_state.h"
@@ -65,7 +66,10 @@ const std::set<int> DriverCodes = {result::Ok,
                                    result::MountNotResponding,
                                    result::CommandFailed,
                                    result::LocationNotSet,
-                                   result::SlewRejected};
+                                   result::SlewRejected,
+                                   result::MountSlewing,
+                                   result::MountParked,
+                                   result::OtherAxisAtAnotherSpeed};
 
 void expectCode(int code, const std::set<int>& serialErrors, const char* operation) {
     if (DriverCodes.count(code) || serialErrors.count(code)) return;

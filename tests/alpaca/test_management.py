@@ -1,9 +1,10 @@
 """The Management API, discovery on loopback, and how requests are read."""
 import signal
+import socket
 
 from alpaca import discovery, management
 
-from alpaca_rig import AlpacaRig, RigCase
+from alpaca_rig import AlpacaRig, RigCase, free_udp_port
 
 
 class Management(RigCase):
@@ -72,3 +73,26 @@ class Requests(RigCase):
             self.assertEqual(400, status, (verb, device, member, params))
             self.assertIsInstance(text, str)
             self.assertTrue(text.strip(), (verb, device, member))
+
+
+class Ipv6(RigCase):
+    connect = False
+
+    def setUp(self):
+        self.rig = AlpacaRig(discovery_port=free_udp_port(), listen="[::1]:0")
+        self.addCleanup(self.rig.close)
+
+    def test_an_ipv6_listen_address_answers_discovery_there_and_not_on_ipv4(self):
+        port = int(self.rig.address.rsplit(":", 1)[1])
+        self.assertEqual(0, self.rig.get("interfaceversion")[1]["ErrorNumber"])
+        for family, host, answered in ((socket.AF_INET6, "::1", True),
+                                       (socket.AF_INET, "127.0.0.1", False)):
+            with socket.socket(family, socket.SOCK_DGRAM) as asking:
+                asking.settimeout(0.5)
+                asking.sendto(b"alpacadiscovery1", (host, self.rig.discovery_port))
+                try:
+                    answer = asking.recv(1024)
+                except socket.timeout:
+                    answer = None
+            self.assertEqual(f'{{"AlpacaPort":{port}}}'.encode() if answered else None, answer,
+                             host)
