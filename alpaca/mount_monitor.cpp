@@ -97,8 +97,11 @@ void DeviceSession::poll() {
         const MemberReply why = refusal(position);
         bool lost = false;
         {
+            // Until a poll succeeds, what was read before is no answer.
             std::lock_guard<std::mutex> lock(stateMutex_);
             lost = ++failedPolls_ >= FailuresBeforeLinkLost;
+            snapshot_.read = false;
+            snapshot_.pollProblem = why.errorMessage;
         }
         if (lost) loseLink(why.errorMessage);
         return;

@@ -11,7 +11,8 @@ using Clock = std::chrono::steady_clock;
 
 struct MountSnapshot {
     int systemState = -1;  // the mount's state digit, as MountStatusReport has it
-    bool read = false;  // a poll has succeeded on this link
+    bool read = false;  // the last poll succeeded
+    std::string pollProblem;  // why it failed
     double rightAscension = 0.0;  // hours
     double declination = 0.0;     // degrees
     bool beyondPole = false;

@@ -34,6 +34,8 @@ constexpr Capability Capabilities[] = {
 
 MemberReply deviceState(const MemberCall& call) {
     const MountSnapshot mount = call.session.snapshot();
+    const MemberReply unread = pollProblem(mount);
+    if (failed(unread)) return unread;
     const MotionState motion = call.session.motion();
     const Clock::time_point now = Clock::now();
     nlohmann::json state = nlohmann::json::array();

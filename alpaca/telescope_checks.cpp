@@ -34,6 +34,12 @@ MemberReply motionProblem(DeviceSession& session) {
     return doneReply();
 }
 
+MemberReply pollProblem(const MountSnapshot& mount) {
+    if (mount.read) return doneReply();
+    return errorReply(error_number::LineFailed,
+                      "the mount did not answer the last poll: " + mount.pollProblem);
+}
+
 MemberReply siteProblem(const MountSnapshot& mount) {
     if (mount.siteKnown) return doneReply();
     return errorReply(error_number::InvalidOperation,

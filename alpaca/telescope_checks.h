@@ -14,6 +14,9 @@ MemberReply coordinatesProblem(double raHours, double decDegrees);
 // a client's slew, unpark, manual move or guide pulse runs. Ok otherwise.
 MemberReply motionProblem(DeviceSession& session);
 
+// LineFailed, with the reason, while the monitor's last poll failed.
+MemberReply pollProblem(const MountSnapshot& mount);
+
 // The site the mount holds, or InvalidOperation in the plug-in's words.
 MemberReply siteProblem(const MountSnapshot& mount);
 

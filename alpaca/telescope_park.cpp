@@ -68,11 +68,17 @@ MemberReply findHome(const MemberCall& call) {
 void addParkMembers(MemberTable& table) {
     table.add("park", Verb::Put, Needs::Link, park);
     table.add("unpark", Verb::Put, Needs::Link, unpark);
-    table.add("atpark", Verb::Get, Needs::Link,
-              [](const MemberCall& call) { return valueReply(parkedNow(call.session)); });
+    table.add("atpark", Verb::Get, Needs::Link, [](const MemberCall& call) {
+        const MemberReply unread = pollProblem(call.session.snapshot());
+        if (failed(unread)) return unread;
+        return valueReply(parkedNow(call.session));
+    });
     table.add("findhome", Verb::Put, Needs::Link, findHome);
     table.add("athome", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        return valueReply(call.session.snapshot().atZero && !call.session.motion().slewing);
+        const MountSnapshot mount = call.session.snapshot();
+        const MemberReply unread = pollProblem(mount);
+        if (failed(unread)) return unread;
+        return valueReply(mount.atZero && !call.session.motion().slewing);
     });
     table.add("setpark", Verb::Put, Needs::Nothing, [](const MemberCall&) {
         return errorReply(error_number::NotImplemented,

@@ -94,13 +94,15 @@ MemberReply abortSlew(const MemberCall& call) {
 
 MemberReply position(const MemberCall& call, double MountSnapshot::*field) {
     const MountSnapshot mount = call.session.snapshot();
-    if (!mount.read)
-        return errorReply(error_number::LineFailed, "the mount's position could not be read");
+    const MemberReply unread = pollProblem(mount);
+    if (failed(unread)) return unread;
     return valueReply(mount.*field);
 }
 
 MemberReply horizontal(const MemberCall& call, bool altitude) {
     const MountSnapshot mount = call.session.snapshot();
+    const MemberReply unread = pollProblem(mount);
+    if (failed(unread)) return unread;
     const MemberReply noSite = siteProblem(mount);
     if (failed(noSite)) return noSite;
     const double sidereal = localSiderealHours(call.session.utcNow(), mount.eastLongitude);
@@ -214,8 +216,8 @@ void addPositionMembers(MemberTable& table) {
     });
     table.add("sideofpier", Verb::Get, Needs::Link, [](const MemberCall& call) {
         const MountSnapshot mount = call.session.snapshot();
-        if (!mount.read)
-            return errorReply(error_number::LineFailed, "the mount's pier side could not be read");
+        const MemberReply unread = pollProblem(mount);
+        if (failed(unread)) return unread;
         // The mount's pier digit 1, beyond the pole, is the tube west of the pier.
         return valueReply(mount.beyondPole ? PierWest : PierEast);
     });

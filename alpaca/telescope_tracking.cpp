@@ -78,8 +78,12 @@ MemberReply setRaOffset(const MemberCall& call) {
 }  // namespace
 
 void addTrackingMembers(MemberTable& table) {
-    table.add("tracking", Verb::Get, Needs::Link,
-              [](const MemberCall& call) { return valueReply(call.session.snapshot().tracking); });
+    table.add("tracking", Verb::Get, Needs::Link, [](const MemberCall& call) {
+        const MountSnapshot mount = call.session.snapshot();
+        const MemberReply unread = pollProblem(mount);
+        if (failed(unread)) return unread;
+        return valueReply(mount.tracking);
+    });
     table.add("tracking", Verb::Put, Needs::Link, setTracking);
     table.add("trackingrate", Verb::Get, Needs::Link,
               [](const MemberCall& call) { return valueReply(call.session.motion().driveRate); });

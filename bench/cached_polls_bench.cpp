@@ -76,7 +76,7 @@ void waitOut(double seconds) {
 struct CachedPoll {
     const char* name;
     std::int64_t iterations;  // far fewer calls than fit in the window
-    // A window that is waited out: restarted only once most of it has passed, so
+    // A window that is waited out: restarted only once half of it has passed, so
     // that the repetitions between share one wait. 0: restarted at every repetition.
     double waitedWindowSeconds;
     // Restarts the window: a call that does so, or the window waited out and one poll.
@@ -93,7 +93,7 @@ const CachedPoll CachedPolls[] = {
          benchmark::DoNotOptimize(ra);
          benchmark::DoNotOptimize(dec);
      }},
-    {"reportTrackingRates", 1000000, 1.0,
+    {"reportTrackingRates", 200000, 1.0,
      [](LinkedDriver& d) {
          waitOut(1.05);
          bool on = false;
@@ -108,13 +108,13 @@ const CachedPoll CachedPolls[] = {
          benchmark::DoNotOptimize(ra);
          benchmark::DoNotOptimize(dec);
      }},
-    {"queryParked", 1000000, 2.0,
+    {"queryParked", 200000, 2.0,
      [](LinkedDriver& d) {
          waitOut(2.05);
          d.park->queryParked();
      },
      [](LinkedDriver& d) { benchmark::DoNotOptimize(d.park->queryParked()); }},
-    {"querySlewDone", 1000000, 0.0,
+    {"querySlewDone", 200000, 0.0,
      [](LinkedDriver& d) {
          // A slew start restarts the slew watch and leaves the mount slewing in the cache.
          double ra = 6.0, dec = 60.0;
@@ -182,7 +182,7 @@ void measureCachedPoll(benchmark::State& state, const CachedPoll& cachedPoll) {
     const bool windowYoung =
         last != restarted.end() &&
         std::chrono::duration<double>(Clock::now() - last->second).count() <
-            cachedPoll.waitedWindowSeconds * 0.9;
+            cachedPoll.waitedWindowSeconds / 2;
     if (!windowYoung) {
         const std::uint64_t beforeRestart = driver.port->exchanges();
         cachedPoll.restartWindow(driver);

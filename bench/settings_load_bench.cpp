@@ -46,10 +46,11 @@ void measureLoad(benchmark::State& state) {
 }  // namespace
 
 void registerBenchmarks() {
-    for (int keys : {4000, 40000}) {
+    // The same 200,000 keys read at each size in every repetition.
+    for (int keys : {400, 4000, 40000}) {
         benchmark::RegisterBenchmark("settings/load", measureLoad)
             ->Arg(keys)
-            ->Iterations(iterations(keys == 4000 ? 50 : 5, 1))
+            ->Iterations(iterations(200000 / keys, 1))
             ->Repetitions(repetitions(5))
             ->Unit(benchmark::kMillisecond);
     }

@@ -28,6 +28,8 @@ public:
     int write(const char* buffer, int& count, int& countWritten) override;
 
     bool isOpen() const { return fd_ >= 0; }
+    // The device last opened, or tried.
+    const std::string& devicePath() const { return devicePath_; }
     // The last failure as one sentence naming the device and the system's reason.
     const std::string& lastError() const { return lastError_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The plug-in's persisted settings, kept in INDI's configuration file: the port
 // is DEVICE_PORT, the clock-and-site push at link is a switch of the Options tab.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,8 @@ struct DriverSettings {
     std::mutex mutex;
     std::string portName;
     bool pushClockAndSiteAtLink = false;
+    // The speed each port last linked at, for the driver's life: a reconnect tries it first.
+    std::map<std::string, std::string> linkSpeeds;
 };
 
 // Error of a write to a key this store does not keep.

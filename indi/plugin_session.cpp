@@ -1,6 +1,7 @@
 #include "indi/plugin_session.h"
 
 #include "host/posix_serial_port.h"
+#include "host/serial_errors.h"
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
 #include "host/text_sink.h"
@@ -63,7 +64,13 @@ std::unique_ptr<PluginSession> PluginSession::create(const std::string& deviceNa
     return session;
 }
 
+// The plug-in's words; a failure of the port in the port's own, as tolvane says it.
 std::string PluginSession::lastRefusal() const {
+    FailedStep step;
+    host::TextSink stepName;
+    refusals_->reportLastFailedStep(step, stepName);
+    if (host::isSerialError(step.code))
+        return host::serialErrorText(step.code, port_->devicePath(), stepName.text());
     host::TextSink sink;
     refusals_->reportLastRefusal(sink);
     return sink.text();

@@ -22,7 +22,7 @@ from alpaca.telescope import Telescope
 ALPACA = os.environ.get("TOLVANE_ALPACA", "tolvane-alpaca")
 SIM = os.environ.get("TOLVANE_SIM", "tolvane-sim")
 POLLS = {":GEP#", ":GLS#", ":GUT#"}
-SERVING = re.compile(r"serving telescope 0 on http://([^/]+)/")
+SERVING = re.compile(r"serving telescope 0 on http://([^/ ]+)/")
 # "2026-12-21T08:04:06.406137Z host>  :GEP#": UTC with microseconds.
 WIRE_LINE = re.compile(r"^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+)Z (host>|mount<)\s*(.*)$")
 
@@ -39,11 +39,21 @@ class Lines:
     def __init__(self, pipe):
         self.lines = queue.Queue()
         self.seen = []
-        threading.Thread(target=self._read, args=(pipe,), daemon=True).start()
+        self._reader = threading.Thread(target=self._read, args=(pipe,), daemon=True)
+        self._reader.start()
 
     def _read(self, pipe):
         for line in pipe:
             self.lines.put(line.rstrip("\n"))
+
+    def drain(self, within=2.0):
+        """Every line, once the pipe has ended (or within has passed)."""
+        deadline = time.monotonic() + within
+        while self._reader.is_alive() and time.monotonic() < deadline:
+            self._reader.join(0.05)
+        while not self.lines.empty():
+            self.seen.append(self.lines.get())
+        return self.seen
 
     def await_match(self, pattern, within):
         deadline = time.monotonic() + within
@@ -87,7 +97,9 @@ def check_shape(body, client_transaction, previous_server_transaction):
 
 
 class AlpacaRig:
-    def __init__(self, sim_args=(), server_args=(), discovery_port=0, settings_text=None):
+    def __init__(self, sim_args=(), server_args=(), discovery_port=0, settings_text=None,
+                 listen="127.0.0.1:0"):
+        self.listen = listen
         self.folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
         self.wire_log = os.path.join(self.folder, "wire.log")
         self.device = os.path.join(self.folder, "mount")
@@ -110,7 +122,7 @@ class AlpacaRig:
 
     def start_server(self, server_args=()):
         server = subprocess.Popen(
-            [ALPACA, "--port", self.device, "--listen", "127.0.0.1:0",
+            [ALPACA, "--port", self.device, "--listen", self.listen,
              "--discovery-port", str(self.discovery_port), "--settings", self.settings,
              *server_args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -262,3 +274,10 @@ class RigCase(unittest.TestCase):
 
     def tearDown(self):
         self.assertEqual([], self.rig.shape_faults)
+        # Every server ends cleanly on SIGTERM: no leak, race or undefined behaviour reported.
+        if self.rig.server.poll() is None:
+            self.assertEqual(128 + signal.SIGTERM, self.rig.stop_server(),
+                             "\n".join(self.rig.server_errors.seen[-40:]))
+        reports = [line for line in self.rig.server_errors.drain()
+                   if "Sanitizer" in line or "runtime error" in line]
+        self.assertEqual([], reports)

@@ -82,3 +82,16 @@ class Ending(RigCase):
         mark = self.rig.mark()
         self.assertEqual(128 + signal.SIGINT, self.rig.stop_server(signal.SIGINT))
         self.assertEqual([":Q#"], self.rig.commands_since(mark))
+
+
+class SilentPolls(RigCase):
+    # The first two position reads after the link get no answer.
+    sim_args = ("--fault", "silence@:GEP#/2")
+
+    def test_a_failed_poll_is_a_driver_error_never_the_last_value(self):
+        status, body = self.rig.get("rightascension")
+        self.assertEqual(0x501, body["ErrorNumber"])
+        self.assertIn("did not", body["ErrorMessage"])
+        self.assertTrue(self.rig.await_condition(
+            lambda: self.rig.get("rightascension")[1]["ErrorNumber"] == 0, 5))
+        self.assertTrue(self.scope.Connected)

@@ -1,9 +1,15 @@
 """The Management API, discovery on loopback, and how requests are read."""
+import os
+import shutil
 import signal
+import socket
+import subprocess
+import tempfile
+import unittest
 
 from alpaca import discovery, management
 
-from alpaca_rig import AlpacaRig, RigCase
+from alpaca_rig import ALPACA, AlpacaRig, RigCase, free_udp_port
 
 
 class Management(RigCase):
@@ -72,3 +78,58 @@ class Requests(RigCase):
             self.assertEqual(400, status, (verb, device, member, params))
             self.assertIsInstance(text, str)
             self.assertTrue(text.strip(), (verb, device, member))
+
+
+class Ipv6(RigCase):
+    connect = False
+
+    def setUp(self):
+        self.rig = AlpacaRig(discovery_port=free_udp_port(), listen="[::1]:0")
+        self.addCleanup(self.rig.close)
+
+    def test_an_ipv6_listen_address_answers_discovery_there_and_not_on_ipv4(self):
+        port = int(self.rig.address.rsplit(":", 1)[1])
+        self.assertEqual(0, self.rig.get("interfaceversion")[1]["ErrorNumber"])
+        for family, host, answered in ((socket.AF_INET6, "::1", True),
+                                       (socket.AF_INET, "127.0.0.1", False)):
+            with socket.socket(family, socket.SOCK_DGRAM) as asking:
+                asking.settimeout(0.5)
+                asking.sendto(b"alpacadiscovery1", (host, self.rig.discovery_port))
+                try:
+                    answer = asking.recv(1024)
+                except socket.timeout:
+                    answer = None
+            self.assertEqual(f'{{"AlpacaPort":{port}}}'.encode() if answered else None, answer,
+                             host)
+
+
+class CommandLine(unittest.TestCase):
+    def test_what_the_program_refuses_and_its_exit_codes(self):
+        cases = [
+            (["--version"], 0, "tolvane-alpaca "),
+            (["--help"], 0, "--discovery-port"),
+            (["--bogus"], 2, "--help lists the options"),
+            (["--listen", "localhost:11111"], 2, "not an IPv4 address"),
+            (["--listen", "127.0.0.1:70000"], 2, "not a port number"),
+            (["--port", "/dev/null", "--sim"], 2, "excludes"),
+            (["--discovery-port", "-1"], 2, "discovery-port"),
+        ]
+        for arguments, code, text in cases:
+            ended = subprocess.run([ALPACA, *arguments], capture_output=True, text=True,
+                                   timeout=10)
+            self.assertEqual(code, ended.returncode, arguments)
+            self.assertIn(text, ended.stdout + ended.stderr, arguments)
+
+    def test_a_listen_address_in_use_is_a_failure_that_says_so(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            ended = subprocess.run([ALPACA, "--sim", "--listen", f"127.0.0.1:{port}",
+                                    "--discovery-port", "0", "--settings",
+                                    os.path.join(folder, "settings.ini")],
+                                   capture_output=True, text=True, timeout=10)
+        self.assertEqual(1, ended.returncode)
+        self.assertIn(f"cannot listen on 127.0.0.1:{port}", ended.stderr)

@@ -10,6 +10,8 @@ from alpaca_rig import RigCase
 
 
 class Pointing(RigCase):
+    sim_args = ("--slew-speed", "60")
+
     def await_still(self, within=15):
         self.assertTrue(self.rig.await_condition(lambda: not self.scope.Slewing, within))
 
@@ -94,7 +96,8 @@ class Pointing(RigCase):
             lambda: abs(self.scope.Declination - 40.0) < 1e-3, 10))
         reached = time.monotonic()
         self.await_still()
-        self.assertGreaterEqual(time.monotonic() - reached, 1.5)
+        # The position is seen up to one poll (0.2 s) after the mount stopped.
+        self.assertGreaterEqual(time.monotonic() - reached, 1.5 - 0.25)
         self.assertEqual(1.5, self.scope.SlewSettleTime)
 
 

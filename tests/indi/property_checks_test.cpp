@@ -147,6 +147,12 @@ TEST(DriverSettingsStore, ThePortAndThePushChoiceAreTheDriversProperties) {
         << "nothing is lost silently";
     EXPECT_EQ(store.writeText("Tolvane", "PortName", "/dev/ttyS1"), 0);
     EXPECT_EQ(settings->portName, "/dev/ttyS1");
+    // The speed a port linked at is kept for the driver's life.
+    EXPECT_EQ(store.writeText("Tolvane", "LinkSpeed-0a1b2c3d", "9600 /dev/ttyS1"), 0);
+    store.readText("Tolvane", "LinkSpeed-0a1b2c3d", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "9600 /dev/ttyS1");
+    store.readText("Tolvane", "LinkSpeed-99999999", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -74,6 +76,17 @@ TEST(SameWords, TolvaneAndTheIndiDriverTellAFailureAlike) {
         EXPECT_TRUE(rig.awaitMessage(failure.words)) << rig.messages();
     }
     std::filesystem::remove_all(folder);
+}
+
+// A port that went away reads in the port's own words, as tolvane says it.
+TEST(SameWords, AVanishedPortIsToldInThePortsOwnWords) {
+    IndiRig rig;
+    std::string problem;
+    ASSERT_TRUE(rig.connect(problem)) << problem;
+    rig.listenToMessages();
+    rig.signalSimulator(SIGKILL);
+    EXPECT_TRUE(rig.awaitMessage("the serial device " + rig.folder() + "/mount went away during "))
+        << rig.messages();
 }
 
 }  // namespace

@@ -76,6 +76,34 @@ TEST_F(Connection, SilentAt115200FallsBackTo9600WithCloseAndReopen) {
     EXPECT_EQ(elapsedMs(), 1000) << "one handshake time-out";
 }
 
+// The speed given first is tried first; one the line does not have leaves the usual order.
+TEST_F(Connection, TriesTheGivenSpeedFirst) {
+    const Lines oneTry = exchangeOf(":MountInfo#", 4) + ClosingCalls;
+    const struct {
+        int first;
+        int mountBaud;
+        Lines expected;
+    } cases[] = {
+        {9600, 9600, openAt(9600) + exchangeOf(":MountInfo#", 4) + SetupQueries},
+        {9600, 115200, openAt(9600) + oneTry + openAt(115200) + exchangeOf(":MountInfo#", 4) +
+                           SetupQueries},
+        {115200, 9600, openAt(115200) + oneTry + openAt(9600) + exchangeOf(":MountInfo#", 4) +
+                           SetupQueries},
+        {4800, 9600, openAt(115200) + oneTry + openAt(9600) + exchangeOf(":MountInfo#", 4) +
+                         SetupQueries},
+    };
+    for (const auto& c : cases) {
+        scriptMount("0120");
+        serial.answerOnlyAt(c.mountBaud);
+        serial.clearRecord();
+        ASSERT_EQ(controller.connect("COM1", c.first), result::Ok) << c.first;
+        EXPECT_EQ(serial.sequence(), c.expected) << c.first << " first";
+        EXPECT_EQ(controller.state().lineBaudRate, c.mountBaud);
+        controller.disconnect();
+        EXPECT_EQ(controller.state().lineBaudRate, 0);
+    }
+}
+
 TEST_F(Connection, ShortModelReplyAt115200AlsoFallsBack) {
     scriptMount("0061");
     serial.answerNext(":MountInfo#", "006");
