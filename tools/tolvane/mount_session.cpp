@@ -11,14 +11,14 @@
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
+#include "host/text_sink.h"
 #include "host/thread_sleep_service.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
-#include "tools/tolvane/mount_choice.h"
-#include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/logged_serial_port.h"
+#include "tools/tolvane/mount_choice.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
