@@ -440,10 +440,8 @@ void exchangeCounts(Reports& reports, Table& table) {
     const json& counted = reports.file("exchange_counts.json");
     if (counted.contains("operations"))
         for (const json& operation : counted["operations"]) operations.push_back(operation);
-    for (const char* optional : {"indi_connect.json", "alpaca_connect.json"}) {
-        const json& one = reports.file(optional, false);
-        if (one.contains("operation")) operations.push_back(one);
-    }
+    const json& indi = reports.file("indi_connect.json", false);
+    if (indi.contains("operation")) operations.push_back(indi);
     for (const json& operation : operations) {
         const auto exchanges = static_cast<double>(operation.value("exchanges", 0L));
         const auto distinct = static_cast<double>(operation.value("distinct_commands", 0L));
@@ -462,9 +460,7 @@ void exchangeCounts(Reports& reports, Table& table) {
                    distinct > 0 ? exchanges / distinct : NAN, distinct > 0 && exchanges <= distinct,
                    Judged::Always);
     }
-    if (!reports.file("alpaca_connect.json", false).contains("operation"))
-        table.fact("exchanges per Alpaca connect", "(pending)",
-                   "(`tolvane-alpaca` is not on main yet)");
+
 }
 
 bool parse(int argc, char** argv, Options& options) {
