@@ -77,6 +77,8 @@ int serve(const ServerOptions& options) {
 
     ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()
                                                          : options.settingsPath);
+    if (!settings.file().loadProblem().empty())
+        std::fprintf(stderr, "tolvane-alpaca: warning: %s\n", settings.file().loadProblem().c_str());
     std::unique_ptr<tolvane::sim::PtyServer> simulator;
     if (options.simulator) {
         tolvane::sim::SimOptions simOptions;

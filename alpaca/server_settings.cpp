@@ -78,7 +78,7 @@ private:
 }  // namespace
 
 ServerSettings::ServerSettings(const std::string& path)
-    : file_(std::make_shared<host::SettingsFile>(path)) {}
+    : file_(std::make_shared<host::SettingsFile>(path, nullptr)) {}
 
 std::string ServerSettings::uniqueId(std::string& problem) {
     std::string id = readText(*file_, AlpacaSection, UniqueIdKey);

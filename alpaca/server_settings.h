@@ -19,7 +19,7 @@ inline constexpr char SiteElevationKey[] = "SiteElevation";
 
 class ServerSettings {
 public:
-    // Reads the file now; see host::SettingsFile for a damaged one.
+    // Reads the file now; a damaged one gives the defaults and file().loadProblem().
     explicit ServerSettings(const std::string& path);
 
     // The stored UniqueID, made and stored on first use. "" with problem set

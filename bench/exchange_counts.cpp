@@ -1,25 +1,15 @@
 // The exchanges each operation makes, counted on the simulator's wire log: `tolvane
-// info` and `tolvane status` as whole processes, and the Alpaca connect (`PUT
-// connected` to tolvane-alpaca, counted up to its answer), each against a simulator
-// of its own on a pseudo-terminal, with a settings file that does not exist. An
-// operation needs each of its commands once; the goal is the number of distinct
-// commands it sent. A plain, deterministic program: it exits 1 when an operation
-// did not run.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
+// info` and `tolvane status` as whole processes, each against a simulator of its own
+// on a pseudo-terminal, with a settings file that does not exist. An operation
+// needs each of its commands once; the goal is the number of distinct commands it
+// sent. A plain, deterministic program: it exits 1 when an operation did not run.
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bench/child_processes.h"
 #include "bench/process_run.h"
 #include "bench/pty_mount.h"
 #include "bench/raw_replay.h"
@@ -59,58 +49,6 @@ bool countSubcommand(const ScratchFolder& scratch, const std::string& subcommand
     return true;
 }
 
-#ifdef TOLVANE_ALPACA_PROGRAM
-// One HTTP request to 127.0.0.1:port, the connection closed after it: the response, "" on failure.
-std::string httpRequest(int port, const std::string& request) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string response;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-            response.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return response;
-}
-
-// The Alpaca connect: tolvane-alpaca started on the simulator's terminal, one client's
-// PUT connected answered, the wire read at once.
-bool countAlpacaConnect(const ScratchFolder& scratch, nlohmann::json& counts,
-                        std::string& failure) {
-    sim::SimOptions options;
-    options.wireLogPath = scratch.file("alpaca-wire.log");
-    PtyMount mount(options);
-    if (!mount.start(failure)) return false;
-    const int port = freePort();
-    const pid_t server =
-        spawn({TOLVANE_ALPACA_PROGRAM, "--port", mount.devicePath(), "--listen",
-               "127.0.0.1:" + std::to_string(port), "--discovery-port", "0", "--settings",
-               scratch.file("absent-settings.ini"), "--quiet"});
-    const std::string body = "Connected=True&ClientID=1&ClientTransactionID=1";
-    const std::string put = "PUT /api/v1/telescope/0/connected HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    std::string response;
-    for (int attempt = 0; attempt < 100 && response.empty(); ++attempt) {
-        response = httpRequest(port, put);
-        if (response.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::vector<RecordedExchange> exchanges = exchangesInWireLog(options.wireLogPath);
-    stop(server);
-    if (response.find("\"ErrorNumber\":0") == std::string::npos) {
-        failure = "the Alpaca connect was not answered with success";
-        return false;
-    }
-    counts = countsOf("Alpaca connect", exchanges);
-    return true;
-}
-#endif
-
 }  // namespace
 }  // namespace tolvane::bench
 
@@ -133,18 +71,6 @@ int main(int argc, char** argv) {
                     counts["distinct_commands"].get<int>());
         operations.push_back(std::move(counts));
     }
-#ifdef TOLVANE_ALPACA_PROGRAM
-    nlohmann::json alpaca;
-    std::string failure;
-    if (tolvane::bench::countAlpacaConnect(scratch, alpaca, failure)) {
-        std::printf("Alpaca connect: %d exchanges, %d distinct commands\n",
-                    alpaca["exchanges"].get<int>(), alpaca["distinct_commands"].get<int>());
-        operations.push_back(std::move(alpaca));
-    } else {
-        std::fprintf(stderr, "exchange counts: %s\n", failure.c_str());
-        ran = false;
-    }
-#endif
     if (jsonPath != nullptr)
         std::ofstream(jsonPath) << nlohmann::json{{"operations", operations}}.dump(2) << '\n';
     return ran ? 0 : 1;

@@ -440,8 +440,10 @@ void exchangeCounts(Reports& reports, Table& table) {
     const json& counted = reports.file("exchange_counts.json");
     if (counted.contains("operations"))
         for (const json& operation : counted["operations"]) operations.push_back(operation);
-    const json& indi = reports.file("indi_connect.json", false);
-    if (indi.contains("operation")) operations.push_back(indi);
+    for (const char* optional : {"alpaca_connect.json", "indi_connect.json"}) {
+        const json& one = reports.file(optional, false);
+        if (one.contains("operation")) operations.push_back(one);
+    }
     for (const json& operation : operations) {
         const auto exchanges = static_cast<double>(operation.value("exchanges", 0L));
         const auto distinct = static_cast<double>(operation.value("distinct_commands", 0L));
@@ -460,7 +462,84 @@ void exchangeCounts(Reports& reports, Table& table) {
                    distinct > 0 ? exchanges / distinct : NAN, distinct > 0 && exchanges <= distinct,
                    Judged::Always);
     }
+    bool alpacaCounted = false;
+    for (const json& operation : operations)
+        if (operation.value("operation", std::string()) == "Alpaca connect") alpacaCounted = true;
+    if (!alpacaCounted)
+        table.fact("exchanges per Alpaca connect", "(not measured)",
+                   "(`tolvane-alpaca` was not built)");
+}
 
+// tolvane-alpaca with eight clients polling (bench/alpaca_load.cpp).
+void alpacaLoad(Reports& reports, Table& table) {
+    // Not there when tolvane-alpaca was not built.
+    const json& report = reports.file("alpaca_load.json", false);
+    if (report.is_null()) return;
+    if (report.contains("problem")) {
+        reports.problems.push_back("alpaca load: " + report.value("problem", std::string()));
+        return;
+    }
+    const json trips = report.value("round_trips", json::object());
+    if (!trips.value("problem", std::string()).empty())
+        reports.problems.push_back("alpaca load: " + trips.value("problem", std::string()));
+    const double alpacaP50 = trips.value("alpaca_p50_us", NAN);
+    const double bareP50 = trips.value("bare_p50_us", NAN);
+    const double alpacaP95 = trips.value("alpaca_p95_us", NAN);
+    const double bareP95 = trips.value("bare_p95_us", NAN);
+    constexpr double RoundTripGoal = 2.0;
+    const std::string pairs = number(static_cast<double>(trips.value("pairs", 0L)), 0);
+    table.goal("`GET rightascension` from `tolvane-alpaca` (a cached member), HTTP round "
+               "trip, p50: server / bare server of the same library, " +
+                   pairs + " pairs (" +
+                   number(static_cast<double>(trips.value("position_exchanges", 0L)), 0) +
+                   " `:GEP#` on the line meanwhile)",
+               number(alpacaP50, 0) + " µs / " + number(bareP50, 0) + " µs",
+               "≤ " + number(RoundTripGoal, 1), alpacaP50 / bareP50,
+               alpacaP50 / bareP50 <= RoundTripGoal);
+    table.fact("the same, p95", number(alpacaP95, 0) + " µs / " + number(bareP95, 0) + " µs",
+               "(for information) ratio " + number(alpacaP95 / bareP95, 2));
+
+    constexpr double TrafficGoal = 1.10;
+    constexpr int PositionCeiling = 10 + 1;  // the 0.1 s cache, and a slew's end read afresh
+    int round = 0;
+    for (const json& pair : report.value("gotos", json::array())) {
+        ++round;
+        const json none = pair.value("no_client", json::object());
+        const json loaded = pair.value("clients", json::object());
+        for (const json* side : {&none, &loaded})
+            if (!side->value("ok", false))
+                reports.problems.push_back("alpaca load, goto " + std::to_string(round) + ": " +
+                                           side->value("problem", std::string("failed")));
+        if (!none.value("ok", false) || !loaded.value("ok", false)) continue;
+        const auto rate = [](const json& side) {
+            return (side.value("positions", 0.0) + side.value("statuses", 0.0)) /
+                   std::max(1e-9, side.value("window_s", 0.0));
+        };
+        const std::string goto_ = "(`tolvane-alpaca`, goto " + std::to_string(round) + ") ";
+        const double traffic = rate(loaded) / rate(none);
+        const double perClient = loaded.value("requests", 0.0) /
+                                 std::max(1e-9, loaded.value("poll_s", 0.0)) /
+                                 std::max(1, report.value("clients", 1));
+        table.goal(goto_ + "`:GEP#` + `:GLS#` per second over the first " +
+                       number(loaded.value("window_s", 0.0), 0) + " s of the slew, " +
+                       std::to_string(report.value("clients", 0)) +
+                       " clients polling `rightascension` and `slewing` at 10 Hz / no client",
+                   number(rate(loaded), 2) + " /s / " + number(rate(none), 2) +
+                       " /s (each client " + number(perClient, 1) + " requests/s)",
+                   "≤ " + number(TrafficGoal, 2) + " × no client", traffic,
+                   std::isfinite(traffic) && traffic <= TrafficGoal, Judged::Always);
+        const int busiest = loaded.value("busiest_position", 0);
+        table.goal(goto_ + "most `:GEP#` in any one second, with the clients",
+                   std::to_string(busiest), "≤ " + std::to_string(PositionCeiling),
+                   static_cast<double>(busiest) / PositionCeiling, busiest <= PositionCeiling,
+                   Judged::Always);
+        table.fact(goto_ + "`slewtocoordinatesasync` sent until `:MS1#` on the wire, with the "
+                           "clients / no client",
+                   number(loaded.value("latency_ms", 0.0), 1) + " ms / " +
+                       number(none.value("latency_ms", 0.0), 1) + " ms",
+                   "(for information) " + std::to_string(loaded.value("commands_to_slew", 0)) +
+                       " commands on the line, `:MS1#` the last");
+    }
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -496,6 +575,7 @@ int main(int argc, char** argv) {
     ptyExchange(reports, table);
     pollingLoad(reports, table);
     gotoCompletion(reports, table);
+    alpacaLoad(reports, table);
     linkTime(reports, table);
     idleWait(reports, table);
     wholeProcess(reports, table);

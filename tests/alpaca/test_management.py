@@ -1,10 +1,15 @@
 """The Management API, discovery on loopback, and how requests are read."""
+import os
+import shutil
 import signal
 import socket
+import subprocess
+import tempfile
+import unittest
 
 from alpaca import discovery, management
 
-from alpaca_rig import AlpacaRig, RigCase, free_udp_port
+from alpaca_rig import ALPACA, AlpacaRig, RigCase, free_udp_port
 
 
 class Management(RigCase):
@@ -96,3 +101,35 @@ class Ipv6(RigCase):
                     answer = None
             self.assertEqual(f'{{"AlpacaPort":{port}}}'.encode() if answered else None, answer,
                              host)
+
+
+class CommandLine(unittest.TestCase):
+    def test_what_the_program_refuses_and_its_exit_codes(self):
+        cases = [
+            (["--version"], 0, "tolvane-alpaca "),
+            (["--help"], 0, "--discovery-port"),
+            (["--bogus"], 2, "--help lists the options"),
+            (["--listen", "localhost:11111"], 2, "not an IPv4 address"),
+            (["--listen", "127.0.0.1:70000"], 2, "not a port number"),
+            (["--port", "/dev/null", "--sim"], 2, "excludes"),
+            (["--discovery-port", "-1"], 2, "discovery-port"),
+        ]
+        for arguments, code, text in cases:
+            ended = subprocess.run([ALPACA, *arguments], capture_output=True, text=True,
+                                   timeout=10)
+            self.assertEqual(code, ended.returncode, arguments)
+            self.assertIn(text, ended.stdout + ended.stderr, arguments)
+
+    def test_a_listen_address_in_use_is_a_failure_that_says_so(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            ended = subprocess.run([ALPACA, "--sim", "--listen", f"127.0.0.1:{port}",
+                                    "--discovery-port", "0", "--settings",
+                                    os.path.join(folder, "settings.ini")],
+                                   capture_output=True, text=True, timeout=10)
+        self.assertEqual(1, ended.returncode)
+        self.assertIn(f"cannot listen on 127.0.0.1:{port}", ended.stderr)

@@ -29,6 +29,9 @@ public:
     // Reads until output or error holds text, or within has passed; true when it does.
     bool awaitOutput(const std::string& text, std::chrono::milliseconds within);
     bool awaitError(const std::string& text, std::chrono::milliseconds within);
+    // Everything read from standard output and standard error so far.
+    const std::string& output() const { return outputText_; }
+    const std::string& errorOutput() const { return errorText_; }
     // The first line of standard output (without its line break); "" at the deadline.
     std::string firstLine(std::chrono::milliseconds within);
 

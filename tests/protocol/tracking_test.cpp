@@ -137,6 +137,37 @@ TEST_F(TrackingCommands, ChoosesTheRateFromTheHostsRates) {
     }
 }
 
+// Our own hosts' custom rate: the ratio goes out even where a preset's window holds it.
+TEST_F(TrackingCommands, ACustomRatioNearThePresetsIsStillTheCustomRate) {
+    const struct {
+        const char* name;
+        double ratio;
+        int result;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"the lunar rate's ratio", 0.9635, result::Ok, {":RR09635#", ":RT4#"}},
+        {"sidereal itself", 1.0, result::Ok, {":RR10000#", ":RT4#"}},
+        {"below the slowest", 0.00004, result::Refused, {}},
+        {"prints 10.0000", 9.99996, result::Refused, {}},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), result::Refused, {}},
+    };
+    for (const auto& c : cases) {
+        serial.answer(":RR09635#", "1");
+        serial.answer(":RR10000#", "1");
+        serial.answer(":GLS#", TrackingCustom);
+        serial.clearRecord();
+        EXPECT_EQ(controller.startCustomTracking(c.ratio), c.result) << c.name;
+        EXPECT_EQ(serial.sequence(), c.commands.empty()
+                                         ? Lines{}
+                                         : oneCharacterExchangesOf(c.commands) +
+                                               exchangeOf(":GLS#", 24))
+            << c.name;
+        if (c.result == result::Ok) {
+            EXPECT_EQ(controller.state().trackingRateCode, 4) << c.name;
+        }
+    }
+}
+
 TEST_F(TrackingCommands, IgnoredRatesAndTrackingOffChangeNoField) {
     serial.silence(":GLS#");  // no status: ":ST1#" starts the mount to be sure
     EXPECT_EQ(controller.selectTrackingRate(true, true, 0.5490149, 0.0), result::Ok);
