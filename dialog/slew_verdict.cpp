@@ -9,7 +9,7 @@ struct SlewCheck {
 };
 
 constexpr SlewCheck SlewChecks[] = {
-    {&SlewReadiness::siteValid, "the mount's site is not set"},
+    {&SlewReadiness::siteValid, SiteNotSet},
     {&SlewReadiness::utcOffsetRead, "the mount's UTC offset could not be read"},
     {&SlewReadiness::daylightSavingRead, "the mount's daylight-saving flag could not be read"},
     {&SlewReadiness::zeroPositionConfirmed, "the zero position is not confirmed since the link"},

@@ -14,6 +14,9 @@ struct SlewVerdict {
 inline constexpr SlewVerdict GoodToSlew = {"Good to Slew", "color:  #45629a;"};
 inline constexpr SlewVerdict DoNotSlew = {"Do Not Slew", "color:  #ff0040;"};
 
+// The first check's words, also a slew's refusal.
+inline constexpr char SiteNotSet[] = "the mount's site is not set";
+
 const SlewVerdict& slewVerdict(const SlewReadiness& readiness);
 
 // The first check that fails, e.g. "the zero position is not confirmed since

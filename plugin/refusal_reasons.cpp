@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dialog/slew_verdict.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -59,6 +60,12 @@ const StepName* stepEntry(const char* head) {
     return nullptr;
 }
 
+constexpr char ParkedReason[] = "the mount is parked: unpark first";
+constexpr char SlewRejectedReason[] =
+    "the mount rejected the slew: the target may be below its altitude limit or past its "
+    "limits";
+constexpr char NoMountReason[] = "no mount answered at 115200 or 9600 baud";
+
 struct OwnRefusal {
     int code;
     const char* reason;
@@ -69,19 +76,13 @@ constexpr OwnRefusal OwnRefusals[] = {
     {result::Refused, "the value cannot be sent to the mount"},
     {result::CommandFailed, "the command failed"},
     {result::DialogFailed, "the dialog could not be shown"},
-    {result::LocationNotSet, "the mount's site is not set"},
+    {result::LocationNotSet, dialog::SiteNotSet},
     {result::NotLinked, "the mount is not connected"},
     {result::MountSlewing, "the mount is slewing"},
-    {result::MountParked, "the mount is parked: unpark first"},
+    {result::MountParked, ParkedReason},
     {result::OtherAxisAtAnotherSpeed,
      "the other axis moves at another speed, and the mount has one speed for both"},
 };
-
-constexpr char ParkedReason[] = "the mount is parked: unpark first";
-constexpr char SlewRejectedReason[] =
-    "the mount rejected the slew: the target may be below its altitude limit or past its "
-    "limits";
-constexpr char NoMountReason[] = "no mount answered at 115200 or 9600 baud";
 
 std::string ownRefusal(int code) {
     for (const OwnRefusal& entry : OwnRefusals)
@@ -101,7 +102,8 @@ std::string refusalReason(const FailedStep& step, bool whileParked) {
     if (step.code == result::Ok) return "";
     if (step.code == result::MountNotResponding) return NoMountReason;
     const StepName* entry = stepEntry(step.commandHead);
-    const std::string name = step.commandHead[0] != '\0' ? stepName(step.commandHead) : "the command";
+    const std::string name =
+        step.commandHead[0] != '\0' ? stepName(step.commandHead) : "the command";
     switch (step.kind) {
     case failure_kind::Refused:
         if (whileParked && entry != nullptr && entry->parkRefuses) return ParkedReason;

@@ -14,7 +14,9 @@ TEST_F(TolvaneOnSim, RefusalsAndGarbledRepliesEndWithASentence) {
         std::string sentence;  // after "tolvane: "; {port} is the simulator's device
     } cases[] = {
         {{"refuse@:CM#"}, {"sync", "02h00m00s", "+60d00m00s"}, "the mount refused the sync"},
-        {{"refuse@:SRA"}, {"goto", "02h00m00s", "+60d00m00s"}, "the mount refused the target's right ascension"},
+        {{"refuse@:SRA"},
+         {"goto", "02h00m00s", "+60d00m00s"},
+         "the mount refused the target's right ascension"},
         {{"refuse@:Q#"}, {"abort"}, "the mount refused the stop"},
         {{"refuse@:RT1#"}, {"track", "lunar"}, "the mount refused the tracking rate"},
         {{"refuse@:ST1#"}, {"track", "lunar"}, "the mount refused the tracking start"},

@@ -13,10 +13,9 @@ TEST_F(TolvaneOnSim, StatusNamesTheUnmetSlewCheckAndItsFix) {
     startSim();
     const auto text = tolvane({"status"});
     ASSERT_EQ(text.exitCode, 0) << text.error;
-    EXPECT_NE(text.output.find(
-                  "verdict:         Do Not Slew: the zero position is not confirmed since the link\n"),
-              std::string::npos)
-        << text.output;
+    const std::string verdict =
+        "verdict:         Do Not Slew: the zero position is not confirmed since the link\n";
+    EXPECT_NE(text.output.find(verdict), std::string::npos) << text.output;
     EXPECT_NE(text.output.find("zero search (or zero confirm"), std::string::npos) << text.output;
     // Link and status read the position, the status and the time zone once each; the
     // rest is the plug-in's record of them.
@@ -43,7 +42,8 @@ TEST_F(TolvaneOnSim, AZeroConfirmedInTheShellIsGoodToSlew) {
     EXPECT_EQ(shell.exitCode, 0) << shell.error;
     std::istringstream lines(shell.output);
     std::vector<nlohmann::json> answers;
-    for (std::string line; std::getline(lines, line);) answers.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        answers.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(answers.size(), 4u) << shell.output;
     EXPECT_EQ(answers[0].at("verdict"),
               "Do Not Slew: the zero position is not confirmed since the link");

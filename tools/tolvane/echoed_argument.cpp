@@ -63,4 +63,13 @@ std::string echoed(std::string_view typed) {
 
 std::string quotedEcho(std::string_view typed) { return "\"" + echoed(typed) + "\""; }
 
+std::string echoedWithin(std::string sentence, const std::string& typed) {
+    if (typed.empty()) return sentence;
+    const std::string shown = echoed(typed);
+    for (std::size_t at = sentence.find(typed); at != std::string::npos;
+         at = sentence.find(typed, at + shown.size()))
+        sentence.replace(at, typed.size(), shown);
+    return sentence;
+}
+
 }  // namespace tolvane::cli

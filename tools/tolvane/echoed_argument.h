@@ -12,5 +12,7 @@ inline constexpr std::size_t LongestEcho = 60;
 std::string echoed(std::string_view typed);
 // The same in double quotes.
 std::string quotedEcho(std::string_view typed);
+// A sentence made elsewhere that repeats typed (a file path): each time echoed.
+std::string echoedWithin(std::string sentence, const std::string& typed);
 
 }  // namespace tolvane::cli

@@ -11,14 +11,14 @@
 #include "host/std_io_mutex.h"
 #include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
+#include "host/text_sink.h"
 #include "host/thread_sleep_service.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
-#include "tools/tolvane/mount_choice.h"
-#include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/logged_serial_port.h"
+#include "tools/tolvane/mount_choice.h"
+#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
@@ -66,7 +66,7 @@ std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& p
     if (!link.logPath.empty()) {
         auto file = std::make_unique<host::StreamLogger>(link.logPath);
         if (!file->isOpen()) {
-            problem = file->openError();
+            problem = echoedWithin(file->openError(), link.logPath);
             return nullptr;
         }
         log->addSink(std::move(file));
@@ -121,9 +121,10 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         return nullptr;
     }
     if (!session->settingsFile_->loadProblem().empty())
-        notices << "tolvane: warning: " << session->settingsFile_->loadProblem() << "\n";
+        notices << "tolvane: warning: "
+                << echoedWithin(session->settingsFile_->loadProblem(), settingsPath) << "\n";
     for (const std::string& warning : host::settingsWarnings(*session->settingsFile_, echoed))
-        notices << "tolvane: warning: " << warning << "\n";
+        notices << "tolvane: warning: " << echoedWithin(warning, settingsPath) << "\n";
     session->port_ = choice.port;
     if (choice.source == MountSource::Simulator) {
         session->simulator_ = BuiltInSimulator::start(problem);
@@ -150,7 +151,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     if (!link.logPath.empty()) {
         auto logger = std::make_unique<host::StreamLogger>(link.logPath);
         if (!logger->isOpen()) {
-            problem = logger->openError();
+            problem = echoedWithin(logger->openError(), link.logPath);
             return nullptr;
         }
         services.logger = std::move(logger);

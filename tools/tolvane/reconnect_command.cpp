@@ -5,6 +5,7 @@
 
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/motion_values.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -12,10 +13,6 @@ namespace tolvane::cli {
 namespace {
 
 namespace exit_code = ::tolvane::exit_code;
-
-// MountStatusReport's rate codes.
-constexpr int SiderealCode = 0;
-constexpr int KingCode = 3;
 
 constexpr char KeepLinkRate[] = "--keep-link-rate";
 
@@ -29,7 +26,7 @@ std::string restoreRate(MountSession& session, const MountStatusReport& before) 
     double raRate = before.raRate;
     double decRate = 0.0;
     // No shortfall at all is the King rate to the driver: sidereal has its own call.
-    const int applied = before.trackingRateCode == SiderealCode
+    const int applied = before.trackingRateCode == tracking_rate_code::Sidereal
                             ? tracking->resumeSiderealTracking()
                             : tracking->applyTrackingRates(on, ignoreRates, raRate, decRate);
     return applied == result::Ok ? "" : session.failure(applied, "tracking change");
@@ -57,7 +54,7 @@ std::string runReconnect(MountSession& session, const std::vector<std::string>& 
     if (!problem.empty()) return problem;
     console.messages << "tolvane: linked again on " << session.port();
     const bool rateChanged =
-        before && before->tracking && before->trackingRateCode != KingCode;
+        before && before->tracking && before->trackingRateCode != tracking_rate_code::King;
     if (!rateChanged) {
         console.messages << "\n";
         return "";
