@@ -5,8 +5,8 @@
 // after the first goto (the floor, same run), no motion is left running, and a
 // pulse's move leaves at most one exchange after the request.
 // Full mode: 3 minutes at 10x, 30 minutes of the mount's time; short mode
-// (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out) and
-// exits 1 only when the night could not be run.
+// (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out); exits 1
+// when the night could not be run, or the driver died, leaked or left the mount moving.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -338,5 +338,6 @@ int main(int argc, char** argv) {
     std::ofstream out(outPath);
     out << table.str();
     std::fputs(table.str().c_str(), stdout);
-    return out ? 0 : 1;
+    const bool safe = survived && floorKb > 0 && grownKb <= LeakLimitKb && still;
+    return out && safe ? 0 : 1;
 }

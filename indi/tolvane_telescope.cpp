@@ -138,6 +138,16 @@ bool TolvaneTelescope::updateProperties() {
         defineProperty(&GuideWENP);
         defineProperty(&GuideRateNP);
         defineProperty(&MountInfoTP);
+        // The tracking properties exist from now on: their saved values are read once.
+        if (!trackingConfigLoaded_) {
+            trackingConfigLoaded_ = true;
+            loadingTrackingConfig_ = true;
+            loadConfig(true, TrackModeSP.name);
+            loadConfig(true, TrackRateNP.name);
+            loadingTrackingConfig_ = false;
+        }
+        restoreSavedTracking();
+        readTracking();
     } else {
         deleteProperty(GuideNSNP.name);
         deleteProperty(GuideWENP.name);
@@ -221,8 +231,15 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
         IDSetSwitch(&AutoPushSP, nullptr);
         return true;
     }
-    const bool moveAsked = (vector == &MovementNSSP || vector == &MovementWESP) &&
-                           std::find(states, states + n, ISS_ON) != states + n;
+    const auto turnsOn = [&](const ISwitch& element) {
+        for (int i = 0; i < n; ++i)
+            if (states[i] == ISS_ON && named(names[i], element.name)) return true;
+        return false;
+    };
+    // What the mount cannot do parked: a move, or tracking.
+    const bool moveAsked = ((vector == &MovementNSSP || vector == &MovementWESP) &&
+                            std::find(states, states + n, ISS_ON) != states + n) ||
+                           (vector == &TrackStateSP && turnsOn(TrackStateS[TRACK_ON]));
     if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
     if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
@@ -272,8 +289,6 @@ bool TolvaneTelescope::Connect() {
     showMountsSite();
     readMountsMotion();
     shownRateCode_ = -1;
-    restoreSavedTracking();
-    readTracking();
     readParkPosition();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
               isParked() ? "; the mount is parked" : "");
