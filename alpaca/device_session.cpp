@@ -42,17 +42,19 @@ int errorNumberOf(int code) {
 
 }  // namespace
 
-std::unique_ptr<DeviceSession> DeviceSession::create(ServerSettings& settings,
-                                                     std::unique_ptr<LoggerInterface> pluginLogger,
-                                                     std::string& problem) {
+std::unique_ptr<DeviceSession> DeviceSession::create(
+    ServerSettings& settings, std::unique_ptr<LoggerInterface> pluginLogger,
+    std::function<void(const std::string&)> note, std::string& problem) {
     std::unique_ptr<MountPlugin> plugin =
         MountPlugin::create(settings.pluginStore(), std::move(pluginLogger), problem);
     if (plugin == nullptr) return nullptr;
-    return std::unique_ptr<DeviceSession>(new DeviceSession(settings, std::move(plugin)));
+    return std::unique_ptr<DeviceSession>(
+        new DeviceSession(settings, std::move(plugin), std::move(note)));
 }
 
-DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin)
-    : settings_(settings), plugin_(std::move(plugin)) {
+DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin,
+                             std::function<void(const std::string&)> note)
+    : settings_(settings), plugin_(std::move(plugin)), note_(std::move(note)) {
     plugin_->facade().setWallClock([this] { return utcNow(); });
     linkWorker_ = std::thread([this] { runLinkWorker(); });
     monitor_ = std::thread([this] { runMonitor(); });
@@ -148,8 +150,13 @@ void DeviceSession::runLinkWorker() {
             link_ = opened ? LinkState::Up : LinkState::Down;
             // A failed connect leaves nobody connected.
             if (!opened) clients_.clear();
+            const std::string event = opened ? "linked to " + snapshot_.model
+                                             : "the mount did not link: " + linkProblem_;
             linkChanged_.notify_all();
             monitorWake_.notify_all();
+            lock.unlock();
+            note_(event + " (port " + settings_.portName() + ")");
+            lock.lock();
             continue;
         }
         if (wanted && link_ == LinkState::Lost) {
@@ -170,6 +177,9 @@ void DeviceSession::runLinkWorker() {
                 relinkAttempt_ = 0;
                 linkChanged_.notify_all();
                 monitorWake_.notify_all();
+                lock.unlock();
+                note_("the mount answers again on " + settings_.portName() + ": link restored");
+                lock.lock();
             } else {
                 ++relinkAttempt_;
             }
@@ -186,6 +196,9 @@ void DeviceSession::runLinkWorker() {
             lock.lock();
             link_ = LinkState::Down;
             linkChanged_.notify_all();
+            lock.unlock();
+            note_("the last client disconnected: link closed");
+            lock.lock();
             continue;
         }
         linkChanged_.wait(lock);
@@ -231,12 +244,15 @@ void DeviceSession::closeLinkNow() {
 
 void DeviceSession::loseLink(const std::string& why) {
     closeLinkNow();
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    if (link_ != LinkState::Up) return;
-    link_ = LinkState::Lost;
-    linkProblem_ = why;
-    relinkAttempt_ = 0;
-    linkChanged_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (link_ != LinkState::Up) return;
+        link_ = LinkState::Lost;
+        linkProblem_ = why;
+        relinkAttempt_ = 0;
+        linkChanged_.notify_all();
+    }
+    note_("lost the mount (" + why + "); linking again as soon as it answers");
 }
 
 // ---- commands ----

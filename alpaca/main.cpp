@@ -11,6 +11,7 @@
 
 #include "alpaca/discovery_responder.h"
 #include "alpaca/server_context.h"
+#include "alpaca/server_log.h"
 #include "alpaca/server_options.h"
 #include "host/stream_logger.h"
 #include "sim/mount_simulator.h"
@@ -103,8 +104,11 @@ int serve(const ServerOptions& options) {
     std::string problem;
     auto logger = pluginLogger(options, problem);
     if (!problem.empty()) return fail(problem, exit_code::BadUsage);
-    std::unique_ptr<DeviceSession> session =
-        DeviceSession::create(settings, std::move(logger), problem);
+    ServerLog log(options.verbosity == Verbosity::Quiet, options.logPath, problem);
+    if (!problem.empty()) return fail(problem, exit_code::BadUsage);
+    std::unique_ptr<DeviceSession> session = DeviceSession::create(
+        settings, std::move(logger), [&log](const std::string& text) { log.note(text); },
+        problem);
     if (session == nullptr) return fail(problem, exit_code::Failed);
 
     Transactions transactions;
