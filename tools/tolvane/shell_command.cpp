@@ -91,6 +91,15 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
             failed(parsed.problem, parsed.exitCode);
             continue;
         }
+        if (needsNoMount(parsed.request.subcommand)) {
+            Report report;
+            int exitCode = exit_code::Failed;
+            const std::string problem = runWithoutMount(parsed.request, report, exitCode);
+            if (!problem.empty()) failed(problem, exitCode);
+            else report.print(console.out, request.json);
+            console.out << std::flush;
+            continue;
+        }
         if (!lostLink.empty()) {
             failed("the link to the mount is lost (" + lostLink + "); \"reconnect\" links again",
                    exit_code::Failed);

@@ -68,6 +68,10 @@ std::string runReconnect(MountSession& session, const std::vector<std::string>& 
                          const std::optional<MountStatusReport>& before, Console& console,
                          int& exitCode);
 
+// config and ports need no mount and no plug-in: run on their own, in the shell too.
+bool needsNoMount(Subcommand subcommand);
+std::string runWithoutMount(const Request& request, Report& report, int& exitCode);
+
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.
 std::string runConfig(const Request& request, Report& report, int& exitCode);
