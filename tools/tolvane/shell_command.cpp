@@ -27,6 +27,9 @@ constexpr const char* ShellWords[] = {"help", "reconnect", "quit", "exit"};
 std::vector<std::string> completeShellLine(const std::vector<std::string>& before,
                                            const std::string& prefix) {
     std::vector<std::string> candidates = shellLineCompletions(before, prefix);
+    if (before.size() == 1 && before[0] == "reconnect" &&
+        std::string(KeepLinkRateOption).compare(0, prefix.size(), prefix) == 0)
+        return {KeepLinkRateOption};
     if (!before.empty()) return candidates;
     for (const char* word : ShellWords) {
         if (std::string(word).compare(0, prefix.size(), prefix) == 0) candidates.push_back(word);

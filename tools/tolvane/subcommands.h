@@ -61,6 +61,7 @@ std::string runDemo(MountSession& session, const Request& request, Report& repor
 
 // The mount's last status as the driver holds it, nothing sent; none without a link.
 std::optional<MountStatusReport> lastMountStatus(MountSession& session);
+inline constexpr char KeepLinkRateOption[] = "--keep-link-rate";
 // The shell's reconnect [--keep-link-rate]: links again, then brings back the tracking
 // rate of before (the driver selects King at every link) and says so. "" or one
 // sentence; exitCode says which kind of failure it was.
