@@ -23,7 +23,8 @@ TEST_F(IndiDriver, BothAxesMoveAtOnceAndEachStopsAlone) {
     EXPECT_EQ(rig.get("TELESCOPE_MOTION_WE._STATE"), "Busy");
     ASSERT_EQ(rig.set("TELESCOPE_MOTION_WE.MOTION_WEST=Off"), 0);
     EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_WE", Idle));
-    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SR1#", ":mn#", ":SR1#", ":mw#", ":qD#", ":qR#"}));
+    EXPECT_EQ(rig.commandsSince(mark),
+              (Commands{":SR1#", ":mn#", ":SR1#", ":mw#", ":qD#", ":qR#"}));
 }
 
 TEST_F(IndiDriver, ReversedMotionIsHonoured) {
