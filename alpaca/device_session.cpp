@@ -42,17 +42,19 @@ int errorNumberOf(int code) {
 
 }  // namespace
 
-std::unique_ptr<DeviceSession> DeviceSession::create(ServerSettings& settings,
-                                                     std::unique_ptr<LoggerInterface> pluginLogger,
-                                                     std::string& problem) {
+std::unique_ptr<DeviceSession> DeviceSession::create(
+    ServerSettings& settings, std::unique_ptr<LoggerInterface> pluginLogger,
+    std::function<void(const std::string&)> note, std::string& problem) {
     std::unique_ptr<MountPlugin> plugin =
         MountPlugin::create(settings.pluginStore(), std::move(pluginLogger), problem);
     if (plugin == nullptr) return nullptr;
-    return std::unique_ptr<DeviceSession>(new DeviceSession(settings, std::move(plugin)));
+    return std::unique_ptr<DeviceSession>(
+        new DeviceSession(settings, std::move(plugin), std::move(note)));
 }
 
-DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin)
-    : settings_(settings), plugin_(std::move(plugin)) {
+DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin,
+                             std::function<void(const std::string&)> note)
+    : settings_(settings), plugin_(std::move(plugin)), note_(std::move(note)) {
     plugin_->facade().setWallClock([this] { return utcNow(); });
     linkWorker_ = std::thread([this] { runLinkWorker(); });
     monitor_ = std::thread([this] { runMonitor(); });
@@ -136,60 +138,73 @@ void DeviceSession::runLinkWorker() {
     std::unique_lock<std::mutex> lock(stateMutex_);
     while (!stopping_) {
         const bool wanted = !clients_.empty();
-        if (wanted && (link_ == LinkState::Down || link_ == LinkState::Linking)) {
-            link_ = LinkState::Linking;
-            lock.unlock();
-            bool opened = false;
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                opened = openLinkNow();
-            }
-            lock.lock();
-            link_ = opened ? LinkState::Up : LinkState::Down;
-            // A failed connect leaves nobody connected.
-            if (!opened) clients_.clear();
-            linkChanged_.notify_all();
-            monitorWake_.notify_all();
-            continue;
-        }
-        if (wanted && link_ == LinkState::Lost) {
-            const bool interrupted = linkChanged_.wait_for(lock, relinkDelay(relinkAttempt_), [this] {
-                return stopping_ || clients_.empty() || link_ != LinkState::Lost;
-            });
-            if (interrupted) continue;
-            lock.unlock();
-            bool opened = false;
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                opened = openLinkNow();
-            }
-            lock.lock();
-            if (link_ != LinkState::Lost) continue;
-            if (opened) {
-                link_ = LinkState::Up;
-                relinkAttempt_ = 0;
-                linkChanged_.notify_all();
-                monitorWake_.notify_all();
-            } else {
-                ++relinkAttempt_;
-            }
-            continue;
-        }
-        if (!wanted && link_ != LinkState::Down) {
-            link_ = LinkState::Unlinking;
-            lock.unlock();
-            stopClientMotion(false);
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                closeLinkNow();
-            }
-            lock.lock();
-            link_ = LinkState::Down;
-            linkChanged_.notify_all();
-            continue;
-        }
-        linkChanged_.wait(lock);
+        if (wanted && (link_ == LinkState::Down || link_ == LinkState::Linking)) linkFirst(lock);
+        else if (wanted && link_ == LinkState::Lost) relinkAfterLoss(lock);
+        else if (!wanted && link_ != LinkState::Down) unlinkAfterLast(lock);
+        else linkChanged_.wait(lock);
     }
+}
+
+bool DeviceSession::openWithCommandLock(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        opened = openLinkNow();
+    }
+    lock.lock();
+    return opened;
+}
+
+void DeviceSession::announce(std::unique_lock<std::mutex>& lock, const std::string& event) {
+    lock.unlock();
+    note_(event);
+    lock.lock();
+}
+
+void DeviceSession::linkFirst(std::unique_lock<std::mutex>& lock) {
+    link_ = LinkState::Linking;
+    const bool opened = openWithCommandLock(lock);
+    link_ = opened ? LinkState::Up : LinkState::Down;
+    // A failed connect leaves nobody connected.
+    if (!opened) clients_.clear();
+    const std::string event =
+        opened ? "linked to " + snapshot_.model : "the mount did not link: " + linkProblem_;
+    linkChanged_.notify_all();
+    monitorWake_.notify_all();
+    announce(lock, event + " (port " + settings_.portName() + ")");
+}
+
+void DeviceSession::relinkAfterLoss(std::unique_lock<std::mutex>& lock) {
+    const bool interrupted = linkChanged_.wait_for(lock, relinkDelay(relinkAttempt_), [this] {
+        return stopping_ || clients_.empty() || link_ != LinkState::Lost;
+    });
+    if (interrupted) return;
+    const bool opened = openWithCommandLock(lock);
+    if (link_ != LinkState::Lost) return;
+    if (!opened) {
+        ++relinkAttempt_;
+        return;
+    }
+    link_ = LinkState::Up;
+    relinkAttempt_ = 0;
+    linkChanged_.notify_all();
+    monitorWake_.notify_all();
+    announce(lock, "the mount answers again on " + settings_.portName() + ": link restored");
+}
+
+void DeviceSession::unlinkAfterLast(std::unique_lock<std::mutex>& lock) {
+    link_ = LinkState::Unlinking;
+    lock.unlock();
+    stopClientMotion(false);
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        closeLinkNow();
+    }
+    lock.lock();
+    link_ = LinkState::Down;
+    linkChanged_.notify_all();
+    announce(lock, "the last client disconnected: link closed");
 }
 
 bool DeviceSession::openLinkNow() {
@@ -231,12 +246,15 @@ void DeviceSession::closeLinkNow() {
 
 void DeviceSession::loseLink(const std::string& why) {
     closeLinkNow();
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    if (link_ != LinkState::Up) return;
-    link_ = LinkState::Lost;
-    linkProblem_ = why;
-    relinkAttempt_ = 0;
-    linkChanged_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (link_ != LinkState::Up) return;
+        link_ = LinkState::Lost;
+        linkProblem_ = why;
+        relinkAttempt_ = 0;
+        linkChanged_.notify_all();
+    }
+    note_("lost the mount (" + why + "); linking again as soon as it answers");
 }
 
 // ---- commands ----

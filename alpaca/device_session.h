@@ -31,8 +31,10 @@ class DeviceSession {
 public:
     // Null with problem set when the plug-in cannot be had. Nothing reaches the
     // mount until a client connects.
+    // note gets the link's events in one sentence each.
     static std::unique_ptr<DeviceSession> create(ServerSettings& settings,
                                                  std::unique_ptr<LoggerInterface> pluginLogger,
+                                                 std::function<void(const std::string&)> note,
                                                  std::string& problem);
     // Stops the threads, then closes the link.
     ~DeviceSession();
@@ -86,10 +88,18 @@ public:
     MountPlugin& plugin() const { return *plugin_; }
 
 private:
-    DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin);
+    DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin,
+                  std::function<void(const std::string&)> note);
 
     // ---- link worker (device_session.cpp) ----
     void runLinkWorker();
+    // Each with the state lock held on entry and on return.
+    void linkFirst(std::unique_lock<std::mutex>& lock);
+    void relinkAfterLoss(std::unique_lock<std::mutex>& lock);
+    void unlinkAfterLast(std::unique_lock<std::mutex>& lock);
+    bool openWithCommandLock(std::unique_lock<std::mutex>& lock);
+    // The event to note_, without the state lock.
+    void announce(std::unique_lock<std::mutex>& lock, const std::string& event);
     bool openLinkNow();   // command lock held
     void closeLinkNow();  // command lock held
     void loseLink(const std::string& why);  // command lock held
@@ -105,6 +115,7 @@ private:
 
     ServerSettings& settings_;
     std::unique_ptr<MountPlugin> plugin_;
+    std::function<void(const std::string&)> note_;
 
     mutable std::mutex commandMutex_;
 

@@ -278,7 +278,13 @@ int main(int argc, char** argv) {
         }
         json << "}}\n";
     }
-    if (tolvane::bench::shortRun()) return 0;
+    // The gotos with clients take a minute and judge nothing a loaded machine keeps: full run only.
+    if (tolvane::bench::shortRun()) {
+        if (!out.empty())
+            std::ofstream(out) << "# INDI driver under load\n\nA short run: the connect only; the "
+                                  "gotos with clients run in the full run.\n\n";
+        return 0;
+    }
     // Back and forth between two targets high in the sky of the simulator's site
     // (latitude 45.5): the goto without clients and the one with them cover the
     // same distance.

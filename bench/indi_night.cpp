@@ -5,8 +5,8 @@
 // after the first goto (the floor, same run), no motion is left running, and a
 // pulse's move leaves at most one exchange after the request.
 // Full mode: 3 minutes at 10x, 30 minutes of the mount's time; short mode
-// (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out) and
-// exits 1 only when the night could not be run.
+// (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out); exits 1
+// when the night could not be run, or the driver died, leaked or left the mount moving.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -124,7 +124,8 @@ public:
             if (setprop("DEVICE_PORT.PORT=" + folder_ + "/mount") == 0) break;
             std::this_thread::sleep_for(50ms);
         }
-        if (setprop("CONNECTION.CONNECT=On") != 0 || !awaitState("CONNECTION", Ok, 15)) return false;
+        if (setprop("CONNECTION.CONNECT=On") != 0 || !awaitState("CONNECTION", Ok, 15))
+            return false;
         driver_ = driverPid();
         return driver_ > 0;
     }
@@ -290,7 +291,8 @@ int main(int argc, char** argv) {
           << night.timeScale << "x).\n\n"
           << "| Figure | Measured | Goal or floor | Ratio | Verdict |\n"
           << "| --- | --- | --- | --- | --- |\n";
-    std::snprintf(line, sizeof line, "| the night: real minutes / the mount's minutes | %.1f / %.0f | "
+    std::snprintf(line, sizeof line,
+                  "| the night: real minutes / the mount's minutes | %.1f / %.0f | "
                   "%s | | (for information) |\n",
                   realMinutes, realMinutes * night.timeScale,
                   tolvane::bench::shortRun() ? "short mode" : "30 of the mount's minutes");
@@ -299,8 +301,8 @@ int main(int argc, char** argv) {
                   gotosOk ? "both" : "not both", verdict(gotosOk).c_str());
     table << line;
     std::snprintf(line, sizeof line,
-                  "| meridian flip: pier side before / after, flip seen on the wire | %s / %s, %s | "
-                  "changed | | %s |\n",
+                  "| meridian flip: pier side before / after, flip seen on the wire | "
+                  "%s / %s, %s | changed | | %s |\n",
                   sideBefore == "On" ? "west" : "east", sideAfter == "On" ? "west" : "east",
                   wire.flipSeen ? "yes" : "no",
                   verdict(sideBefore != sideAfter && wire.flipSeen).c_str());
@@ -318,8 +320,8 @@ int main(int argc, char** argv) {
                   wire.movesAfterStatus, wire.moves - wire.movesAfterStatus, statusShare);
     table << line;
     std::snprintf(line, sizeof line,
-                  "| driver's resident memory growth after the first gotos | %ld kB | floor %ld kB; "
-                  "≤ %ld kB | %.3f | %s |\n",
+                  "| driver's resident memory growth after the first gotos | %ld kB | "
+                  "floor %ld kB; ≤ %ld kB | %.3f | %s |\n",
                   grownKb, floorKb, LeakLimitKb,
                   floorKb > 0 ? static_cast<double>(endKb) / floorKb : 0.0,
                   verdict(floorKb > 0 && grownKb <= LeakLimitKb).c_str());
@@ -338,5 +340,6 @@ int main(int argc, char** argv) {
     std::ofstream out(outPath);
     out << table.str();
     std::fputs(table.str().c_str(), stdout);
-    return out ? 0 : 1;
+    const bool safe = survived && floorKb > 0 && grownKb <= LeakLimitKb && still;
+    return out && safe ? 0 : 1;
 }

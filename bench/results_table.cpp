@@ -440,7 +440,7 @@ void exchangeCounts(Reports& reports, Table& table) {
     const json& counted = reports.file("exchange_counts.json");
     if (counted.contains("operations"))
         for (const json& operation : counted["operations"]) operations.push_back(operation);
-    for (const char* optional : {"indi_connect.json", "alpaca_connect.json"}) {
+    for (const char* optional : {"alpaca_connect.json", "indi_connect.json"}) {
         const json& one = reports.file(optional, false);
         if (one.contains("operation")) operations.push_back(one);
     }
@@ -462,7 +462,10 @@ void exchangeCounts(Reports& reports, Table& table) {
                    distinct > 0 ? exchanges / distinct : NAN, distinct > 0 && exchanges <= distinct,
                    Judged::Always);
     }
-    if (!reports.file("alpaca_connect.json", false).contains("operation"))
+    bool alpacaCounted = false;
+    for (const json& operation : operations)
+        if (operation.value("operation", std::string()) == "Alpaca connect") alpacaCounted = true;
+    if (!alpacaCounted)
         table.fact("exchanges per Alpaca connect", "(not measured)",
                    "(`tolvane-alpaca` was not built)");
 }

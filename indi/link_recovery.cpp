@@ -70,6 +70,7 @@ void TolvaneTelescope::tryRelink() {
     }
     readMountIdentity();
     readMountsMotion();
+    restoreSavedTracking();
     refreshSlewReadiness();
 }
 

@@ -106,7 +106,8 @@ void TolvaneTelescope::readParkPosition() {
 bool TolvaneTelescope::SetParkPosition(double azimuth, double altitude) {
     if (!linkUsable("set the park position")) return false;
     if (azimuth < 0 || azimuth >= 360 || altitude < 0 || altitude > 90) {
-        LOG_ERROR("The mount takes park positions of azimuth 0 to 360 and altitude 0 to 90 degrees");
+        LOG_ERROR(
+            "The mount takes park positions of azimuth 0 to 360 and altitude 0 to 90 degrees");
         return false;
     }
     const int stored = session_->features().storeParkPosition(azimuth / DegreesPerHour, altitude);
@@ -121,8 +122,8 @@ bool TolvaneTelescope::SetParkPosition(double azimuth, double altitude) {
 // Where the mount points now, as azimuth (north 0, east 90) and altitude.
 bool TolvaneTelescope::SetCurrentPark() {
     ln_equ_posn equatorial{EqN[AXIS_RA].value * DegreesPerHour, EqN[AXIS_DE].value};
-    ln_lnlat_posn site{m_Location.longitude > 180 ? m_Location.longitude - 360 : m_Location.longitude,
-                       m_Location.latitude};
+    const double longitude = m_Location.longitude;
+    ln_lnlat_posn site{longitude > 180 ? longitude - 360 : longitude, m_Location.latitude};
     ln_hrz_posn horizontal{};
     ln_get_hrz_from_equ(&equatorial, &site, ln_get_julian_from_sys(), &horizontal);
     // libnova counts azimuth from the south.

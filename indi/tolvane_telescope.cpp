@@ -138,6 +138,16 @@ bool TolvaneTelescope::updateProperties() {
         defineProperty(&GuideWENP);
         defineProperty(&GuideRateNP);
         defineProperty(&MountInfoTP);
+        // The tracking properties exist from now on: their saved values are read once.
+        if (!trackingConfigLoaded_) {
+            trackingConfigLoaded_ = true;
+            loadingTrackingConfig_ = true;
+            loadConfig(true, TrackModeSP.name);
+            loadConfig(true, TrackRateNP.name);
+            loadingTrackingConfig_ = false;
+        }
+        restoreSavedTracking();
+        readTracking();
     } else {
         deleteProperty(GuideNSNP.name);
         deleteProperty(GuideWENP.name);
@@ -182,7 +192,7 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
         // Both directions every time: an element left out is no pulse, not the last one.
         double pulse[2] = {0.0, 0.0};
         char* pulseNames[2] = {vector->np[0].name, vector->np[1].name};
-        for (int i = 0; i < n; ++i) pulse[std::strcmp(names[i], pulseNames[0]) == 0 ? 0 : 1] = values[i];
+        for (int i = 0; i < n; ++i) pulse[named(names[i], pulseNames[0]) ? 0 : 1] = values[i];
         if (pulse[0] != 0.0 && pulse[1] != 0.0)
             return refuse(*vector, "one direction of an axis at a time");
         processGuiderProperties(name, pulse, pulseNames, 2);
@@ -193,12 +203,14 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
         if (isParked()) return refuse(EqNP, ParkedRefusal);
         std::vector<double> taken(values, values + n);
         for (int i = 0; i < n; ++i)
-            if (named(names[i], EqN[AXIS_RA].name) && taken[i] == 24.0) taken[i] = 0.0;  // the same hour
+            // 24 h is the same hour as 0 h.
+            if (named(names[i], EqN[AXIS_RA].name) && taken[i] == 24.0) taken[i] = 0.0;
         return INDI::Telescope::ISNewNumber(dev, name, taken.data(), names, n);
     }
     if (vector == &TrackRateNP) {
         double rate[2] = {TrackRateN[AXIS_RA].value, TrackRateN[AXIS_DE].value};
-        for (int i = 0; i < n; ++i) rate[named(names[i], TrackRateN[AXIS_RA].name) ? 0 : 1] = values[i];
+        for (int i = 0; i < n; ++i)
+            rate[named(names[i], TrackRateN[AXIS_RA].name) ? 0 : 1] = values[i];
         const std::string rateProblem = customRateProblem(rate[0], rate[1]);
         if (!rateProblem.empty()) return refuse(TrackRateNP, rateProblem);
     }
@@ -221,8 +233,15 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
         IDSetSwitch(&AutoPushSP, nullptr);
         return true;
     }
-    const bool moveAsked = (vector == &MovementNSSP || vector == &MovementWESP) &&
-                           std::find(states, states + n, ISS_ON) != states + n;
+    const auto turnsOn = [&](const ISwitch& element) {
+        for (int i = 0; i < n; ++i)
+            if (states[i] == ISS_ON && named(names[i], element.name)) return true;
+        return false;
+    };
+    // What the mount cannot do parked: a move, or tracking.
+    const bool moveAsked = ((vector == &MovementNSSP || vector == &MovementWESP) &&
+                            std::find(states, states + n, ISS_ON) != states + n) ||
+                           (vector == &TrackStateSP && turnsOn(TrackStateS[TRACK_ON]));
     if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
     if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
@@ -272,8 +291,6 @@ bool TolvaneTelescope::Connect() {
     showMountsSite();
     readMountsMotion();
     shownRateCode_ = -1;
-    restoreSavedTracking();
-    readTracking();
     readParkPosition();
     LOGF_INFO("Linked to %s (firmware %s)%s", MountInfoT[0].text, MountInfoT[1].text,
               isParked() ? "; the mount is parked" : "");

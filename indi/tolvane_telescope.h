@@ -120,6 +120,9 @@ private:
     std::shared_ptr<DriverSettings> settings_ = std::make_shared<DriverSettings>();
     std::unique_ptr<PluginSession> session_;
     bool configLoaded_ = false;
+    bool trackingConfigLoaded_ = false;
+    // The saved mode and rate are being read: taken, not yet applied.
+    bool loadingTrackingConfig_ = false;
 
     // What the client gave, kept for every new session.
     std::optional<host::ObservingSite> site_;

@@ -45,7 +45,9 @@ int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
 }
 
 bool TolvaneTelescope::SetTrackMode(uint8_t mode) {
-    if (mode >= TrackingModeCount || !linkUsable("change the tracking rate")) return false;
+    if (mode >= TrackingModeCount) return false;
+    if (loadingTrackingConfig_) return true;
+    if (!linkUsable("change the tracking rate")) return false;
     const int outcome = applyTrackingMode(mode, TrackRateN[AXIS_RA].value);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
@@ -77,6 +79,7 @@ bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
         LOGF_ERROR("Tracking rate refused: %s", problem.c_str());
         return false;
     }
+    if (loadingTrackingConfig_) return true;
     if (!linkUsable("change the tracking rate")) return false;
     const int outcome = applyTrackingMode(customMode(), raRate);
     if (outcome == result::Refused) return false;

@@ -1,4 +1,5 @@
 """The shared link: asynchronous connect, clients, a lost line, the end of the server."""
+import re
 import signal
 
 from alpaca.telescope import TelescopeAxes
@@ -66,6 +67,8 @@ class SharedLink(RigCase):
         self.rig.signal_sim(signal.SIGUSR2)
         self.assertTrue(self.rig.await_condition(lambda: self.scope.Connected, 15))
         self.assertEqual(0, self.rig.get("rightascension")[1]["ErrorNumber"])
+        for said in ("lost the mount", "link restored"):
+            self.assertIsNotNone(self.rig.server_output.await_match(re.compile(said), 2), said)
 
 
 class Ending(RigCase):

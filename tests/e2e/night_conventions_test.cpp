@@ -27,10 +27,9 @@ TEST_F(TolvaneOnSim, ExitCodesSayWhatFailed) {
               std::string::npos)
         << longPort.error;
 
-    // The port was there a moment ago: the line failed, the argument was fine.
-    const std::string gone = device_;
-    sim_.reset();
-    device_ = gone;
+    // A port that is not there: the line failed, the argument was fine. Not the sim's pty
+    // once gone: a test alongside may get the same number at once.
+    device_ = folder_ + "/unplugged";
     const auto vanished = tolvane({"info"});
     EXPECT_EQ(vanished.exitCode, 1) << vanished.error;
 }

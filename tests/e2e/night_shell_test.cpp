@@ -32,14 +32,18 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
         "config show\n"
         "ports\n"
         "flats\n"
-        "readiness\n";
+        "readiness\n"
+        "config set site 95 0\n";
     const auto shell = startTolvane({"--json", "shell"}, night)->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
-    EXPECT_EQ(shell.exitCode, 0) << shell.error;
-    // Nothing but results: no banner and no prompt off a terminal.
-    EXPECT_EQ(shell.error, "");
+    EXPECT_EQ(shell.exitCode, 1) << shell.error;
+    // Nothing but results and the one refusal: no banner and no prompt off a terminal.
+    EXPECT_EQ(shell.error,
+              "tolvane: latitude 95 is outside −90…+90\n"
+              "tolvane: 1 of the shell's 11 lines failed\n");
     const std::vector<nlohmann::json> results = jsonLines(shell.output);
-    ASSERT_EQ(results.size(), 10u) << shell.output;
+    ASSERT_EQ(results.size(), 12u) << shell.output;
+    EXPECT_EQ(results[10].at("exit_code"), 2) << "a refused value, as on the command line";
     EXPECT_EQ(results[0].at("zero_position_confirmed"), false);
     EXPECT_EQ(results[3].at("meridian_treatment"), "flip");
     EXPECT_EQ(results[6].at("settings_file"), settings_);

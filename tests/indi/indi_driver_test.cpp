@@ -74,6 +74,12 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
     ASSERT_EQ(rig.set("TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 1) << "no such property";
     ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 0);
     EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Alert));
+    for (const char* motion :
+         {"TELESCOPE_MOTION_WE.MOTION_WEST=On", "TELESCOPE_TRACK_STATE.TRACK_ON=On"}) {
+        ASSERT_EQ(rig.set(motion), 0);
+        const std::string property = std::string(motion).substr(0, std::string(motion).find('.'));
+        EXPECT_TRUE(rig.awaitState(property, Alert)) << motion;
+    }
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 
     ASSERT_EQ(rig.set("TELESCOPE_PARK.UNPARK=On"), 0);

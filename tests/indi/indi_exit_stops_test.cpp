@@ -58,7 +58,8 @@ void expectEveryMotionStopped(const char* ending, const std::function<bool(IndiR
         for (const std::string& stop : motion.stops)
             EXPECT_TRUE(rig.awaitCommand(mark, stop, 3s))
                 << ending << ", " << motion.name << ": no " << stop;
-        EXPECT_EQ(stopsSince(rig, mark).size(), motion.stops.size()) << ending << ", " << motion.name;
+        EXPECT_EQ(stopsSince(rig, mark).size(), motion.stops.size())
+            << ending << ", " << motion.name;
     }
 }
 

@@ -79,7 +79,9 @@ IndiRig::~IndiRig() {
 int IndiRig::runClient(std::vector<std::string> argv, std::string* output,
                        std::chrono::milliseconds within) {
     e2e::ChildProcess client(std::move(argv));
-    const e2e::ChildProcess::Ending ending = client.finish(std::max<std::chrono::milliseconds>(within + 2s, ClientDeadline));
+    const std::chrono::milliseconds deadline = std::max<std::chrono::milliseconds>(
+        within + 2s, ClientDeadline);
+    const e2e::ChildProcess::Ending ending = client.finish(deadline);
     if (output != nullptr) *output = ending.output;
     return ending.exited ? ending.exitCode : -1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "tests/indi/indi_driver_fixture.h"
@@ -22,7 +23,8 @@ TEST_F(IndiDriver, BothAxesMoveAtOnceAndEachStopsAlone) {
     EXPECT_EQ(rig.get("TELESCOPE_MOTION_WE._STATE"), "Busy");
     ASSERT_EQ(rig.set("TELESCOPE_MOTION_WE.MOTION_WEST=Off"), 0);
     EXPECT_TRUE(rig.awaitState("TELESCOPE_MOTION_WE", Idle));
-    EXPECT_EQ(rig.commandsSince(mark), (Commands{":SR1#", ":mn#", ":SR1#", ":mw#", ":qD#", ":qR#"}));
+    EXPECT_EQ(rig.commandsSince(mark),
+              (Commands{":SR1#", ":mn#", ":SR1#", ":mw#", ":qD#", ":qR#"}));
 }
 
 TEST_F(IndiDriver, ReversedMotionIsHonoured) {
@@ -85,6 +87,23 @@ TEST_F(IndiDriver, TheUsersTrackingComesBackAfterALink) {
     const auto king = std::find(sent.begin(), sent.end(), ":RT3#");
     EXPECT_NE(std::find(king, sent.end(), ":RT1#"), sent.end()) << "after the link's King rate";
     EXPECT_EQ(rig.get("TELESCOPE_TRACK_MODE.TRACK_LUNAR"), "On");
+}
+
+// indiserver starts the driver again after SIGTERM; the saved mode is read back.
+TEST_F(IndiDriver, TheSavedTrackingComesBackAfterADriverRestart) {
+    ASSERT_EQ(rig.set("TELESCOPE_TRACK_MODE.TRACK_SOLAR=On"), 0);
+    ASSERT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_SOLAR\"==1"));
+    ASSERT_EQ(rig.set("TELESCOPE_TRACK_STATE.TRACK_ON=On"), 0);
+    ASSERT_TRUE(rig.awaitState("TELESCOPE_TRACK_STATE", Busy));
+    ASSERT_EQ(rig.set("CONFIG_PROCESS.CONFIG_SAVE=On"), 0);
+    ASSERT_TRUE(rig.awaitState("CONFIG_PROCESS", Ok));
+    ASSERT_TRUE(rig.signalDriver(SIGTERM));
+    ASSERT_TRUE(rig.await("\"Tolvane.CONNECTION.CONNECT\"==0", 10s));
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("CONNECTION.CONNECT=On"), 0);
+    ASSERT_TRUE(rig.awaitState("CONNECTION", Ok, 8s));
+    EXPECT_TRUE(rig.awaitCommand(mark, ":RT2#"));
+    EXPECT_EQ(rig.get("TELESCOPE_TRACK_MODE.TRACK_SOLAR"), "On");
 }
 
 }  // namespace

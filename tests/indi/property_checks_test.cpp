@@ -91,7 +91,8 @@ TEST_F(MessageGuard, OneSwitchOnOfAOneOfManyAndTextsOfABoundedLength) {
 TEST(SeparationDegrees, IsTheAngleOnTheSky) {
     EXPECT_NEAR(separationDegrees(5.0, 30.0, 5.0, 30.0), 0.0, 1e-9);
     EXPECT_NEAR(separationDegrees(0.0, 0.0, 6.0, 0.0), 90.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(3.0, 90.0, 15.0, 89.0), 1.0, 1e-9) << "near the pole, RA counts little";
+    EXPECT_NEAR(separationDegrees(3.0, 90.0, 15.0, 89.0), 1.0, 1e-9)
+        << "near the pole, RA counts little";
     EXPECT_NEAR(separationDegrees(23.9, 0.0, 0.1, 0.0), 3.0, 1e-9);
 }
 

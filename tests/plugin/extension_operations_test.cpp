@@ -330,7 +330,8 @@ TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
 
     forget();
     EXPECT_EQ(mount().stopAllMotion(), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(move_direction::West, 0), result::Ok) << "nothing moves after the stop";
+    EXPECT_EQ(mount().startAxisMove(move_direction::West, 0), result::Ok)
+        << "nothing moves after the stop";
     EXPECT_EQ(writes(), (Writes{":Q#", ":SR1#", ":mw#"}));
 }
 
@@ -343,7 +344,8 @@ TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
     const struct {
         int direction;
         int rateIndex;
-    } impossible[] = {{-1, 0}, {4, 0}, {move_direction::North, -1}, {move_direction::North, JogRateCount}};
+    } impossible[] = {
+        {-1, 0}, {4, 0}, {move_direction::North, -1}, {move_direction::North, JogRateCount}};
     for (const auto& c : impossible)
         EXPECT_EQ(mount().startAxisMove(c.direction, c.rateIndex), result::Refused) << c.direction;
     EXPECT_EQ(mount().endAxisMove(2), result::Refused);

@@ -62,9 +62,8 @@ int runTolvane(int argc, char** argv) {
     Report report;
     std::string problem;
     int exitCode = exit_code::Failed;
-    if (request.subcommand == Subcommand::Config || request.subcommand == Subcommand::Ports) {
-        problem = request.subcommand == Subcommand::Config ? runConfig(request, report, exitCode)
-                                                           : runPorts(request, report, exitCode);
+    if (needsNoMount(request.subcommand)) {
+        problem = runWithoutMount(request, report, exitCode);
         if (!problem.empty()) return failed(problem, exitCode);
         report.print(std::cout, request.json);
         return exit_code::Done;

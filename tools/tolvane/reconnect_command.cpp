@@ -14,8 +14,6 @@ namespace {
 
 namespace exit_code = ::tolvane::exit_code;
 
-constexpr char KeepLinkRate[] = "--keep-link-rate";
-
 // The rate before, tracking again; "" or one sentence.
 std::string restoreRate(MountSession& session, const MountStatusReport& before) {
     auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
@@ -46,9 +44,9 @@ std::string runReconnect(MountSession& session, const std::vector<std::string>& 
                          const std::optional<MountStatusReport>& before, Console& console,
                          int& exitCode) {
     exitCode = exit_code::BadUsage;
-    const bool keepLinkRate = words.size() == 2 && words[1] == KeepLinkRate;
+    const bool keepLinkRate = words.size() == 2 && words[1] == KeepLinkRateOption;
     if (words.size() > 2 || (words.size() == 2 && !keepLinkRate))
-        return "reconnect takes only " + std::string(KeepLinkRate);
+        return "reconnect takes only " + std::string(KeepLinkRateOption);
     exitCode = exit_code::Failed;
     const std::string problem = session.relink();
     if (!problem.empty()) return problem;
@@ -71,7 +69,7 @@ std::string runReconnect(MountSession& session, const std::vector<std::string>& 
                restored;
     }
     console.messages << "; tracking at the " << rate
-                     << " again (the link selects the King rate; reconnect " << KeepLinkRate
+                     << " again (the link selects the King rate; reconnect " << KeepLinkRateOption
                      << " keeps it)\n";
     return "";
 }

@@ -27,6 +27,9 @@ constexpr const char* ShellWords[] = {"help", "reconnect", "quit", "exit"};
 std::vector<std::string> completeShellLine(const std::vector<std::string>& before,
                                            const std::string& prefix) {
     std::vector<std::string> candidates = shellLineCompletions(before, prefix);
+    if (before.size() == 1 && before[0] == "reconnect" &&
+        std::string(KeepLinkRateOption).compare(0, prefix.size(), prefix) == 0)
+        return {KeepLinkRateOption};
     if (!before.empty()) return candidates;
     for (const char* word : ShellWords) {
         if (std::string(word).compare(0, prefix.size(), prefix) == 0) candidates.push_back(word);
@@ -89,6 +92,15 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         }
         if (!parsed.problem.empty()) {
             failed(parsed.problem, parsed.exitCode);
+            continue;
+        }
+        if (needsNoMount(parsed.request.subcommand)) {
+            Report report;
+            int exitCode = exit_code::Failed;
+            const std::string problem = runWithoutMount(parsed.request, report, exitCode);
+            if (!problem.empty()) failed(problem, exitCode);
+            else report.print(console.out, request.json);
+            console.out << std::flush;
             continue;
         }
         if (!lostLink.empty()) {

@@ -6,17 +6,6 @@ namespace {
 
 using SubcommandRun = std::string (*)(MountSession&, const Request&, Report&, Console&);
 
-// In the shell, config and ports run beside the open link.
-std::string runConfigLine(MountSession&, const Request& request, Report& report, Console&) {
-    int exitCode = 0;
-    return runConfig(request, report, exitCode);
-}
-
-std::string runPortsLine(MountSession&, const Request& request, Report& report, Console&) {
-    int exitCode = 0;
-    return runPorts(request, report, exitCode);
-}
-
 struct SubcommandEntry {
     Subcommand subcommand;
     SubcommandRun run;
@@ -36,8 +25,6 @@ constexpr SubcommandEntry SubcommandTable[] = {
     {Subcommand::Shell, runShell},
     {Subcommand::Demo, runDemo},
     {Subcommand::MountFeature, runMountFeature},
-    {Subcommand::Config, runConfigLine},
-    {Subcommand::Ports, runPortsLine},
 };
 
 }  // namespace
@@ -50,6 +37,15 @@ std::string runSubcommand(MountSession& session, const Request& request, Report&
             return entry.run(session, request, report, console);
     }
     return "no subcommand was given";
+}
+
+bool needsNoMount(Subcommand subcommand) {
+    return subcommand == Subcommand::Config || subcommand == Subcommand::Ports;
+}
+
+std::string runWithoutMount(const Request& request, Report& report, int& exitCode) {
+    return request.subcommand == Subcommand::Config ? runConfig(request, report, exitCode)
+                                                    : runPorts(request, report, exitCode);
 }
 
 }  // namespace tolvane::cli

@@ -61,12 +61,17 @@ std::string runDemo(MountSession& session, const Request& request, Report& repor
 
 // The mount's last status as the driver holds it, nothing sent; none without a link.
 std::optional<MountStatusReport> lastMountStatus(MountSession& session);
+inline constexpr char KeepLinkRateOption[] = "--keep-link-rate";
 // The shell's reconnect [--keep-link-rate]: links again, then brings back the tracking
 // rate of before (the driver selects King at every link) and says so. "" or one
 // sentence; exitCode says which kind of failure it was.
 std::string runReconnect(MountSession& session, const std::vector<std::string>& words,
                          const std::optional<MountStatusReport>& before, Console& console,
                          int& exitCode);
+
+// config and ports need no mount and no plug-in: run on their own, in the shell too.
+bool needsNoMount(Subcommand subcommand);
+std::string runWithoutMount(const Request& request, Report& report, int& exitCode);
 
 // config and ports need no mount and no plug-in. "" or one sentence; exitCode says
 // which kind of failure it was.
