@@ -57,6 +57,8 @@ std::unique_ptr<LoggerInterface> pluginLogger(const ServerOptions& options, std:
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
+    // Else the answer's second segment waits out the client's delayed ACK (~40 ms).
+    server.set_tcp_nodelay(true);
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
