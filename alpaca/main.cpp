@@ -54,6 +54,20 @@ std::unique_ptr<LoggerInterface> pluginLogger(const ServerOptions& options, std:
     return nullptr;
 }
 
+// httplib's own refusals come with no body: every 4xx and 5xx says why.
+httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
+                                                httplib::Response& response) {
+    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    std::string why = "the request cannot be read (status " + std::to_string(response.status) + ")";
+    if (response.status == 400)
+        why = "the request cannot be read as HTTP (a PUT's form needs its Content-Length)";
+    else if (response.status == 404)
+        why = "no such path: " + request.path +
+              " (the members are under /api/v1/telescope/0/, the setup page is /setup)";
+    response.set_content(why + "\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+}
+
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
@@ -64,6 +78,7 @@ void configureServer(httplib::Server& server, const ServerOptions& options) {
             response.status = 500;
             response.set_content("internal failure of the server\n", "text/plain");
         });
+    server.set_error_handler(httplib::Server::HandlerWithResponse(explainRefusal));
     if (options.verbosity == Verbosity::Verbose)
         server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
             std::fprintf(stderr, "tolvane-alpaca: %s %s %s -> %d\n", request.remote_addr.c_str(),

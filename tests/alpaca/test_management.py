@@ -80,6 +80,24 @@ class Requests(RigCase):
             self.assertTrue(text.strip(), (verb, device, member))
 
 
+    def test_requests_http_itself_refuses_say_why_in_a_text(self):
+        host, port = self.rig.address.split(":")
+        cases = [
+            (b"GARBAGE\r\n", b"400"),
+            (b"GET /nosuch HTTP/1.1\r\n", b"404"),
+        ]
+        for line, status in cases:
+            with socket.create_connection((host, int(port)), timeout=5) as connection:
+                connection.sendall(line + b"Host: t\r\nConnection: close\r\n\r\n")
+                reply = b""
+                while chunk := connection.recv(4096):
+                    reply += chunk
+            head, _, text = reply.partition(b"\r\n\r\n")
+            self.assertEqual(status, head.split(b" ")[1], line)
+            self.assertIn(b"Content-Type: text/plain", head, line)
+            self.assertTrue(text.strip(), line)
+
+
 class Ipv6(RigCase):
     connect = False
 
