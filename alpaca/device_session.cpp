@@ -138,71 +138,73 @@ void DeviceSession::runLinkWorker() {
     std::unique_lock<std::mutex> lock(stateMutex_);
     while (!stopping_) {
         const bool wanted = !clients_.empty();
-        if (wanted && (link_ == LinkState::Down || link_ == LinkState::Linking)) {
-            link_ = LinkState::Linking;
-            lock.unlock();
-            bool opened = false;
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                opened = openLinkNow();
-            }
-            lock.lock();
-            link_ = opened ? LinkState::Up : LinkState::Down;
-            // A failed connect leaves nobody connected.
-            if (!opened) clients_.clear();
-            const std::string event = opened ? "linked to " + snapshot_.model
-                                             : "the mount did not link: " + linkProblem_;
-            linkChanged_.notify_all();
-            monitorWake_.notify_all();
-            lock.unlock();
-            note_(event + " (port " + settings_.portName() + ")");
-            lock.lock();
-            continue;
-        }
-        if (wanted && link_ == LinkState::Lost) {
-            const bool interrupted = linkChanged_.wait_for(lock, relinkDelay(relinkAttempt_), [this] {
-                return stopping_ || clients_.empty() || link_ != LinkState::Lost;
-            });
-            if (interrupted) continue;
-            lock.unlock();
-            bool opened = false;
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                opened = openLinkNow();
-            }
-            lock.lock();
-            if (link_ != LinkState::Lost) continue;
-            if (opened) {
-                link_ = LinkState::Up;
-                relinkAttempt_ = 0;
-                linkChanged_.notify_all();
-                monitorWake_.notify_all();
-                lock.unlock();
-                note_("the mount answers again on " + settings_.portName() + ": link restored");
-                lock.lock();
-            } else {
-                ++relinkAttempt_;
-            }
-            continue;
-        }
-        if (!wanted && link_ != LinkState::Down) {
-            link_ = LinkState::Unlinking;
-            lock.unlock();
-            stopClientMotion(false);
-            {
-                std::lock_guard<std::mutex> command(commandMutex_);
-                closeLinkNow();
-            }
-            lock.lock();
-            link_ = LinkState::Down;
-            linkChanged_.notify_all();
-            lock.unlock();
-            note_("the last client disconnected: link closed");
-            lock.lock();
-            continue;
-        }
-        linkChanged_.wait(lock);
+        if (wanted && (link_ == LinkState::Down || link_ == LinkState::Linking)) linkFirst(lock);
+        else if (wanted && link_ == LinkState::Lost) relinkAfterLoss(lock);
+        else if (!wanted && link_ != LinkState::Down) unlinkAfterLast(lock);
+        else linkChanged_.wait(lock);
     }
+}
+
+bool DeviceSession::openWithCommandLock(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        opened = openLinkNow();
+    }
+    lock.lock();
+    return opened;
+}
+
+void DeviceSession::announce(std::unique_lock<std::mutex>& lock, const std::string& event) {
+    lock.unlock();
+    note_(event);
+    lock.lock();
+}
+
+void DeviceSession::linkFirst(std::unique_lock<std::mutex>& lock) {
+    link_ = LinkState::Linking;
+    const bool opened = openWithCommandLock(lock);
+    link_ = opened ? LinkState::Up : LinkState::Down;
+    // A failed connect leaves nobody connected.
+    if (!opened) clients_.clear();
+    const std::string event =
+        opened ? "linked to " + snapshot_.model : "the mount did not link: " + linkProblem_;
+    linkChanged_.notify_all();
+    monitorWake_.notify_all();
+    announce(lock, event + " (port " + settings_.portName() + ")");
+}
+
+void DeviceSession::relinkAfterLoss(std::unique_lock<std::mutex>& lock) {
+    const bool interrupted = linkChanged_.wait_for(lock, relinkDelay(relinkAttempt_), [this] {
+        return stopping_ || clients_.empty() || link_ != LinkState::Lost;
+    });
+    if (interrupted) return;
+    const bool opened = openWithCommandLock(lock);
+    if (link_ != LinkState::Lost) return;
+    if (!opened) {
+        ++relinkAttempt_;
+        return;
+    }
+    link_ = LinkState::Up;
+    relinkAttempt_ = 0;
+    linkChanged_.notify_all();
+    monitorWake_.notify_all();
+    announce(lock, "the mount answers again on " + settings_.portName() + ": link restored");
+}
+
+void DeviceSession::unlinkAfterLast(std::unique_lock<std::mutex>& lock) {
+    link_ = LinkState::Unlinking;
+    lock.unlock();
+    stopClientMotion(false);
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        closeLinkNow();
+    }
+    lock.lock();
+    link_ = LinkState::Down;
+    linkChanged_.notify_all();
+    announce(lock, "the last client disconnected: link closed");
 }
 
 bool DeviceSession::openLinkNow() {

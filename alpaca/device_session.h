@@ -93,6 +93,13 @@ private:
 
     // ---- link worker (device_session.cpp) ----
     void runLinkWorker();
+    // Each with the state lock held on entry and on return.
+    void linkFirst(std::unique_lock<std::mutex>& lock);
+    void relinkAfterLoss(std::unique_lock<std::mutex>& lock);
+    void unlinkAfterLast(std::unique_lock<std::mutex>& lock);
+    bool openWithCommandLock(std::unique_lock<std::mutex>& lock);
+    // The event to note_, without the state lock.
+    void announce(std::unique_lock<std::mutex>& lock, const std::string& event);
     bool openLinkNow();   // command lock held
     void closeLinkNow();  // command lock held
     void loseLink(const std::string& why);  // command lock held

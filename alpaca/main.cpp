@@ -57,6 +57,8 @@ std::unique_ptr<LoggerInterface> pluginLogger(const ServerOptions& options, std:
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
+    // Else the answer's second segment waits out the client's delayed ACK (~40 ms).
+    server.set_tcp_nodelay(true);
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -69,18 +71,10 @@ void configureServer(httplib::Server& server, const ServerOptions& options) {
         });
 }
 
-int serve(const ServerOptions& options) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM}) sigaddset(&signals, signal);
-    // Every thread started from here on leaves the two signals to sigwait below.
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-    ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()
-                                                         : options.settingsPath);
-    if (!settings.file().loadProblem().empty())
-        std::fprintf(stderr, "tolvane-alpaca: warning: %s\n", settings.file().loadProblem().c_str());
-    std::unique_ptr<tolvane::sim::PtyServer> simulator;
+// The port the plug-in opens: the built-in simulator's, --port, or the stored one.
+// "" or why the simulator could not start.
+std::string choosePort(const ServerOptions& options, ServerSettings& settings,
+                       std::unique_ptr<tolvane::sim::PtyServer>& simulator) {
     if (options.simulator) {
         tolvane::sim::SimOptions simOptions;
         simOptions.mount.slewDegreesPerSecond = BuiltInSlewDegreesPerSecond;
@@ -88,8 +82,7 @@ int serve(const ServerOptions& options) {
             std::make_shared<tolvane::sim::MountSimulator>(simOptions));
         std::string error;
         if (!simulator->start(error))
-            return fail("the built-in simulator could not open a pseudo-terminal (" + error + ")",
-                        exit_code::Failed);
+            return "the built-in simulator could not open a pseudo-terminal (" + error + ")";
         settings.overridePortName(simulator->devicePath());
         std::printf("tolvane-alpaca: the built-in simulator stands in for the mount on %s\n",
                     simulator->devicePath().c_str());
@@ -100,8 +93,62 @@ int serve(const ServerOptions& options) {
                      "tolvane-alpaca: no port is stored: give --port DEVICE, or set the port on "
                      "the setup page, before a client connects\n");
     }
+    return "";
+}
 
-    std::string problem;
+// The port bound, or 0 with problem set.
+int bind(httplib::Server& server, const ListenAddress& listen, std::string& problem) {
+    if (listen.port == 0) {
+        const int port = server.bind_to_any_port(listen.host);
+        if (port <= 0) problem = "cannot listen on " + listen.host + ": no port free";
+        return port > 0 ? port : 0;
+    }
+    if (server.bind_to_port(listen.host, listen.port)) return listen.port;
+    problem = "cannot listen on " + addressText(listen.host, listen.ipv6, listen.port) +
+              " (in use, or not an address of this computer)";
+    return 0;
+}
+
+// Serves until SIGINT or SIGTERM; the signal.
+int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSession& session,
+                     const ServerOptions& options, int port) {
+    std::thread http([&server] { server.listen_after_bind(); });
+    if (options.verbosity != Verbosity::Quiet) {
+        const std::string discoveryText =
+            options.discoveryPort != 0 ? "discovery on UDP " + std::to_string(options.discoveryPort)
+                                       : "no discovery";
+        std::printf("tolvane-alpaca: serving telescope 0 on http://%s/ (%s)\n",
+                    addressText(options.listen.host, options.listen.ipv6, port).c_str(),
+                    discoveryText.c_str());
+    }
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (options.verbosity != Verbosity::Quiet)
+        std::printf("tolvane-alpaca: stopping (signal %d): ending the motion clients started\n",
+                    signal);
+    std::fflush(stdout);
+    session.stopClientMotion(true);
+    server.stop();
+    http.join();
+    return signal;
+}
+
+int serve(const ServerOptions& options) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGINT, SIGTERM}) sigaddset(&signals, signal);
+    // Every thread started from here on leaves the two signals to sigwait.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()
+                                                         : options.settingsPath);
+    if (!settings.file().loadProblem().empty())
+        std::fprintf(stderr, "tolvane-alpaca: warning: %s\n", settings.file().loadProblem().c_str());
+    std::unique_ptr<tolvane::sim::PtyServer> simulator;
+    std::string problem = choosePort(options, settings, simulator);
+    if (!problem.empty()) return fail(problem, exit_code::Failed);
+
     auto logger = pluginLogger(options, problem);
     if (!problem.empty()) return fail(problem, exit_code::BadUsage);
     ServerLog log(options.verbosity == Verbosity::Quiet, options.logPath, problem);
@@ -122,42 +169,15 @@ int serve(const ServerOptions& options) {
     registerManagementRoutes(server, context);
     registerDeviceRoutes(server, context);
     registerSetupPages(server, context);
-    const ListenAddress& listen = options.listen;
-    if (listen.port == 0) {
-        context.listen.port = server.bind_to_any_port(listen.host);
-        if (context.listen.port <= 0)
-            return fail("cannot listen on " + listen.host + ": no port free", exit_code::Failed);
-    } else if (!server.bind_to_port(listen.host, listen.port)) {
-        return fail("cannot listen on " + addressText(listen.host, listen.ipv6, listen.port) +
-                        " (in use, or not an address of this computer)",
-                    exit_code::Failed);
-    }
+    context.listen.port = bind(server, options.listen, problem);
+    if (context.listen.port == 0) return fail(problem, exit_code::Failed);
     std::unique_ptr<DiscoveryResponder> discovery;
     if (options.discoveryPort != 0) {
-        discovery = DiscoveryResponder::start(listen, options.discoveryPort, context.listen.port,
-                                              problem);
+        discovery = DiscoveryResponder::start(options.listen, options.discoveryPort,
+                                              context.listen.port, problem);
         if (discovery == nullptr) return fail(problem, exit_code::Failed);
     }
-    std::thread http([&server] { server.listen_after_bind(); });
-    if (options.verbosity != Verbosity::Quiet) {
-        const std::string discoveryText =
-            options.discoveryPort != 0 ? "discovery on UDP " + std::to_string(options.discoveryPort)
-                                       : "no discovery";
-        std::printf("tolvane-alpaca: serving telescope 0 on http://%s/ (%s)\n",
-                    addressText(listen.host, listen.ipv6, context.listen.port).c_str(),
-                    discoveryText.c_str());
-    }
-    std::fflush(stdout);
-
-    int signal = 0;
-    sigwait(&signals, &signal);
-    if (options.verbosity != Verbosity::Quiet)
-        std::printf("tolvane-alpaca: stopping (signal %d): ending the motion clients started\n",
-                    signal);
-    std::fflush(stdout);
-    session->stopClientMotion(true);
-    server.stop();
-    http.join();
+    const int signal = serveUntilSignal(server, signals, *session, options, context.listen.port);
     discovery.reset();
     session.reset();
     if (simulator) simulator->stop();

@@ -16,8 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto PollPeriod = 200ms;
-// A poll that would run into a pulse's end waits for it.
-constexpr auto PulseGuard = 40ms;
+// A poll that could run into a pulse's end (a few exchanges, longer on a busy
+// computer) waits for it.
+constexpr auto PulseGuard = 150ms;
 constexpr int FailuresBeforeLinkLost = 3;
 // MountStatusReport's systemState: stopped at the zero position.
 constexpr int StoppedAtZeroState = 7;

@@ -446,7 +446,7 @@ int main(int argc, char** argv) {
             if (!connectJson.empty())
                 std::ofstream(connectJson) << connectReport(run.connectExchanges()).dump(2) << "\n";
             const RoundTrips trips =
-                roundTrips(run, static_cast<int>(bench::iterations(4000, 400)));
+                roundTrips(run, static_cast<int>(bench::iterations(4000, 1000)));
             report["round_trips"] = {{"pairs", trips.alpacaUs.size()},
                                      {"problem", trips.problem},
                                      {"alpaca_p50_us", percentile(trips.alpacaUs, 0.50)},

@@ -495,8 +495,8 @@ void alpacaLoad(Reports& reports, Table& table) {
                    " `:GEP#` on the line meanwhile)",
                number(alpacaP50, 0) + " µs / " + number(bareP50, 0) + " µs",
                "≤ " + number(RoundTripGoal, 1), alpacaP50 / bareP50,
-               alpacaP50 / bareP50 <= RoundTripGoal);
-    table.fact("the same, p95", number(alpacaP95, 0) + " µs / " + number(bareP95, 0) + " µs",
+               alpacaP50 / bareP50 <= RoundTripGoal, Judged::Always);
+    table.fact("the same round trip, p95", number(alpacaP95, 0) + " µs / " + number(bareP95, 0) + " µs",
                "(for information) ratio " + number(alpacaP95 / bareP95, 2));
 
     constexpr double TrafficGoal = 1.10;

@@ -139,7 +139,7 @@ struct MountStatusReport {
     int systemState = 0;  // 0 stopped, 1 tracking, 2 slewing, 3 guiding, 4 flipping,
                           // 5 tracking with PEC, 6 parked, 7 stopped at zero
     int gpsState = 0;     // 0 broken or missing, 1 no data yet, 2 data valid
-    int timeSource = 0;   // 1 RS232 or Ethernet, 2 hand controller, 3 GPS
+    int timeSource = 0;   // 0 unknown, 1 RS232 or Ethernet, 2 hand controller, 3 GPS
     int trackingRateCode = 0;
     bool parked = false;
     // As TrackingRatesInterface reports them.
