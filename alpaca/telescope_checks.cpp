@@ -1,7 +1,5 @@
 #include "alpaca/telescope_checks.h"
 
-#include <cmath>
-
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::alpaca {

@@ -74,8 +74,11 @@ class SharedLink(RigCase):
 class Ending(RigCase):
     def test_sigterm_stops_the_moves_clients_started_and_exits_143(self):
         eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
         self.scope.MoveAxis(TelescopeAxes.axisPrimary, eight)
         self.scope.MoveAxis(TelescopeAxes.axisSecondary, eight)
+        # The moves are written without an answer: the simulator logs them when it reads them.
+        self.assertIsNotNone(self.rig.await_command(moved, ":mn#"))
         mark = self.rig.mark()
         self.assertEqual(128 + signal.SIGTERM, self.rig.stop_server(signal.SIGTERM))
         self.assertEqual({":qR#", ":qD#"}, set(self.rig.commands_since(mark)))

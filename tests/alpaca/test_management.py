@@ -84,6 +84,11 @@ class Ipv6(RigCase):
     connect = False
 
     def setUp(self):
+        try:
+            with socket.socket(socket.AF_INET6, socket.SOCK_DGRAM) as probe:
+                probe.bind(("::1", 0))
+        except OSError:
+            self.skipTest("this computer has no IPv6 loopback")
         self.rig = AlpacaRig(discovery_port=free_udp_port(), listen="[::1]:0")
         self.addCleanup(self.rig.close)
 

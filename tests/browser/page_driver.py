@@ -29,7 +29,8 @@ WAIT_SECONDS = 20
 def browser(chromium, chromedriver, profile):
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+    # No sandbox: the tests may run as root. A small /dev/shm (containers) is not used.
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                      "--window-size=1100,900", "--hide-scrollbars",
                      "--user-data-dir=" + profile):
         options.add_argument(argument)
