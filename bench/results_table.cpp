@@ -139,6 +139,22 @@ public:
         rows_.push_back({std::move(figure), std::move(measured), std::move(context), "—", "—"});
     }
 
+    // The last row again, under label, in the summary of what a user waits for.
+    void summarize(std::string label) {
+        if (rows_.empty()) return;
+        Row row = rows_.back();
+        row.figure = std::move(label);
+        summary_.push_back(std::move(row));
+    }
+    std::string summaryMarkdown() const {
+        std::ostringstream out;
+        out << "| What a user waits for | Now | Goal | Verdict |\n| --- | --- | --- | --- |\n";
+        for (const Row& row : summary_)
+            out << "| " << row.figure << " | " << row.measured << " | " << row.goal << " | "
+                << row.verdict << " |\n";
+        return out.str();
+    }
+
     std::vector<std::string> notMet;
 
     std::string markdown() const {
@@ -153,6 +169,7 @@ public:
 
 private:
     bool shortRun_;
+    std::vector<Row> summary_;
     std::vector<Row> rows_;
 };
 
@@ -312,6 +329,9 @@ void linkTime(Reports& reports, Table& table) {
                    goalMs > 0 ? ms / goalMs : NAN, goalMs > 0 && ms <= goalMs,
                    slowLine ? Judged::Always : Judged::FullRunOnly);
         if (slowLine)
+            table.summarize("link to a mount that answers only at 9600, after one link (every "
+                            "`tolvane` run, every INDI connect)");
+        if (slowLine)
             table.fact("the first link ever to a mount that answers only at 9600, before its "
                        "speed is stored",
                        number(run->value("first_link_ms", 0.0), 2) + " ms",
@@ -402,6 +422,7 @@ void wholeProcess(Reports& reports, Table& table) {
                    "≤ 1.5 × raw client + process start (`--help` and the plug-in's load, " +
                        number(startMs, 2) + " ms) = " + number(goalMs, 2) + " ms",
                    ms / goalMs, ms <= goalMs);
+        table.summarize(std::string("`tolvane ") + command + "` as a whole process");
     }
     if (const json* run = reports.run("whole_process.json", "process/goto/", "median", false)) {
         const json* most = reports.run("whole_process.json", "process/goto/", "max", false);
@@ -430,8 +451,10 @@ void gotoCompletion(Reports& reports, Table& table) {
     table.goal("delay from the simulator's arrival to `querySlewDone` answering complete, mean of " +
                    gotos,
                number(mean, 3) + " s", "≤ 0.3 s", mean / 0.3, mean <= 0.3, Judged::Always);
+    table.summarize("a finished goto heard by the host, mean of 25 simulated gotos");
     table.goal("the same delay, worst of the " + gotos, number(worst, 3) + " s", "≤ 0.6 s",
                worst / 0.6, worst <= 0.6, Judged::Always);
+    table.summarize("the same, worst");
 }
 
 // Exchanges per operation against the distinct commands it needs: each one once.
@@ -461,6 +484,7 @@ void exchangeCounts(Reports& reports, Table& table) {
                    "≤ " + number(distinct, 0) + ", its distinct commands, each once",
                    distinct > 0 ? exchanges / distinct : NAN, distinct > 0 && exchanges <= distinct,
                    Judged::Always);
+        table.summarize("exchanges of " + operation.value("operation", std::string()));
     }
     bool alpacaCounted = false;
     for (const json& operation : operations)
@@ -604,7 +628,7 @@ int main(int argc, char** argv) {
                    "compares figures "
                    "measured side by side in this run.\n\n";
     }
-    out << table.markdown();
+    out << table.summaryMarkdown() << "\nEvery figure of this run:\n\n" << table.markdown();
     if (!reports.problems.empty()) {
         out << "\nProblems in this run:\n\n";
         for (const std::string& problem : reports.problems) out << "- " << problem << "\n";
