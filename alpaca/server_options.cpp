@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tools/last_verbosity.h"
 #include "tools/wrapped_help.h"
 
 namespace tolvane::alpaca {
@@ -11,8 +12,7 @@ namespace {
 
 constexpr int HighestPort = 65535;
 
-void addOptions(CLI::App& app, ServerOptions& options, std::string& listen, bool& verbose,
-                bool& quiet) {
+void addOptions(CLI::App& app, ServerOptions& options, std::string& listen) {
     auto* port = app.add_option("--port", options.port,
                                 "the mount's serial device; without it, the stored \"PortName\"")
                      ->type_name("DEVICE");
@@ -34,8 +34,9 @@ void addOptions(CLI::App& app, ServerOptions& options, std::string& listen, bool
         ->type_name("FILE");
     app.add_option("--log", options.logPath, "append the plug-in's and the server's log to FILE")
         ->type_name("FILE");
-    auto* loud = app.add_flag("-v,--verbose", verbose, "log every request on standard error");
-    app.add_flag("-q,--quiet", quiet, "say nothing but failures")->excludes(loud);
+    // Read in the order given once the line is parsed: the last one counts.
+    app.add_flag("-v,--verbose", "log every request on standard error");
+    app.add_flag("-q,--quiet", "say nothing but failures (the last of -v and -q counts)");
 }
 
 }  // namespace
@@ -55,9 +56,7 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
         "failed; 2 an argument was refused; 128+N stopped by signal N (130 for Ctrl-C, 143 "
         "for SIGTERM).");
     std::string listen = addressText(parsed.options.listen.host, false, parsed.options.listen.port);
-    bool verbose = false;
-    bool quiet = false;
-    addOptions(app, parsed.options, listen, verbose, quiet);
+    addOptions(app, parsed.options, listen);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -79,8 +78,7 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
         return parsed;
     }
     parsed.options.listen = *address;
-    parsed.options.verbosity =
-        verbose ? Verbosity::Verbose : quiet ? Verbosity::Quiet : Verbosity::Normal;
+    readLastVerbosity(app, parsed.options.verbosity);
     return parsed;
 }
 

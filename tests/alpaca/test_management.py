@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import requests
 from alpaca import discovery, management
 
 from alpaca_rig import ALPACA, AlpacaRig, RigCase, free_udp_port
@@ -142,6 +143,35 @@ class CommandLine(unittest.TestCase):
                                    timeout=10)
             self.assertEqual(code, ended.returncode, arguments)
             self.assertIn(text, ended.stdout + ended.stderr, arguments)
+
+    def test_the_last_of_verbose_and_quiet_counts(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        for flags, verbose in [(["-v", "-q"], False), (["-q", "-v"], True),
+                               (["--verbose", "--quiet", "-v"], True)]:
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+                probe.bind(("127.0.0.1", 0))
+                port = probe.getsockname()[1]
+            server = subprocess.Popen(
+                [ALPACA, "--sim", *flags, "--listen", f"127.0.0.1:{port}", "--discovery-port",
+                 "0", "--settings", os.path.join(folder, "settings.ini")],
+                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            answered = AlpacaRig.await_condition(
+                lambda: self._answers(f"http://127.0.0.1:{port}/management/apiversions"))
+            server.send_signal(signal.SIGTERM)
+            out, errors = server.communicate(timeout=10)
+            self.assertTrue(answered, (flags, errors))
+            self.assertEqual(128 + signal.SIGTERM, server.returncode, (flags, errors))
+            self.assertEqual(verbose, "GET /management/apiversions -> 200" in errors,
+                             (flags, errors))
+            self.assertEqual(verbose, "serving telescope 0" in out, (flags, out))
+
+    @staticmethod
+    def _answers(url):
+        try:
+            return requests.get(url, timeout=1).status_code == 200
+        except requests.ConnectionError:
+            return False
 
     def test_a_listen_address_in_use_is_a_failure_that_says_so(self):
         folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")

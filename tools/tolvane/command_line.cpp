@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/settings_file.h"
+#include "tools/last_verbosity.h"
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
@@ -89,14 +90,6 @@ void defineLinkOptions(CLI::App& app, Request& request, ValueWords& words) {
     app.add_flag(QuietFlag,
                  "Say nothing on standard error but failures (the last of -v and -q "
                  "counts)");
-}
-
-// The last of -v and -q given, in the order typed.
-void readVerbosity(const CLI::App& app, Request& request) {
-    for (const CLI::Option* option : app.parse_order()) {
-        if (option->check_name("--verbose")) request.link.verbosity = Verbosity::Verbose;
-        if (option->check_name("--quiet")) request.link.verbosity = Verbosity::Quiet;
-    }
 }
 
 void defineConfig(CLI::App& app, Request& request, ValueWords& words) {
@@ -379,7 +372,7 @@ void parseInto(CLI::App& app, std::vector<std::string> reversedArgs, ParsedComma
     const std::vector<std::string> typed = reversedArgs;
     try {
         app.parse(reversedArgs);
-        readVerbosity(app, parsed.request);
+        readLastVerbosity(app, parsed.request.link.verbosity);
     } catch (const CLI::ExtrasError&) {
         parsed.problem = unexpectedWordsProblem(app, typed);
         parsed.exitCode = exit_code::BadUsage;
