@@ -40,7 +40,7 @@ IPState TolvaneTelescope::startGuidePulse(int direction, uint32_t ms) {
     }
     const int started = session_->guiding().startGuideMove(direction);
     if (started != result::Ok) {
-        LOGF_ERROR("Guide pulse refused: %s", refusalOf(started).c_str());
+        LOGF_ERROR("Guide pulse failed: %s", refusalOf(started).c_str());
         return IPS_ALERT;
     }
     pulseRunning_[axis] = axisBusy_[axis] = true;

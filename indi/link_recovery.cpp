@@ -81,7 +81,15 @@ void TolvaneTelescope::readMountsMotion() {
         SetParked(true);
         return;
     }
-    if (isParked()) SetParked(false);
+    if (isParked()) {
+        SetParked(false);
+    } else if (ParkS[1].s != ISS_ON) {
+        // Not SetParked: it would end the tracking a re-link keeps.
+        IUResetSwitch(&ParkSP);
+        ParkS[1].s = ISS_ON;
+        ParkSP.s = IPS_OK;
+        IDSetSwitch(&ParkSP, nullptr);
+    }
     bool complete = true;
     if (session_->slew().querySlewDone(complete) != result::Ok || complete) {
         if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) TrackState = SCOPE_IDLE;

@@ -39,7 +39,7 @@ bool TolvaneTelescope::moveAxis(int direction, TelescopeMotionCommand command) {
     if (rateIndex < 0) rateIndex = 0;
     const int started = session_->guiding().startAxisMove(direction, rateIndex);
     if (started != result::Ok) {
-        LOGF_ERROR("Move refused: %s", refusalOf(started).c_str());
+        LOGF_ERROR("Move failed: %s", refusalOf(started).c_str());
         return false;
     }
     gotoFailed_ = false;

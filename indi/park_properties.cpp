@@ -28,7 +28,7 @@ bool TolvaneTelescope::Park() {
     }
     const int outcome = session_->park().beginPark();
     if (outcome != result::Ok) {
-        LOGF_ERROR("Park refused: %s", refusalOf(outcome).c_str());
+        LOGF_ERROR("Park failed: %s", refusalOf(outcome).c_str());
         return false;
     }
     slewStartedHere_ = true;
@@ -43,7 +43,7 @@ bool TolvaneTelescope::UnPark() {
     if (!linkUsable("unpark")) return false;
     const int outcome = session_->unpark().beginUnpark();
     if (outcome != result::Ok) {
-        LOGF_ERROR("Unpark refused: %s", refusalOf(outcome).c_str());
+        LOGF_ERROR("Unpark failed: %s", refusalOf(outcome).c_str());
         return false;
     }
     unparking_ = true;

@@ -22,7 +22,7 @@ bool TolvaneTelescope::Goto(double ra, double dec) {
     }
     const int started = session_->slew().startSlewTo(ra, dec);
     if (started != result::Ok) {
-        LOGF_ERROR("Goto refused: %s", refusalOf(started).c_str());
+        LOGF_ERROR("Goto failed: %s", refusalOf(started).c_str());
         return false;
     }
     slewStartedHere_ = true;
@@ -45,7 +45,7 @@ bool TolvaneTelescope::Sync(double ra, double dec) {
     gotoFailed_ = false;
     const int synced = session_->sync().syncPosition(ra, dec);
     if (synced != result::Ok) {
-        LOGF_ERROR("Sync refused: %s", refusalOf(synced).c_str());
+        LOGF_ERROR("Sync failed: %s", refusalOf(synced).c_str());
         return false;
     }
     LOGF_INFO("Synced to RA %.6f h, Dec %.6f degrees", ra, dec);

@@ -51,7 +51,7 @@ bool TolvaneTelescope::SetTrackMode(uint8_t mode) {
     const int outcome = applyTrackingMode(mode, TrackRateN[AXIS_RA].value);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
-        LOGF_ERROR("Tracking mode refused: %s", refusalOf(outcome).c_str());
+        LOGF_ERROR("Tracking mode failed: %s", refusalOf(outcome).c_str());
         return false;
     }
     return true;
@@ -64,7 +64,7 @@ bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
                                 : session_->tracking().haltTracking();
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
-        LOGF_ERROR("Tracking %s refused: %s", enabled ? "on" : "off", refusalOf(outcome).c_str());
+        LOGF_ERROR("Tracking %s failed: %s", enabled ? "on" : "off", refusalOf(outcome).c_str());
         return false;
     }
     shownTrackingOn_ = enabled;
@@ -84,7 +84,7 @@ bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
     const int outcome = applyTrackingMode(customMode(), raRate);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
-        LOGF_ERROR("Tracking rate refused: %s", refusalOf(outcome).c_str());
+        LOGF_ERROR("Tracking rate failed: %s", refusalOf(outcome).c_str());
         return false;
     }
     return true;

@@ -33,6 +33,12 @@ TEST_F(ParkedMountAtConnect, ShowsParkedAndUnparksOnlyWhenParked) {
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }
 
+TEST_F(IndiDriver, AnUnparkedMountShowsUnparkOnAtConnect) {
+    EXPECT_EQ(rig.get("TELESCOPE_PARK.UNPARK"), "On");
+    EXPECT_EQ(rig.get("TELESCOPE_PARK.PARK"), "Off");
+    EXPECT_EQ(rig.get("TELESCOPE_PARK._STATE"), "Ok");
+}
+
 // Slow slews: the goto is still running when the line comes back.
 class SlowSlewLosingItsPort : public IndiDriver {
 protected:

@@ -24,6 +24,7 @@ struct FailureWords {
     std::vector<std::string> indiAssignment;
     std::vector<std::string> tolvaneArguments;
     const char* words;
+    const char* indiLead;  // the driver's words before the plug-in's
 };
 
 const std::vector<std::string> Goto = {"goto", "05h30m00s", "+60d00m00s"};
@@ -33,12 +34,15 @@ const FailureWords Failures[] = {
     {"refuse@:SLO",
      {"GEOGRAPHIC_COORD.LAT;LONG;ELEV=51.48;0;0"},
      {"--push-time-site", "--site", "51.48", "0", "info"},
-     "the mount refused the site's longitude"},
-    {"refuse@:SRA", IndiGoto, Goto, "the mount refused the target's right ascension"},
+     "the mount refused the site's longitude", "The mount did not take the site: "},
+    {"refuse@:SRA", IndiGoto, Goto, "the mount refused the target's right ascension",
+     "Goto failed: "},
     {"refuse@:MS1#", IndiGoto, Goto,
      "the mount rejected the slew: the target may be below its altitude limit or past its "
-     "limits"},
-    {"silence@:MS1#", IndiGoto, Goto, "the mount did not answer the slew in time"},
+     "limits",
+     "Goto failed: "},
+    // A time-out is no refusal.
+    {"silence@:MS1#", IndiGoto, Goto, "the mount did not answer the slew in time", "Goto failed: "},
 };
 
 // tolvane on a simulator of its own with the same fault; its last error line.
@@ -73,7 +77,8 @@ TEST(SameWords, TolvaneAndTheIndiDriverTellAFailureAlike) {
         ASSERT_TRUE(rig.connect(problem)) << problem;
         rig.listenToMessages();
         ASSERT_EQ(rig.setTogether(failure.indiAssignment), 0);
-        EXPECT_TRUE(rig.awaitMessage(failure.words)) << rig.messages();
+        EXPECT_TRUE(rig.awaitMessage(std::string(failure.indiLead) + failure.words))
+            << rig.messages();
     }
     std::filesystem::remove_all(folder);
 }
