@@ -109,6 +109,7 @@ private:
     void runMonitor();
     void poll();             // command lock held
     void followMotions();    // command lock held
+    void readEndPosition();  // command lock held
     void endDuePulses(Clock::time_point now);  // command lock held
     void readAfterLink();    // command lock held
     Clock::time_point nextMonitorWake() const;

@@ -146,6 +146,7 @@ void DeviceSession::followMotions() {
         bool complete = false;
         if (plugin_->slew().querySlewDone(complete) == result::Ok && complete) {
             plugin_->slew().finishSlew();
+            readEndPosition();
             update([](MotionState& state) {
                 state.slewing = false;
                 if (state.slewSettleSeconds > 0.0)
@@ -159,6 +160,7 @@ void DeviceSession::followMotions() {
         bool complete = false;
         if (plugin_->park().queryParkDone(complete) == result::Ok && complete) {
             plugin_->park().finishPark();
+            readEndPosition();
             update([](MotionState& state) { state.parking = false; });
             noteParked(true);
         }
@@ -171,6 +173,17 @@ void DeviceSession::followMotions() {
             noteParked(false);
         }
     }
+}
+
+// Where the motion ended, before clients hear it ended: the poll's position was read
+// while the mount still moved.
+void DeviceSession::readEndPosition() {
+    double rightAscension = 0.0;
+    double declination = 0.0;
+    if (plugin_->driver().reportRaDec(rightAscension, declination) != result::Ok) return;
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    snapshot_.rightAscension = rightAscension;
+    snapshot_.declination = declination;
 }
 
 void DeviceSession::readAfterLink() {
