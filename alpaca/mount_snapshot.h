@@ -48,8 +48,6 @@ struct MotionState {
     bool parking = false;
     bool unparking = false;
     std::optional<Clock::time_point> settleUntil;
-    // Tracking before the motion that runs, restored by AbortSlew.
-    bool trackingBeforeMotion = false;
     double axisRate[AxisCount] = {0.0, 0.0};  // degrees per second of MoveAxis, 0 still
     std::optional<Clock::time_point> pulseEnds[AxisCount];
     // The drive rate clients chose, and the RA offset on sidereal (seconds of RA

@@ -116,13 +116,9 @@ MemberReply moveAxis(const MemberCall& call) {
         if (motion.pulseEnds[axis])
             return errorReply(error_number::InvalidOperation,
                               "a guide pulse on this axis runs: wait for its end");
-        const bool tracking = session.snapshot().tracking;
         const int started = plugin.guiding().startAxisMove(directionOf(axis, rate > 0.0), rateIndex);
         if (started != result::Ok) return session.refusal(started);
-        session.update([axis, rate, tracking, &motion](MotionState& state) {
-            if (!motion.axisMoving()) state.trackingBeforeMotion = tracking;
-            state.axisRate[axis] = rate;
-        });
+        session.update([axis, rate](MotionState& state) { state.axisRate[axis] = rate; });
         return doneReply();
     });
 }

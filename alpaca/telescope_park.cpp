@@ -19,13 +19,9 @@ MemberReply park(const MemberCall& call) {
         if (parkedNow(session) || motion.parking) return doneReply();
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
-        const bool tracking = session.snapshot().tracking;
         const int started = plugin.park().beginPark();
         if (started != result::Ok) return session.refusal(started);
-        session.update([tracking](MotionState& state) {
-            state.parking = true;
-            state.trackingBeforeMotion = tracking;
-        });
+        session.update([](MotionState& state) { state.parking = true; });
         return doneReply();
     });
 }
@@ -51,13 +47,11 @@ MemberReply findHome(const MemberCall& call) {
     return session.command([&](MountPlugin& plugin) {
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
-        const bool tracking = session.snapshot().tracking;
         const int started = plugin.features().searchMechanicalZero();
         if (started != result::Ok) return session.refusal(started);
-        session.update([tracking](MotionState& state) {
+        session.update([](MotionState& state) {
             state.slewing = true;
             state.homeSearchSince = Clock::now();
-            state.trackingBeforeMotion = tracking;
         });
         return doneReply();
     });

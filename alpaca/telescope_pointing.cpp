@@ -27,7 +27,6 @@ MemberReply slewTo(const MemberCall& call, double ra, double dec) {
     return session.command([&](MountPlugin& plugin) {
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
-        const bool tracking = session.snapshot().tracking;
         double targetRa = ra;
         double targetDec = dec;
         const int started = plugin.slew().startSlewTo(targetRa, targetDec);
@@ -35,7 +34,6 @@ MemberReply slewTo(const MemberCall& call, double ra, double dec) {
         session.update([&](MotionState& motion) {
             motion.slewing = true;
             motion.settleUntil.reset();
-            motion.trackingBeforeMotion = tracking;
             motion.targetRightAscension = ra;
             motion.targetDeclination = dec;
         });
