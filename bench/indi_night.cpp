@@ -2,11 +2,12 @@
 // indiserver, tolvane-sim at 9600 baud with its mount's time sped up. Two
 // gotos, a guide pulse every 2 s, a meridian flip, park at the end. Judged: the
 // driver never dies, its resident memory grows by at most 1 MB over what it held
-// after the first goto (the floor, same run), no motion is left running, and a
-// pulse's move leaves at most one exchange after the request.
+// after the first goto (the floor, same run), no motion is left running, and
+// most pulses' moves leave after one exchange (their speed), not two.
 // Full mode: 3 minutes at 10x, 30 minutes of the mount's time; short mode
 // (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out); exits 1
-// when the night could not be run, or the driver died, leaked or left the mount moving.
+// when the night could not be run, the driver died, leaked or left the mount
+// moving, or too many pulses read the status first.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -43,6 +44,13 @@ constexpr double UnixSecondsAtJ2000 = 946728000.0;
 constexpr auto PulsePeriod = 2s;
 constexpr int PulseMs = 300;
 constexpr long LeakLimitKb = 1024;
+// Pulses that may read the status first: those after a goto or a flip, and
+// those the driver's polls leave with an old status on a busy machine; the
+// rest go out after their speed alone.
+constexpr double MostPulsesAfterStatus = 0.30;
+// A status read followed this soon by the speed was the pulse's own: the reply
+// takes 24 ms at 9600 baud, and the driver's polls leave half a second between.
+constexpr double OwnReadSeconds = 0.080;
 constexpr int ParkedState = 6;
 constexpr std::size_t StatusStateDigit = 18;  // of the ":GLS#" reply
 constexpr int Ok = 1;
@@ -190,7 +198,7 @@ private:
 
 struct WireFigures {
     int moves = 0;            // pulse moves on the wire
-    int movesAfterStatus = 0;  // moves whose speed followed a status read at once
+    int movesAfterStatus = 0;  // moves whose speed followed their own status read
     bool everyMoveStopped = true;
     int lastState = -1;  // the last status's system state
     bool flipSeen = false;
@@ -198,7 +206,11 @@ struct WireFigures {
 
 WireFigures readFigures(const std::vector<tolvane::sim::WireLogLine>& wire) {
     WireFigures figures;
-    std::vector<std::string> commands;
+    struct Sent {
+        std::string command;
+        double seconds;
+    };
+    std::vector<Sent> commands;
     int moving[2] = {0, 0};
     std::string lastCommand;
     for (const tolvane::sim::WireLogLine& line : wire) {
@@ -220,14 +232,17 @@ WireFigures readFigures(const std::vector<tolvane::sim::WireLogLine>& wire) {
             if (command.empty() || command[0] != ':') continue;
             if (isMove(command)) {
                 ++figures.moves;
+                // The pulse's own read: its speed went out as soon as the reply was in.
                 const std::size_t n = commands.size();
-                if (n >= 2 && commands[n - 2] == ":GLS#") ++figures.movesAfterStatus;
+                if (n >= 2 && commands[n - 2].command == ":GLS#" &&
+                    commands[n - 1].seconds - commands[n - 2].seconds <= OwnReadSeconds)
+                    ++figures.movesAfterStatus;
                 moving[command == ":mn#" || command == ":ms#" ? 0 : 1] = 1;
             }
             if (command == ":qD#") moving[0] = 0;
             if (command == ":qR#") moving[1] = 0;
             if (command == ":Q#") moving[0] = moving[1] = 0;
-            commands.push_back(command);
+            commands.push_back({command, line.seconds});
             lastCommand = command;
         }
     }
@@ -312,12 +327,13 @@ int main(int argc, char** argv) {
                   "| | (for information) |\n",
                   run.pulsesAsked(), wire.moves);
     table << line;
+    // Pulses after a goto, a flip or the park read the status again, rightly.
+    const bool pulsesLean = wire.moves > 0 && statusShare <= MostPulsesAfterStatus;
     std::snprintf(line, sizeof line,
                   "| pulse moves with a status read right before their speed (2 exchanges) / "
-                  "with the speed alone (1) | %d / %d | 1 when a status of the last 0.5 s says "
-                  "still | %.2f | (for information: pulses every 2 s keep one phase against the "
-                  "driver's status poll, once a second) |\n",
-                  wire.movesAfterStatus, wire.moves - wire.movesAfterStatus, statusShare);
+                  "with the speed alone (1) | %d / %d | share with a read ≤ %.2f | %.2f | %s |\n",
+                  wire.movesAfterStatus, wire.moves - wire.movesAfterStatus,
+                  MostPulsesAfterStatus, statusShare, verdict(pulsesLean).c_str());
     table << line;
     std::snprintf(line, sizeof line,
                   "| driver's resident memory growth after the first gotos | %ld kB | "
@@ -340,6 +356,7 @@ int main(int argc, char** argv) {
     std::ofstream out(outPath);
     out << table.str();
     std::fputs(table.str().c_str(), stdout);
-    const bool safe = survived && floorKb > 0 && grownKb <= LeakLimitKb && still;
-    return out && safe ? 0 : 1;
+    const bool met =
+        survived && floorKb > 0 && grownKb <= LeakLimitKb && still && pulsesLean;
+    return out && met ? 0 : 1;
 }

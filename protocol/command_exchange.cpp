@@ -15,11 +15,17 @@ bool isQuery(const char* command) {
            std::strcmp(command, ":MountInfo#") == 0;
 }
 
+// A goto, a park or an unpark: the mount may slew or be parked after it.
+bool startsMountMotion(const char* command) {
+    return std::strncmp(command, ":M", 2) == 0 && !isQuery(command);
+}
+
 }  // namespace
 
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
     if (!isQuery(command)) commandSinceStatus = true;
+    if (startsMountMotion(command)) motionCommandSinceStatus = true;
     std::strncpy(lastSent_, command, sizeof lastSent_ - 1);
     int count = static_cast<int>(std::strlen(command));
     int written = 0;

@@ -16,7 +16,10 @@ constexpr const char* MoveCommands[] = {":mn#", ":ms#", ":me#", ":mw#"};
 // By axis: Dec, RA.
 constexpr const char* StopCommands[] = {":qD#", ":qR#"};
 
-constexpr float FreshStatusSeconds = 0.5f;
+// A host polling the tracking once a second keeps the status this fresh: its
+// refresh period and half a poll's slack. A hand pad's goto or park within it
+// goes unseen until the next read, as with any cached status.
+constexpr double FreshStatusSeconds = MountController::TrackingRefreshSeconds + 0.5;
 
 bool isJogRate(int rateIndex) { return rateIndex >= 0 && rateIndex < JogRateCount; }
 
@@ -75,7 +78,8 @@ int MountController::stopAllMotion() {
 
 int MountController::refreshStatusForMove() {
     const bool still = !system_state::isSlewing(systemState) && systemState != system_state::Parked;
-    if (statusRead && still && statusWatch.elapsedSeconds() < FreshStatusSeconds)
+    if (statusRead && still && !motionCommandSinceStatus &&
+        static_cast<double>(statusWatch.elapsedSeconds()) < FreshStatusSeconds)
         return result::Ok;
     return getStatus();
 }

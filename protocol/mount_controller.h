@@ -107,8 +107,9 @@ public:
     int stopAxisJog(int axis);
     // ":Q#": ends a slew and both axes' moves; tracking goes on.
     int stopAllMotion();
-    // The status a move is judged by: the one read within the last half second
-    // when it says neither slewing nor parked, else a fresh one.
+    // The status a move is judged by: the host's tracking poll's last read when it
+    // says neither slewing nor parked and no goto, park or unpark went out since,
+    // else a fresh one.
     int refreshStatusForMove();
 
     // ---- park ----
@@ -132,6 +133,8 @@ public:
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
+    // The tracking report reads the status again once its last read is older.
+    static constexpr double TrackingRefreshSeconds = 1.0;
     // The manual-move speeds, by rate index, in multiples of the sidereal rate.
     static constexpr double JogRateSiderealMultiples[JogRateCount] = {1, 2, 8, 16, 64, 128, 256};
     const char jogRateNames[JogRateCount][JogRateNameSize] = {"1x",  "2x",   "8x",  "16x",

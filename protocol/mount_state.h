@@ -87,6 +87,8 @@ struct MountState {
     bool statusRead = false;
     // A command that may change the mount went out since that status.
     bool commandSinceStatus = false;
+    // Of those, one that may set the mount slewing or parked (":M…").
+    bool motionCommandSinceStatus = false;
     // The last two position reads agreed: the mount stands still. Only reads since
     // the goto started count.
     bool positionStill = false;

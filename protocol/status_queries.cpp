@@ -49,6 +49,7 @@ int MountController::getStatus() {
     statusWatch.restart();
     statusRead = true;
     commandSinceStatus = false;
+    motionCommandSinceStatus = false;
     return result::Ok;
 }
 

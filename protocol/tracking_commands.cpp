@@ -16,7 +16,6 @@ namespace tolvane {
 namespace {
 
 constexpr int CustomRateCode = tracking_rate_code::Custom;
-constexpr double TrackingRefreshSeconds = 1.0;
 
 // RA rate reported for each preset rate code, as the shortfall from sidereal.
 constexpr double PresetRaRates[] = {

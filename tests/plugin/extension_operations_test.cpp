@@ -298,18 +298,26 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mw#", ":qR#"}));
 }
 
-// The status read at link is fresh for half a second, while the mount stands still.
+// A still status is trusted as long as the host's once-a-second tracking poll
+// keeps it; a goto, park or unpark of this link makes the next move read again.
 TEST_F(ExtensionOperations, AMoveReadsTheStatusOnlyWhenTheLastReadIsOld) {
     EXPECT_EQ(mount().startGuideMove(move_direction::South), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":ms#"}));
     forget();
-    rig.counter.advanceMs(450);
+    rig.counter.advanceMs(1450);
     EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":mn#"}));
     forget();
     rig.counter.advanceMs(100);
     EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mn#"}));
+
+    forget();
+    rig.serial->answer(":MP1#", "1");
+    ASSERT_EQ(mount().beginPark(), result::Ok);
+    rig.serial->answer(":GLS#", statusReply(ParkedState));
+    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::MountParked);
+    EXPECT_EQ(writes(), (Writes{":MP1#", ":GLS#"})) << "the park just sent is not yet in the status";
 }
 
 TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
