@@ -3,10 +3,10 @@
 // motions clients started and ends guide pulses on time.
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 
 #include "alpaca/axes.h"
 #include "alpaca/device_session.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tolvane/x2/result_codes.h"
 
@@ -20,16 +20,8 @@ constexpr auto PollPeriod = 200ms;
 // computer) waits for it.
 constexpr auto PulseGuard = 150ms;
 constexpr int FailuresBeforeLinkLost = 3;
-// MountStatusReport's systemState: stopped at the zero position.
-constexpr int StoppedAtZeroState = 7;
-constexpr int SlewingStates[] = {2, 4};  // slewing, flipping
 // The plug-in reads the mount's status at least this often while it is polled.
 constexpr auto StatusAgeLimit = 2500ms;
-
-bool slewingState(int state) {
-    return std::find(std::begin(SlewingStates), std::end(SlewingStates), state) !=
-           std::end(SlewingStates);
-}
 
 std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
     std::optional<Clock::time_point> earliest;
@@ -117,7 +109,7 @@ void DeviceSession::poll() {
         read.beyondPole = status.beyondThePole;
         read.rateCode = status.trackingRateCode;
         read.systemState = status.systemState;
-        read.atZero = status.systemState == StoppedAtZeroState;
+        read.atZero = status.systemState == reported_state::StoppedAtZero;
         read.siteKnown = status.siteSet;
         read.latitude = status.latitude;
         read.eastLongitude = status.eastLongitude;
@@ -136,7 +128,7 @@ void DeviceSession::followMotions() {
     if (motion.homeSearchSince) {
         // Not slewing on a status read since the search began: at zero, or stopped elsewhere.
         const bool over = Clock::now() - *motion.homeSearchSince > StatusAgeLimit &&
-                          !slewingState(snapshot().systemState);
+                          !reported_state::isSlewing(snapshot().systemState);
         if (over)
             update([](MotionState& state) {
                 state.slewing = false;

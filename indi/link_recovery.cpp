@@ -7,11 +7,15 @@
 
 namespace tolvane::indi {
 
+const char* TolvaneTelescope::linkProblem() const {
+    if (session_ == nullptr) return "the mount is not connected";
+    return linkLost_ ? "the link to the mount is lost; re-linking" : nullptr;
+}
+
 bool TolvaneTelescope::linkUsable(const char* action) {
-    if (session_ != nullptr && !linkLost_) return true;
-    LOGF_ERROR("Cannot %s: %s", action,
-               session_ == nullptr ? "the mount is not connected"
-                                   : "the link to the mount is lost; re-linking");
+    const char* problem = linkProblem();
+    if (problem == nullptr) return true;
+    LOGF_ERROR("Cannot %s: %s", action, problem);
     return false;
 }
 
@@ -96,10 +100,7 @@ void TolvaneTelescope::readMountsMotion() {
         slewStartedHere_ = false;
         return;
     }
-    if (TrackState != SCOPE_PARKING) TrackState = SCOPE_SLEWING;
-    EqNP.s = IPS_BUSY;
-    IDSetNumber(&EqNP, nullptr);
-    LOG_INFO("The mount is slewing; followed until it ends");
+    followFoundSlew();
 }
 
 }  // namespace tolvane::indi

@@ -5,6 +5,7 @@
 
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
@@ -87,6 +88,7 @@ bool TolvaneTelescope::ReadScopeStatus() {
     if (TrackState == SCOPE_SLEWING) followSlew();
     if (TrackState == SCOPE_PARKING || unparking_) followPark();
     readTracking();
+    noticeSlewStartedElsewhere();
 
     bool beyondPole = false;
     session_->pierSide().queryBeyondPole(beyondPole);
@@ -111,6 +113,26 @@ void TolvaneTelescope::showPosition(double ra, double dec) {
     EqN[AXIS_DE].value = dec;
     EqNP.s = state;
     IDSetNumber(&EqNP, nullptr);
+}
+
+// A slew this driver did not start: the hand pad's goto, the mount's own
+// meridian flip, the Mount tab's searches. The status is the one the tracking
+// report just read (an abort's tracking stop makes it read the mount again).
+void TolvaneTelescope::noticeSlewStartedElsewhere() {
+    if (TrackState != SCOPE_IDLE && TrackState != SCOPE_TRACKING) return;
+    if (unparking_ || axisBusy_[0] || axisBusy_[1]) return;
+    MountStatusReport status;
+    if (session_->mountStatus().reportMountStatus(status) != result::Ok) return;
+    if (!reported_state::isSlewing(status.systemState)) return;
+    slewStartedHere_ = false;
+    followFoundSlew();
+}
+
+void TolvaneTelescope::followFoundSlew() {
+    if (TrackState != SCOPE_PARKING) TrackState = SCOPE_SLEWING;
+    EqNP.s = IPS_BUSY;
+    IDSetNumber(&EqNP, nullptr);
+    LOG_INFO("The mount is slewing; followed until it ends");
 }
 
 void TolvaneTelescope::followSlew() {

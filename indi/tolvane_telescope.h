@@ -66,6 +66,8 @@ protected:
 
 private:
     // ---- link (tolvane_telescope.cpp, link_recovery.cpp) ----
+    // Why no command can reach the mount now; nullptr when one can.
+    const char* linkProblem() const;
     bool linkUsable(const char* action);
     void noteFailedPoll();
     void loseLink();
@@ -79,6 +81,9 @@ private:
 
     // ---- pointing (pointing_properties.cpp) ----
     void showPosition(double ra, double dec);
+    void noticeSlewStartedElsewhere();
+    // A slew found running: Busy until it ends.
+    void followFoundSlew();
     void followSlew();
     void endSlew();
 

@@ -133,6 +133,16 @@ public:
 // sent to the mount.
 inline constexpr int StatusWordsSize = 64;
 
+// MountStatusReport's systemState codes its hosts act on.
+namespace reported_state {
+inline constexpr int Slewing = 2;
+inline constexpr int Flipping = 4;  // the mount's own slew across the meridian
+inline constexpr int StoppedAtZero = 7;
+inline constexpr bool isSlewing(int systemState) {
+    return systemState == Slewing || systemState == Flipping;
+}
+}  // namespace reported_state
+
 // The mount's last status, with the settings dialog's status-panel words for
 // its codes.
 struct MountStatusReport {
