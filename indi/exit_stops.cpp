@@ -59,6 +59,10 @@ void TolvaneTelescope::stopAndClose(const char* why) {
     relinkTimer_.stop();
     for (INDI::Timer& timer : pulseTimer_) timer.stop();
     if (session_ == nullptr) return;
+    // A move the line cut off runs on in the mount: one last try to reach it.
+    const bool movingUnseen = axisBusy_[0] || axisBusy_[1] || slewStartedHere_;
+    if (linkLost_ && movingUnseen && session_->driver().openLink() == result::Ok)
+        linkLost_ = false;
     const std::string stops = linkLost_ ? std::string() : stopMotionStartedHere();
     pulseRunning_[0] = pulseRunning_[1] = false;
     session_->driver().closeLink();

@@ -26,10 +26,9 @@ IPState TolvaneTelescope::GuideWest(uint32_t ms) { return startGuidePulse(West, 
 
 IPState TolvaneTelescope::startGuidePulse(int direction, uint32_t ms) {
     const int axis = axisOf(direction);
-    const char* refusal = nullptr;
-    if (session_ == nullptr) refusal = "the mount is not connected";
-    else if (linkLost_) refusal = "the link to the mount is lost; re-linking";
-    else if (axisBusy_[axis] && !pulseRunning_[axis]) refusal = "a manual move runs on this axis";
+    const char* refusal = linkProblem();
+    if (refusal == nullptr && axisBusy_[axis] && !pulseRunning_[axis])
+        refusal = "a manual move runs on this axis";
     if (refusal != nullptr) {
         LOGF_ERROR("Guide pulse refused: %s", refusal);
         return IPS_ALERT;

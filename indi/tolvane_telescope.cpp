@@ -419,6 +419,7 @@ bool TolvaneTelescope::refuse(ITextVectorProperty& property, const std::string& 
 }
 
 std::string TolvaneTelescope::refusalOf(int code) const {
+    if (code == result::NotLinked && linkProblem() != nullptr) return linkProblem();
     if (session_ != nullptr && session_->refusals().lastRefusalCode() != result::Ok &&
         (code == result::CommandFailed || code == session_->refusals().lastRefusalCode()))
         return session_->lastRefusal();

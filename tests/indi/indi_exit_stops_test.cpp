@@ -114,5 +114,28 @@ TEST_F(IndiDriverLosingItsPortMidMove, TheMoveAndThePulseCutOffAreStoppedOnceThe
     EXPECT_TRUE(rig.awaitCommand(lost, ":qR#", 5s));
 }
 
+// The line is back, the driver's next re-link seconds away: DISCONNECT reaches
+// the mount once more to stop what the line cut off.
+TEST_F(IndiDriverLosingItsPortMidMove, DisconnectWhileTheLineIsLostStopsTheMoveCutOff) {
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=20000"), 0);
+    ASSERT_TRUE(rig.awaitCommand(mark, ":mn#"));
+    rig.listenToMessages();
+    rig.signalSimulator(SIGUSR1);
+    ASSERT_TRUE(rig.awaitMessage("Lost the mount on", 20s));
+    EXPECT_NE(rig.messages().find("The guide pulse did not stop: the link to the mount is lost"),
+              std::string::npos)
+        << rig.messages();
+    // Re-links are tried 1 s and 3 s after the loss, the next at 7 s.
+    const std::size_t lost = rig.mark();
+    ASSERT_FALSE(rig.awaitCommand(lost, ":MountInfo#", 5s));
+    rig.signalSimulator(SIGUSR2);
+    ASSERT_TRUE(rig.awaitSimulatorNote("the port is back"));
+    ASSERT_EQ(rig.set("CONNECTION.DISCONNECT=On"), 0);
+    EXPECT_TRUE(rig.awaitMessage("disconnecting: stopped the Dec move", 5s)) << rig.messages();
+    EXPECT_EQ(stopsSince(rig, lost), Commands{":qD#"});
+    EXPECT_TRUE(rig.awaitState("CONNECTION", Idle, 3s));
+}
+
 }  // namespace
 }  // namespace tolvane::indi_e2e

@@ -96,5 +96,23 @@ TEST_F(SlowPark, AbortDuringAParkIsParkingAborted) {
     EXPECT_FALSE(rig.await("\"Tolvane.TELESCOPE_PARK._STATE\"!=3", 2s)) << "stays Alert";
 }
 
+// A slew this driver did not start, here the Mount tab's go-to-zero, shows Busy
+// until it ends; the status an abort leaves behind is not taken for one.
+TEST_F(SlowPark, ASlewStartedElsewhereShowsBusyUntilItEnds) {
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=20;60"), 0);
+    ASSERT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
+    ASSERT_FALSE(rig.await("\"Tolvane.EQUATORIAL_EOD_COORD._STATE\"!=2", 2s)) << "still slewing";
+    ASSERT_EQ(rig.set("TELESCOPE_ABORT_MOTION.ABORT=On"), 0);
+    ASSERT_TRUE(rig.await("\"Tolvane.EQUATORIAL_EOD_COORD._STATE\"!=2"));
+    EXPECT_FALSE(rig.await("\"Tolvane.EQUATORIAL_EOD_COORD._STATE\"==2", 2s));
+
+    const std::size_t mark = rig.mark();
+    ASSERT_EQ(rig.set("TOLVANE_ZERO_POSITION.GOTO=On"), 0);
+    ASSERT_TRUE(rig.awaitCommand(mark, ":MH#"));
+    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy, 5s));
+    EXPECT_TRUE(rig.await("\"Tolvane.EQUATORIAL_EOD_COORD._STATE\"!=2", 20s));
+    EXPECT_NEAR(number("EQUATORIAL_EOD_COORD.DEC"), 90.0, 0.1) << "at zero";
+}
+
 }  // namespace
 }  // namespace tolvane::indi_e2e

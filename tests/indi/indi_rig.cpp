@@ -4,12 +4,16 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <cstring>
 #include <thread>
 
@@ -21,20 +25,37 @@ namespace {
 constexpr char Device[] = "Tolvane";
 constexpr auto ClientDeadline = 5s;
 
-// A port the kernel has just handed out, free for the server to take.
-int freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
+// A free port below the kernel's ephemeral range, where the clients' own
+// outgoing ports never land; picked at random, so rigs made at once differ.
+int freeServerPort() {
+    std::random_device seed;
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int port = ports(seed);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
+    return 0;
+}
+
+// indiserver opens its local socket (abstract, at name) only once it holds its
+// TCP port; when the port is taken it exits instead.
+bool localSocketAnswers(const std::string& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t length = std::min(name.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.data(), length);
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&address), size) == 0;
     ::close(fd);
-    return port;
+    return answered;
 }
 
 std::string newFolder() {
@@ -50,7 +71,6 @@ bool isPoll(const std::string& command) {
 }
 
 IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
-    portText_ = std::to_string(freeLoopbackPort());
     devicePath_ = folder_ + "/mount";
     std::vector<std::string> sim = {TOLVANE_SIM_PROGRAM, "--wire-log", folder_ + "/wire.log",
                                     "--link", devicePath_};
@@ -59,13 +79,23 @@ IndiRig::IndiRig(std::vector<std::string> simArguments) : folder_(newFolder()) {
     simulator_->firstLine(5s);
 
     const char* path = std::getenv("PATH");
-    // HOME of its own: INDI keeps the driver's configuration under ~/.indi.
-    server_ = std::make_unique<e2e::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/env", "HOME=" + folder_,
-                                 std::string("PATH=") + TOLVANE_INDI_DRIVER_DIR + ":" +
-                                     (path != nullptr ? path : "/usr/bin"),
-                                 TOLVANE_INDISERVER, "-p", portText_, "-u",
-                                 folder_ + "/indi.socket", "indi_tolvane_telescope"});
+    const std::string localSocket = folder_ + "/indi.socket";
+    // Another program may take the port first: then another port.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        portText_ = std::to_string(freeServerPort());
+        // HOME of its own: INDI keeps the driver's configuration under ~/.indi.
+        server_ = std::make_unique<e2e::ChildProcess>(std::vector<std::string>{
+            "/usr/bin/env", "HOME=" + folder_,
+            std::string("PATH=") + TOLVANE_INDI_DRIVER_DIR + ":" +
+                (path != nullptr ? path : "/usr/bin"),
+            TOLVANE_INDISERVER, "-p", portText_, "-u", localSocket, "indi_tolvane_telescope"});
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        // It says "good bye" as it exits.
+        while (!localSocketAnswers(localSocket) && !server_->awaitError("good bye", 50ms) &&
+               std::chrono::steady_clock::now() < deadline) {
+        }
+        if (localSocketAnswers(localSocket)) return;
+    }
 }
 
 IndiRig::~IndiRig() {
@@ -189,6 +219,17 @@ bool IndiRig::awaitCommand(std::size_t mark, const std::string& text,
         const std::vector<WireCommand> all = wire();
         for (std::size_t i = mark; i < all.size(); ++i)
             if (all[i].text == text) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+bool IndiRig::awaitSimulatorNote(const std::string& text, std::chrono::milliseconds within) const {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (true) {
+        std::ifstream log(folder_ + "/wire.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.find("-- " + text) != std::string::npos) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(20ms);
     }

@@ -60,6 +60,8 @@ public:
     const std::string& messages() const { return messages_; }
 
     void signalSimulator(int signal);
+    // Waits until the simulator's wire log holds a note with text ("the port is back").
+    bool awaitSimulatorNote(const std::string& text, std::chrono::milliseconds within = 5s) const;
     void signalServer(int signal);
     // The driver's process, indiserver's one child; false when there is none.
     bool signalDriver(int signal);
