@@ -44,7 +44,7 @@ void addCommonMembers(MemberTable& table) {
     table.add("driverinfo", Verb::Get, Needs::Nothing, [](const MemberCall& call) {
         return valueReply("tolvane-alpaca " TOLVANE_VERSION
                           ", serving the Tolvane plug-in " +
-                          call.session.plugin().path() + " over ASCOM Alpaca");
+                          call.session.plugin().pluginPath() + " over ASCOM Alpaca");
     });
     table.add("driverversion", Verb::Get, Needs::Nothing,
               [](const MemberCall&) { return valueReply(TOLVANE_VERSION); });

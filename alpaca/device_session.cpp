@@ -45,14 +45,14 @@ int errorNumberOf(int code) {
 std::unique_ptr<DeviceSession> DeviceSession::create(
     ServerSettings& settings, std::unique_ptr<LoggerInterface> pluginLogger,
     std::function<void(const std::string&)> note, std::string& problem) {
-    std::unique_ptr<MountPlugin> plugin =
-        MountPlugin::create(settings.pluginStore(), std::move(pluginLogger), problem);
+    std::unique_ptr<host::PluginMount> plugin =
+        host::PluginMount::create(settings.pluginStore(), std::move(pluginLogger), problem);
     if (plugin == nullptr) return nullptr;
     return std::unique_ptr<DeviceSession>(
         new DeviceSession(settings, std::move(plugin), std::move(note)));
 }
 
-DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin,
+DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<host::PluginMount> plugin,
                              std::function<void(const std::string&)> note)
     : settings_(settings), plugin_(std::move(plugin)), note_(std::move(note)) {
     plugin_->facade().setWallClock([this] { return utcNow(); });
@@ -259,7 +259,7 @@ void DeviceSession::loseLink(const std::string& why) {
 
 // ---- commands ----
 
-MemberReply DeviceSession::command(const std::function<MemberReply(MountPlugin&)>& action) {
+MemberReply DeviceSession::command(const std::function<MemberReply(host::PluginMount&)>& action) {
     std::lock_guard<std::mutex> command(commandMutex_);
     if (!linked()) return notConnected();
     return action(*plugin_);

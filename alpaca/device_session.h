@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "alpaca/member_reply.h"
-#include "alpaca/mount_plugin.h"
 #include "alpaca/mount_snapshot.h"
 #include "alpaca/server_settings.h"
+#include "host/plugin_mount.h"
 
 namespace tolvane::alpaca {
 
@@ -58,7 +58,7 @@ public:
     // ---- commands ----
     // Runs action(plugin) while the link is up, one command at a time; else
     // NotConnected with the reason. The action changes the motion state through update.
-    MemberReply command(const std::function<MemberReply(MountPlugin&)>& action);
+    MemberReply command(const std::function<MemberReply(host::PluginMount&)>& action);
     // NotConnected, with why: never linked, or lost and linking again.
     MemberReply notConnected() const;
     // Changes the motion state (call within command, or from the monitor).
@@ -85,10 +85,10 @@ public:
 
     ServerSettings& settings() const { return settings_; }
     // The plug-in itself, for texts that need no link (name, driver version).
-    MountPlugin& plugin() const { return *plugin_; }
+    host::PluginMount& plugin() const { return *plugin_; }
 
 private:
-    DeviceSession(ServerSettings& settings, std::unique_ptr<MountPlugin> plugin,
+    DeviceSession(ServerSettings& settings, std::unique_ptr<host::PluginMount> plugin,
                   std::function<void(const std::string&)> note);
 
     // ---- link worker (device_session.cpp) ----
@@ -115,7 +115,7 @@ private:
     Clock::time_point nextMonitorWake() const;
 
     ServerSettings& settings_;
-    std::unique_ptr<MountPlugin> plugin_;
+    std::unique_ptr<host::PluginMount> plugin_;
     std::function<void(const std::string&)> note_;
 
     mutable std::mutex commandMutex_;

@@ -181,8 +181,8 @@ void DeviceSession::readEndPosition() {
 void DeviceSession::readAfterLink() {
     poll();
     HardwareInfoInterface& hardware = plugin_->hardware();
-    const std::string model = textOf(&HardwareInfoInterface::reportModel, hardware);
-    const std::string firmware = textOf(&HardwareInfoInterface::reportFirmware, hardware);
+    const std::string model = host::textOf(&HardwareInfoInterface::reportModel, hardware);
+    const std::string firmware = host::textOf(&HardwareInfoInterface::reportFirmware, hardware);
     const bool refracts = !plugin_->driver().queryNeedsRefraction();
     MountSnapshot read;
     {

@@ -22,8 +22,8 @@ std::string degreesText(double degrees) {
 
 // The plug-in's call on the linked mount: done, or "<action> failed: <its words>".
 FormAnswer onMount(DeviceSession& session, const std::string& action, const std::string& done,
-                   const std::function<int(MountPlugin&)>& call) {
-    const MemberReply reply = session.command([&](MountPlugin& plugin) {
+                   const std::function<int(host::PluginMount&)>& call) {
+    const MemberReply reply = session.command([&](host::PluginMount& plugin) {
         const int code = call(plugin);
         return code == result::Ok ? doneReply() : session.refusal(code);
     });
@@ -40,7 +40,7 @@ FormAnswer parkPosition(const FormField& field, DeviceSession& session) {
     return onMount(session, "setting the park position",
                    "Park position stored: azimuth " + degreesText(park.azimuthDegrees) +
                        ", altitude " + degreesText(park.altitudeDegrees) + ".",
-                   [&](MountPlugin& plugin) {
+                   [&](host::PluginMount& plugin) {
                        return plugin.features().storeParkPosition(
                            park.azimuthDegrees / DegreesPerHour, park.altitudeDegrees);
                    });
@@ -52,7 +52,7 @@ FormAnswer altitudeLimit(const FormField& field, DeviceSession& session) {
     if (!problem.empty()) return refused(problem);
     return onMount(session, "setting the altitude limit",
                    "Altitude limit stored: " + std::to_string(limit) + "°.",
-                   [&](MountPlugin& plugin) {
+                   [&](host::PluginMount& plugin) {
                        return plugin.features().storeAltitudeLimit(limit);
                    });
 }
@@ -66,7 +66,7 @@ FormAnswer meridian(const FormField& field, DeviceSession& session) {
                    std::string("Meridian treatment stored: ") +
                        host::MeridianTreatmentNames[treatment.treatment] + " " +
                        std::to_string(treatment.degreesPastMeridian) + "° past the meridian.",
-                   [&](MountPlugin& plugin) {
+                   [&](host::PluginMount& plugin) {
                        return plugin.features().storeMeridianTreatment(
                            treatment.treatment, treatment.degreesPastMeridian);
                    });
@@ -80,7 +80,7 @@ FormAnswer pushSite(const FormField& field, DeviceSession& session) {
     return onMount(session, "sending the site",
                    "Site sent: latitude " + degreesText(site.latitude) + ", longitude " +
                        degreesText(site.eastLongitude) + " east.",
-                   [&](MountPlugin& plugin) {
+                   [&](host::PluginMount& plugin) {
                        plugin.facade().setSite(site);
                        return plugin.push().pushSiteNow();
                    });
@@ -126,21 +126,21 @@ struct PlainForm {
     const char* action;
     const char* doing;
     const char* done;
-    int (*call)(MountPlugin&);
+    int (*call)(host::PluginMount&);
 };
 
 constexpr PlainForm PlainForms[] = {
     {"zero-search", "searching for the zero position", "The mount searches for its zero position.",
-     [](MountPlugin& p) { return p.features().searchMechanicalZero(); }},
+     [](host::PluginMount& p) { return p.features().searchMechanicalZero(); }},
     {"zero-goto", "going to the zero position", "The mount goes to its zero position.",
-     [](MountPlugin& p) { return p.features().gotoZeroPosition(); }},
+     [](host::PluginMount& p) { return p.features().gotoZeroPosition(); }},
     {"zero-confirm", "confirming the zero position",
      "Zero position confirmed for this link.",
-     [](MountPlugin& p) { return p.features().confirmZeroPosition(); }},
+     [](host::PluginMount& p) { return p.features().confirmZeroPosition(); }},
     {"flats", "pointing straight up", "The mount points straight up; tracking stopped.",
-     [](MountPlugin& p) { return p.features().gotoFlatsPosition(); }},
+     [](host::PluginMount& p) { return p.features().gotoFlatsPosition(); }},
     {"push-time", "sending the time", "This computer's time was sent.",
-     [](MountPlugin& p) { return p.push().pushClockNow(); }},
+     [](host::PluginMount& p) { return p.push().pushClockNow(); }},
 };
 
 struct FieldForm {

@@ -44,7 +44,7 @@ MemberReply siteProblem(const MountSnapshot& mount) {
                       "the mount's site is not set: write SiteLatitude and SiteLongitude");
 }
 
-int startTracking(MountPlugin& plugin, int driveRate, double raOffset) {
+int startTracking(host::PluginMount& plugin, int driveRate, double raOffset) {
     bool on = true;
     bool ignoreRates = false;
     double decRate = 0.0;

@@ -22,7 +22,7 @@ MemberReply siteProblem(const MountSnapshot& mount);
 
 // Tracking on at the drive rate and, on sidereal, the RA offset (seconds of RA
 // per sidereal second): the plug-in's result code.
-int startTracking(MountPlugin& plugin, int driveRate, double raOffset);
+int startTracking(host::PluginMount& plugin, int driveRate, double raOffset);
 // "sidereal", "lunar", …
 const char* driveRateName(int driveRate);
 

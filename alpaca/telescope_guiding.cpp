@@ -24,7 +24,7 @@ double degreesPerSecond(double siderealMultiple) {
 }
 
 // The mount's seven speeds, degrees per second, from the plug-in's names ("8x").
-std::vector<double> moveSpeeds(MountPlugin& plugin) {
+std::vector<double> moveSpeeds(host::PluginMount& plugin) {
     std::vector<double> speeds;
     OpenLoopMoveInterface& moves = plugin.moves();
     const int count = moves.openLoopRateCount();
@@ -60,7 +60,7 @@ MemberReply pulseGuide(const MemberCall& call) {
         return errorReply(error_number::InvalidValue,
                           "Duration " + std::to_string(duration) + " ms is negative");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const int axis = axisOfDirection(static_cast<int>(direction));
         const MotionState motion = session.motion();
         if (motion.slewing || motion.parking || motion.unparking)
@@ -91,7 +91,7 @@ MemberReply moveAxis(const MemberCall& call) {
         return errorReply(error_number::InvalidValue, "Rate is not a finite number");
     const int axis = static_cast<int>(axisNumber);
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         if (motion.parking || (session.snapshot().parked && !motion.unparking))
             return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");

@@ -13,7 +13,7 @@ bool parkedNow(DeviceSession& session) {
 
 MemberReply park(const MemberCall& call) {
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         // Parking a parked mount is no error.
         if (parkedNow(session) || motion.parking) return doneReply();
@@ -28,7 +28,7 @@ MemberReply park(const MemberCall& call) {
 
 MemberReply unpark(const MemberCall& call) {
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         if (motion.parking)
             return errorReply(error_number::InvalidOperation,
@@ -44,7 +44,7 @@ MemberReply unpark(const MemberCall& call) {
 // The mount's search for its mechanical zero; AtHome once it stands there.
 MemberReply findHome(const MemberCall& call) {
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
         const int started = plugin.features().searchMechanicalZero();

@@ -24,7 +24,7 @@ MemberReply slewTo(const MemberCall& call, double ra, double dec) {
     const MemberReply refused = coordinatesProblem(ra, dec);
     if (failed(refused)) return refused;
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
         double targetRa = ra;
@@ -45,7 +45,7 @@ MemberReply syncTo(const MemberCall& call, double ra, double dec) {
     const MemberReply refused = coordinatesProblem(ra, dec);
     if (failed(refused)) return refused;
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MemberReply busy = motionProblem(session);
         if (failed(busy)) return busy;
         double syncRa = ra;
@@ -72,7 +72,7 @@ MemberReply withTarget(const MemberCall& call,
 
 MemberReply abortSlew(const MemberCall& call) {
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         if (session.snapshot().parked && !motion.unparking)
             return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");

@@ -32,7 +32,7 @@ MemberReply writeSite(const MemberCall& call, bool latitude) {
                               std::to_string(value) + " is outside -" + std::to_string(int(limit)) +
                               " to +" + std::to_string(int(limit)) + " degrees");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MountSnapshot mount = session.snapshot();
         const MotionState given = session.motion();
         std::optional<double> lat = latitude ? std::optional<double>(value)
@@ -68,7 +68,7 @@ MemberReply writeUtc(const MemberCall& call) {
     const auto instant = parseUtcText(text);
     if (!instant) throw BadRequest("UTCDate '" + text + "' is not an ISO 8601 date and time");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         session.setUtc(*instant);
         const int pushed = plugin.push().pushClockNow();
         if (pushed != result::Ok) return session.refusal(pushed);

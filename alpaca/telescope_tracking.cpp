@@ -12,7 +12,7 @@ namespace {
 MemberReply setTracking(const MemberCall& call) {
     const bool on = call.parameters.boolean("Tracking");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         if (on && (motion.parking || (session.snapshot().parked && !motion.unparking)))
             return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
@@ -33,7 +33,7 @@ MemberReply setDriveRate(const MemberCall& call) {
                           "TrackingRate " + std::to_string(rate) +
                               " is not offered: 0 sidereal, 1 lunar, 2 solar, 3 King");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const int chosen = static_cast<int>(rate);
         // A new rate starts without an offset.
         if (session.snapshot().tracking) {
@@ -59,7 +59,7 @@ MemberReply setRaOffset(const MemberCall& call) {
                               " is outside what the mount's custom rate takes (ratio 0.0001 "
                               "to 9.9999 of sidereal)");
     DeviceSession& session = call.session;
-    return session.command([&](MountPlugin& plugin) {
+    return session.command([&](host::PluginMount& plugin) {
         const MotionState motion = session.motion();
         if (motion.driveRate != drive_rate::Sidereal)
             return errorReply(error_number::InvalidOperation,

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "indi/indi_log.h"
 #include "indi/message_guard.h"
 #include "indi/property_checks.h"
 #include "tolvane/x2/motion_values.h"
@@ -74,7 +75,7 @@ bool TolvaneTelescope::initProperties() {
     // The seven speeds as the plug-in names them, and its guide speed.
     double guideRate = 0.0;
     std::string problem;
-    if (auto names = PluginSession::create(getDeviceName(), settings_, problem)) {
+    if (auto names = loadPlugin(problem)) {
         LOGF_INFO("Using the plug-in %s", names->pluginPath().c_str());
         for (int index = 0; index < JogRateCount && index < SlewRateSP.nsp; ++index) {
             char name[MAXINDINAME] = {};
@@ -267,7 +268,7 @@ bool TolvaneTelescope::Connect() {
         settings_->portName = PortT[0].text != nullptr ? PortT[0].text : "";
     }
     std::string problem;
-    session_ = PluginSession::create(getDeviceName(), settings_, problem);
+    session_ = loadPlugin(problem);
     if (session_ == nullptr) {
         LOGF_ERROR("Cannot load the plug-in: %s", problem.c_str());
         return false;
@@ -305,8 +306,8 @@ bool TolvaneTelescope::Disconnect() {
 
 void TolvaneTelescope::readMountIdentity() {
     HardwareInfoInterface& hardware = session_->hardware();
-    IUSaveText(&MountInfoT[0], textOf(&HardwareInfoInterface::reportModel, hardware).c_str());
-    IUSaveText(&MountInfoT[1], textOf(&HardwareInfoInterface::reportFirmware, hardware).c_str());
+    IUSaveText(&MountInfoT[0], host::textOf(&HardwareInfoInterface::reportModel, hardware).c_str());
+    IUSaveText(&MountInfoT[1], host::textOf(&HardwareInfoInterface::reportFirmware, hardware).c_str());
     MountInfoTP.s = IPS_OK;
     IDSetText(&MountInfoTP, nullptr);
 }
@@ -416,6 +417,12 @@ bool TolvaneTelescope::refuse(ITextVectorProperty& property, const std::string& 
     IDSetText(&property, nullptr);
     LOGF_ERROR("%s: %s", property.label, reason.c_str());
     return true;
+}
+
+// Log lines of the plug-in go to this device's INDI log.
+std::unique_ptr<host::PluginMount> TolvaneTelescope::loadPlugin(std::string& problem) const {
+    return host::PluginMount::create(std::make_unique<DriverSettingsStore>(settings_),
+                                     std::make_unique<IndiLog>(getDeviceName()), problem);
 }
 
 std::string TolvaneTelescope::refusalOf(int code) const {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "host/observing_site.h"
+#include "host/plugin_mount.h"
 #include "indi/driver_settings.h"
-#include "indi/plugin_session.h"
 
 namespace tolvane::indi {
 
@@ -119,11 +119,13 @@ private:
     bool refuse(ISwitchVectorProperty& property, const std::string& reason);
     bool refuse(INumberVectorProperty& property, const std::string& reason);
     bool refuse(ITextVectorProperty& property, const std::string& reason);
+    // Null, with problem set, when the plug-in cannot serve this driver.
+    std::unique_ptr<host::PluginMount> loadPlugin(std::string& problem) const;
     // The plug-in's last refusal after code, for the log.
     std::string refusalOf(int code) const;
 
     std::shared_ptr<DriverSettings> settings_ = std::make_shared<DriverSettings>();
-    std::unique_ptr<PluginSession> session_;
+    std::unique_ptr<host::PluginMount> session_;
     bool configLoaded_ = false;
     bool trackingConfigLoaded_ = false;
     // The saved mode and rate are being read: taken, not yet applied.

@@ -1,28 +1,30 @@
 #pragma once
-// The plug-in loaded through the stand-in host: one driver, its capabilities
-// resolved once, and the services this server hands it.
+// The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
+// driver, every capability they use resolved once, and the stand-in host's
+// POSIX services.
 #include <memory>
 #include <string>
 
 #include "host/plugin_library.h"
 #include "host/posix_serial_port.h"
 #include "host/sky_facade.h"
+#include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/mount_interfaces.h"
 
-namespace tolvane::alpaca {
+namespace tolvane::host {
 
-class MountPlugin {
+class PluginMount {
 public:
     // Null, with problem set to one sentence, when the plug-in cannot be loaded,
     // makes no driver or lacks a capability. logger may be null.
-    static std::unique_ptr<MountPlugin> create(std::unique_ptr<SettingsStoreInterface> settings,
+    static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
-    // The site and clock the plug-in pushes to the mount.
-    host::SkyFacade& facade() const { return *facade_; }
+    // The site and clock the plug-in reads and pushes to the mount.
+    SkyFacade& facade() const { return *facade_; }
 
     SyncMountInterface& sync() const { return *sync_; }
     SlewToInterface& slew() const { return *slew_; }
@@ -39,19 +41,20 @@ public:
     MountStatusInterface& mountStatus() const { return *mountStatus_; }
     CustomTrackingInterface& customTracking() const { return *customTracking_; }
 
-    const std::string& path() const { return library_->path(); }
-    // The last refusal in the plug-in's words.
+    const std::string& pluginPath() const { return library_->path(); }
+    // The last refusal in the plug-in's words; a failure of the port in the
+    // port's own, naming the device, as tolvane says it.
     std::string lastRefusal() const;
     // The serial port's last failure, one sentence naming the device ("" when none).
     std::string portProblem() const;
 
 private:
-    MountPlugin() = default;
+    PluginMount() = default;
 
-    std::unique_ptr<host::PluginLibrary> library_;
-    std::unique_ptr<host::LoadedDriver> loaded_;
-    host::SkyFacade* facade_ = nullptr;
-    host::PosixSerialPort* port_ = nullptr;
+    std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<LoadedDriver> loaded_;
+    SkyFacade* facade_ = nullptr;
+    PosixSerialPort* port_ = nullptr;
     SyncMountInterface* sync_ = nullptr;
     SlewToInterface* slew_ = nullptr;
     AsymmetricalEquatorialInterface* pierSide_ = nullptr;
@@ -70,15 +73,10 @@ private:
 
 // The text a host call writes into a sink.
 template <class Interface>
-std::string textOf(void (Interface::*query)(TextOutInterface&), Interface& from);
-
-}  // namespace tolvane::alpaca
-
-#include "host/text_sink.h"
-
-template <class Interface>
-std::string tolvane::alpaca::textOf(void (Interface::*query)(TextOutInterface&), Interface& from) {
-    host::TextSink sink;
+std::string textOf(void (Interface::*query)(TextOutInterface&), Interface& from) {
+    TextSink sink;
     (from.*query)(sink);
     return sink.text();
 }
+
+}  // namespace tolvane::host
