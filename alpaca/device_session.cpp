@@ -325,12 +325,10 @@ MemberReply DeviceSession::refusal(int code) const {
     RefusalReasonInterface& refusals = plugin_->refusals();
     const int last = refusals.lastRefusalCode();
     const int cause = code == result::CommandFailed && last != result::Ok ? last : code;
+    // The port's failure in its own words, as tolvane says it.
     std::string words = cause == last ? plugin_->lastRefusal() : "";
+    if (words.empty() && host::isSerialError(cause)) words = plugin_->portProblem();
     if (words.empty()) words = "the plug-in answered " + std::to_string(code);
-    if (host::isSerialError(cause)) {
-        const std::string port = plugin_->portProblem();
-        if (!port.empty()) words += ": " + port;
-    }
     return errorReply(errorNumberOf(cause), words);
 }
 

@@ -101,3 +101,17 @@ class SilentPolls(RigCase):
         self.assertTrue(self.rig.await_condition(
             lambda: self.rig.get("rightascension")[1]["ErrorNumber"] == 0, 5))
         self.assertTrue(self.scope.Connected)
+
+
+class VanishingPort(RigCase):
+    # The port goes away as the goto is sent.
+    sim_args = ("--fault", "vanish@:MS1#")
+
+    def test_a_port_gone_during_a_command_is_said_in_the_ports_words_once(self):
+        ra = (self.scope.SiderealTime + 4.0) % 24
+        status, body = self.rig.put("slewtocoordinatesasync", RightAscension=str(ra),
+                                    Declination="60")
+        message = body["ErrorMessage"]
+        self.assertNotEqual(0, body["ErrorNumber"])
+        self.assertIn(f"the serial device {self.rig.device} went away during", message)
+        self.assertEqual(1, message.count("went away"), message)
