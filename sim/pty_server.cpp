@@ -94,7 +94,6 @@ void PtyServer::stop() {
     closeTerminal();
     closeFd(wakeRead_);
     closeFd(wakeWrite_);
-    if (!linkPath_.empty()) removeLinkTo(linkPath_, slavePath());
 }
 
 void PtyServer::wake() {
@@ -165,11 +164,16 @@ bool PtyServer::openTerminal(std::string& error) {
     return true;
 }
 
+// The link goes with the terminal, as an unplugged device's node does: a freed
+// pseudo-terminal may soon be another program's.
 void PtyServer::closeTerminal() {
+    std::string served;
     {
         std::lock_guard<std::mutex> hold(pathMutex_);
         serving_ = false;
+        served = slavePath_;
     }
+    if (!linkPath_.empty()) removeLinkTo(linkPath_, served);
     closeFd(slaveFd_);
     closeFd(masterFd_);
 }

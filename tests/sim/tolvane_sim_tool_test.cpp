@@ -3,6 +3,7 @@
 // pulling the port out, and a --link that never takes a path that is not its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -231,6 +233,34 @@ TEST_F(SimLink, APathThatIsNotASimulatorsLinkIsRefusedAndLeftAlone) {
         EXPECT_EQ(::lstat(link.c_str(), &status), 0) << "the path was removed";
         if (::unlink(link.c_str()) != 0) ::rmdir(link.c_str());
     }
+}
+
+// The pulled port's link goes with it, as an unplugged device's node does: the
+// freed pseudo-terminal may soon be another program's. SIGUSR2 brings both back.
+TEST_F(SimLink, APulledPortTakesItsLinkAlongUntilItIsBack) {
+    RunningSim sim({"--link", link, "--vanish-ms", "-1"});
+    ASSERT_EQ(sim.firstLine(), link);
+    const int before = openRaw(link);
+    ASSERT_GE(before, 0);
+    sim.signal(SIGUSR1);
+    bool hungUp = false;
+    EXPECT_EQ(receive(before, 1, &hungUp), "");
+    EXPECT_TRUE(hungUp);
+    ::close(before);
+    struct stat status {};
+    EXPECT_NE(::lstat(link.c_str(), &status), 0) << "the link names a freed terminal";
+
+    sim.signal(SIGUSR2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::lstat(link.c_str(), &status) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int after = openRaw(link);
+    ASSERT_GE(after, 0);
+    ASSERT_EQ(::write(after, ":GAL#", 5), 5);
+    EXPECT_EQ(receive(after, 4), "+00#");
+    ::close(after);
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.exitStatus(), 128 + SIGTERM);
 }
 
 TEST_F(SimLink, AStaleLinkIsReplacedAndOnlyTheLinkMadeIsRemovedAtExit) {

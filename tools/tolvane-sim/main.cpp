@@ -87,7 +87,8 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
                  "start parked instead of at the zero position");
     app.add_option(
            "--link", link,
-           "also make PATH a symbolic link to the device, kept across a vanished port; an "
+           "also make PATH a symbolic link to the device, gone while the port is pulled out "
+           "and back with it; an "
            "existing PATH is taken only when it is a simulator's link to a pseudo-terminal, "
            "and only the link made is removed at exit")
         ->type_name("PATH");
