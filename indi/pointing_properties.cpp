@@ -17,6 +17,11 @@ constexpr int PollsBetweenReadinessChecks = 20;
 
 bool TolvaneTelescope::Goto(double ra, double dec) {
     if (!linkUsable("slew")) return false;
+    // The mount would leave the park for the target, the park shown Busy still.
+    if (TrackState == SCOPE_PARKING) {
+        LOG_ERROR("Goto refused: the mount is parking; wait for the park, or abort it");
+        return false;
+    }
     if (axisBusy_[0] || axisBusy_[1]) {
         LOG_ERROR("Goto refused: a guide pulse or manual move is running; wait for it or abort");
         return false;

@@ -96,6 +96,18 @@ TEST_F(SlowPark, AbortDuringAParkIsParkingAborted) {
     EXPECT_FALSE(rig.await("\"Tolvane.TELESCOPE_PARK._STATE\"!=3", 2s)) << "stays Alert";
 }
 
+// A goto would take the mount away from the park and leave the park Busy.
+TEST_F(SlowPark, AGotoDuringAParkIsRefusedAndTheParkGoesOn) {
+    ASSERT_EQ(rig.set("TELESCOPE_PARK.PARK=On"), 0);
+    ASSERT_TRUE(rig.awaitState("TELESCOPE_PARK", Busy));
+    const std::size_t mark = rig.mark();
+    const std::size_t reports = rig.reportMark();
+    ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5;30"), 0);
+    EXPECT_TRUE(rig.awaitReport(reports, "EQUATORIAL_EOD_COORD", Alert));
+    EXPECT_EQ(rig.commandsSince(mark), Commands{});
+    EXPECT_EQ(rig.get("TELESCOPE_PARK._STATE"), "Busy");
+}
+
 // A slew this driver did not start, here the Mount tab's go-to-zero, shows Busy
 // until it ends; the status an abort leaves behind is not taken for one.
 TEST_F(SlowPark, ASlewStartedElsewhereShowsBusyUntilItEnds) {
