@@ -45,8 +45,9 @@ TEST_F(IndiDriver, MalformedMessagesTurnAlertWithNothingSentAndNoCrash) {
     };
     const std::size_t mark = rig.mark();
     for (const auto& c : cases) {
+        const std::size_t reports = rig.reportMark();
         ASSERT_TRUE(rig.sendXml(c.xml)) << c.property;
-        EXPECT_TRUE(rig.awaitState(c.property, Alert)) << c.property;
+        EXPECT_TRUE(rig.awaitReport(reports, c.property, Alert)) << c.property;
         EXPECT_TRUE(rig.await("\"Tolvane.CONNECTION.CONNECT\"==1"))
             << "the driver lives after " << c.property;
     }
@@ -82,8 +83,9 @@ TEST_F(IndiDriver, TheTimeAndTheTargetSayWhatTheMountTakes) {
 TEST_F(IndiDriver, AClientsGetPropertiesKeepsAPortChangedAndNotSaved) {
     ASSERT_EQ(rig.set("CONFIG_PROCESS.CONFIG_SAVE=On"), 0);
     ASSERT_TRUE(rig.awaitState("CONFIG_PROCESS", Ok));
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("DEVICE_PORT.PORT=/dev/ttyTolvaneElsewhere"), 0);
-    ASSERT_TRUE(rig.awaitState("DEVICE_PORT", Ok));
+    ASSERT_TRUE(rig.awaitReport(reports, "DEVICE_PORT", Ok));
     EXPECT_EQ(rig.get("DEVICE_PORT.PORT"), "/dev/ttyTolvaneElsewhere");
     EXPECT_EQ(rig.get("DEVICE_PORT.PORT"), "/dev/ttyTolvaneElsewhere");
 }

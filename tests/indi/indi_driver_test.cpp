@@ -63,8 +63,9 @@ TEST_F(IndiDriver, GotoIsFollowedToItsEndThenSyncAndAbort) {
 
 TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
     std::size_t mark = rig.mark();
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_PARK.PARK=On"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK", Ok, 20s));
+    EXPECT_TRUE(rig.awaitReport(reports, "TELESCOPE_PARK", Ok, 20s));
     EXPECT_EQ(rig.get("TELESCOPE_PARK.PARK"), "On");
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":MP1#"}));
 
@@ -201,13 +202,15 @@ TEST_F(IndiDriver, APulseDuringASlewIsRefusedAndTheSlewGoesOn) {
 
 TEST_F(IndiDriver, ClientSiteAndClockArePushed) {
     std::size_t mark = rig.mark();
+    std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("GEOGRAPHIC_COORD.LAT;LONG;ELEV=45.5;288.75;120"), 0);
-    EXPECT_TRUE(rig.awaitState("GEOGRAPHIC_COORD", Ok));
+    EXPECT_TRUE(rig.awaitReport(reports, "GEOGRAPHIC_COORD", Ok));
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":SLA+16380000#", ":SLO-25650000#"}));
 
     mark = rig.mark();
+    reports = rig.reportMark();
     ASSERT_EQ(rig.set("TIME_UTC.UTC;OFFSET=2026-12-21T03:00:00;-5"), 0);
-    EXPECT_TRUE(rig.awaitState("TIME_UTC", Ok));
+    EXPECT_TRUE(rig.awaitReport(reports, "TIME_UTC", Ok));
     const Commands pushed = rig.commandsSince(mark);
     ASSERT_EQ(pushed.size(), 3u);
     EXPECT_EQ(pushed[0], ":SDS0#");

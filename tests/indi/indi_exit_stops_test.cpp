@@ -117,6 +117,9 @@ TEST_F(IndiDriverLosingItsPortMidMove, TheMoveAndThePulseCutOffAreStoppedOnceThe
 // The line is back, the driver's next re-link seconds away: DISCONNECT reaches
 // the mount once more to stop what the line cut off.
 TEST_F(IndiDriverLosingItsPortMidMove, DisconnectWhileTheLineIsLostStopsTheMoveCutOff) {
+    // The driver's debug lines say each re-link that failed.
+    ASSERT_EQ(rig.set("DEBUG.ENABLE=On"), 0);
+    ASSERT_EQ(rig.set("DEBUG_LEVEL.DBG_DEBUG=On"), 0);
     const std::size_t mark = rig.mark();
     ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=20000"), 0);
     ASSERT_TRUE(rig.awaitCommand(mark, ":mn#"));
@@ -126,9 +129,9 @@ TEST_F(IndiDriverLosingItsPortMidMove, DisconnectWhileTheLineIsLostStopsTheMoveC
     EXPECT_NE(rig.messages().find("The guide pulse did not stop: the link to the mount is lost"),
               std::string::npos)
         << rig.messages();
-    // Re-links are tried 1 s and 3 s after the loss, the next at 7 s.
+    // Re-links are tried 1, 3 and 7 s after the loss; the next comes 8 s after the third.
     const std::size_t lost = rig.mark();
-    ASSERT_FALSE(rig.awaitCommand(lost, ":MountInfo#", 5s));
+    ASSERT_TRUE(rig.awaitMessage("Re-link attempt 3 failed", 20s)) << rig.messages();
     rig.signalSimulator(SIGUSR2);
     ASSERT_TRUE(rig.awaitSimulatorNote("the port is back"));
     ASSERT_EQ(rig.set("CONNECTION.DISCONNECT=On"), 0);

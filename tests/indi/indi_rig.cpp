@@ -263,29 +263,74 @@ void IndiRig::listenToMessages() {
     }
 }
 
-bool IndiRig::awaitMessage(const std::string& text, std::chrono::milliseconds within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    constexpr char Attribute[] = " message=\"";
-    while (messages_.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (listener_ < 0 || left.count() <= 0) return false;
-        pollfd watched{listener_, POLLIN, 0};
-        if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
-        char bytes[4096];
-        const ssize_t count = ::read(listener_, bytes, sizeof bytes);
-        if (count <= 0) return false;
-        received_.append(bytes, static_cast<std::size_t>(count));
-        for (std::size_t at = received_.find(Attribute); at != std::string::npos;
-             at = received_.find(Attribute)) {
-            const std::size_t start = at + std::strlen(Attribute);
-            const std::size_t end = received_.find('"', start);
-            if (end == std::string::npos) break;
-            messages_ += unescapedXml(received_.substr(start, end - start)) + "\n";
-            received_.erase(0, end + 1);
-        }
+namespace {
+
+// The value of attribute name in a tag's text; "" when it has none.
+std::string attributeOf(const std::string& tag, const char* name) {
+    const std::string key = std::string(" ") + name + "=\"";
+    const std::size_t at = tag.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + key.size();
+    const std::size_t end = tag.find('"', start);
+    return end == std::string::npos ? "" : tag.substr(start, end - start);
+}
+
+constexpr const char* StateNames[] = {"Idle", "Ok", "Busy", "Alert"};
+
+}  // namespace
+
+bool IndiRig::readListener(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (listener_ < 0 || left.count() <= 0) return false;
+    pollfd watched{listener_, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(left.count())) <= 0) return true;
+    char bytes[4096];
+    const ssize_t count = ::read(listener_, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    received_.append(bytes, static_cast<std::size_t>(count));
+    // Each whole opening tag: a property's new state, a message, or both.
+    for (std::size_t open = received_.find('<'); open != std::string::npos;
+         open = received_.find('<')) {
+        const std::size_t close = received_.find('>', open);
+        if (close == std::string::npos) break;
+        const std::string tag = received_.substr(open, close + 1 - open);
+        received_.erase(0, close + 1);
+        if (tag.rfind("<set", 0) == 0)
+            reports_.push_back({attributeOf(tag, "name"), attributeOf(tag, "state")});
+        const std::string message = attributeOf(tag, "message");
+        if (!message.empty()) messages_ += unescapedXml(message) + "\n";
     }
     return true;
+}
+
+bool IndiRig::awaitMessage(const std::string& text, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (messages_.find(text) == std::string::npos)
+        if (!readListener(deadline)) return false;
+    return true;
+}
+
+std::size_t IndiRig::reportMark() {
+    if (listener_ < 0) listenToMessages();
+    // What the server has sent by now is before the mark.
+    while (listener_ >= 0) {
+        pollfd watched{listener_, POLLIN, 0};
+        if (::poll(&watched, 1, 0) <= 0) break;
+        if (!readListener(std::chrono::steady_clock::now() + 1s)) break;
+    }
+    return reports_.size();
+}
+
+bool IndiRig::awaitReport(std::size_t mark, const std::string& property, int state,
+                          std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    for (std::size_t next = mark;; ++next) {
+        while (next >= reports_.size())
+            if (!readListener(deadline)) return false;
+        if (reports_[next].property == property && reports_[next].state == StateNames[state])
+            return true;
+    }
 }
 
 void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
@@ -300,6 +345,13 @@ bool IndiRig::signalDriver(int signal) {
     return ::kill(static_cast<pid_t>(driver), signal) == 0;
 }
 
-std::string IndiRig::serverErrors() { return "see " + folder_; }
+std::string IndiRig::serverErrors() {
+    // What the server and its driver wrote so far, its last lines.
+    server_->awaitError("\n\n\n", 100ms);
+    const std::string& said = server_->errorOutput();
+    constexpr std::size_t Tail = 3000;
+    return "see " + folder_ + "; the server said:\n" +
+           (said.size() > Tail ? said.substr(said.size() - Tail) : said);
+}
 
 }  // namespace tolvane::indi_e2e

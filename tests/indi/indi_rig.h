@@ -58,6 +58,12 @@ public:
     bool awaitMessage(const std::string& text, std::chrono::milliseconds within = 10s);
     // The messages kept so far, one a line, as a person reads them.
     const std::string& messages() const { return messages_; }
+    // Marks the property reports so far (listening from now, if not yet).
+    std::size_t reportMark();
+    // Waits for a report since mark that property is in state: what a client
+    // subscribed before the request sees, however briefly the state lasts.
+    bool awaitReport(std::size_t mark, const std::string& property, int state,
+                     std::chrono::milliseconds within = 10s);
 
     void signalSimulator(int signal);
     // Waits until the simulator's wire log holds a note with text ("the port is back").
@@ -77,9 +83,17 @@ private:
     std::string devicePath_;
     std::unique_ptr<e2e::ChildProcess> simulator_;
     std::unique_ptr<e2e::ChildProcess> server_;
+    // Reads what the listener has within the deadline; false once it cannot.
+    bool readListener(std::chrono::steady_clock::time_point deadline);
+
+    struct Report {
+        std::string property;
+        std::string state;
+    };
     int listener_ = -1;
-    std::string received_;  // the XML since the last whole message
+    std::string received_;  // the XML since the last whole tag
     std::string messages_;
+    std::vector<Report> reports_;
 };
 
 // Every command is a poll.

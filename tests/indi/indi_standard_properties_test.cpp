@@ -43,13 +43,15 @@ TEST_F(IndiDriver, TheParkPositionIsTheMountsInDegrees) {
     EXPECT_EQ(rig.get("TELESCOPE_PARK_OPTION.PARK_WRITE_DATA"), "");
     EXPECT_FALSE(rig.get("DOME_POLICY.DOME_LOCKS").empty());
     std::size_t mark = rig.mark();
+    std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_PARK_POSITION.PARK_AZ;PARK_ALT=180;20"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK_POSITION", Ok));
+    EXPECT_TRUE(rig.awaitReport(reports, "TELESCOPE_PARK_POSITION", Ok));
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":SPA064800000#", ":SPH07200000#"}));
 
     mark = rig.mark();
+    reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_PARK_OPTION.PARK_CURRENT=On"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_PARK_OPTION", Ok));
+    EXPECT_TRUE(rig.awaitReport(reports, "TELESCOPE_PARK_OPTION", Ok));
     const Commands stored = rig.commandsSince(mark);
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].rfind(":SPA", 0), 0u);
@@ -65,8 +67,9 @@ TEST_F(IndiDriver, TheGuideRateIsTheOneTheMovesUse) {
 TEST_F(IndiDriver, ACustomRateTheMountCannotHoldIsAlert) {
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_STATE.TRACK_ON=On"), 0);
     ASSERT_TRUE(rig.awaitState("TELESCOPE_TRACK_STATE", Busy));
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0410681;0"), 0);
-    ASSERT_TRUE(rig.awaitState("TELESCOPE_TRACK_RATE", Ok));
+    ASSERT_TRUE(rig.awaitReport(reports, "TELESCOPE_TRACK_RATE", Ok));
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_MODE.TRACK_CUSTOM=On"), 0);
     EXPECT_TRUE(rig.awaitState("TELESCOPE_TRACK_MODE", Alert));
     EXPECT_EQ(rig.get("TELESCOPE_TRACK_MODE.TRACK_CUSTOM"), "Off");
