@@ -57,8 +57,9 @@ TEST_F(IndiDriver, MalformedMessagesTurnAlertWithNothingSentAndNoCrash) {
 TEST_F(IndiDriver, TheTimeAndTheTargetSayWhatTheMountTakes) {
     std::size_t mark = rig.mark();
     for (const char* offset : {"14", "-12.5", "99"}) {
+        const std::size_t reports = rig.reportMark();
         ASSERT_EQ(rig.set(std::string("TIME_UTC.UTC;OFFSET=2026-12-21T03:00:00;") + offset), 0);
-        EXPECT_TRUE(rig.awaitState("TIME_UTC", Alert)) << offset;
+        EXPECT_TRUE(rig.awaitReport(reports, "TIME_UTC", Alert)) << offset;
     }
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 
@@ -74,8 +75,9 @@ TEST_F(IndiDriver, TheTimeAndTheTargetSayWhatTheMountTakes) {
     ASSERT_EQ(rig.set("ON_COORD_SET.SYNC=On"), 0);
     ASSERT_TRUE(rig.await("\"Tolvane.ON_COORD_SET.SYNC\"==1"));
     mark = rig.mark();
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=6;61"), 0);
-    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Alert));
+    EXPECT_TRUE(rig.awaitReport(reports, "EQUATORIAL_EOD_COORD", Alert));
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }
 

@@ -70,16 +70,19 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
     EXPECT_EQ(rig.commandsSince(mark), (Commands{":MP1#"}));
 
     mark = rig.mark();
+    std::size_t refusals = rig.reportMark();
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=5;30"), 0);
-    EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Alert));
+    EXPECT_TRUE(rig.awaitReport(refusals, "EQUATORIAL_EOD_COORD", Alert));
     ASSERT_EQ(rig.set("TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 1) << "no such property";
+    refusals = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_N=100"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Alert));
+    EXPECT_TRUE(rig.awaitReport(refusals, "TELESCOPE_TIMED_GUIDE_NS", Alert));
     for (const char* motion :
          {"TELESCOPE_MOTION_WE.MOTION_WEST=On", "TELESCOPE_TRACK_STATE.TRACK_ON=On"}) {
+        refusals = rig.reportMark();
         ASSERT_EQ(rig.set(motion), 0);
         const std::string property = std::string(motion).substr(0, std::string(motion).find('.'));
-        EXPECT_TRUE(rig.awaitState(property, Alert)) << motion;
+        EXPECT_TRUE(rig.awaitReport(refusals, property, Alert)) << motion;
     }
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 
@@ -120,8 +123,10 @@ TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
     EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_STATE.TRACK_ON\"==1"));
 
     const std::size_t mark = rig.mark();
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0;0.5"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_TRACK_RATE", Alert)) << "the mount has no Dec rate";
+    EXPECT_TRUE(rig.awaitReport(reports, "TELESCOPE_TRACK_RATE", Alert))
+        << "the mount has no Dec rate";
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }
 
@@ -194,8 +199,9 @@ TEST_F(IndiDriver, APulseDuringASlewIsRefusedAndTheSlewGoesOn) {
     ASSERT_EQ(rig.set("EQUATORIAL_EOD_COORD.RA;DEC=20;75"), 0);
     ASSERT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Busy));
     const std::size_t mark = rig.mark();
+    const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TIMED_GUIDE_NS.TIMED_GUIDE_S=200"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_TIMED_GUIDE_NS", Alert));
+    EXPECT_TRUE(rig.awaitReport(reports, "TELESCOPE_TIMED_GUIDE_NS", Alert));
     EXPECT_TRUE(rig.awaitState("EQUATORIAL_EOD_COORD", Ok, 20s));
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }
@@ -272,19 +278,21 @@ TEST_F(IndiDriver, BadInputIsRefusedWithNothingOnTheWire) {
     for (const auto& c : cases) {
         // The switch after it, on the same connection, shows the case was taken.
         const std::string taken = coordinateSets[flip ^= 1];
+        const std::size_t reports = rig.reportMark();
         ASSERT_EQ(rig.setTogether({c.assignment, taken}), 0) << c.assignment;
         const std::string element = taken.substr(0, taken.find('='));
         ASSERT_TRUE(rig.await("\"Tolvane." + element + "\"==1")) << c.assignment;
-        EXPECT_TRUE(rig.awaitState(c.property, Alert)) << c.assignment;
+        EXPECT_TRUE(rig.awaitReport(reports, c.property, Alert)) << c.assignment;
         EXPECT_EQ(rig.commandsSince(mark), Commands{}) << c.assignment;
     }
     // Names INDI's clients will not send: straight to the server.
     for (const char* property :
          {"TELESCOPE_PARK", "TELESCOPE_TRACK_MODE", "TOLVANE_ZERO_POSITION"}) {
+        const std::size_t reports = rig.reportMark();
         ASSERT_TRUE(rig.sendXml(std::string("<newSwitchVector device=\"Tolvane\" name=\"") +
                                 property +
                                 "\"><oneSwitch name=\"BOGUS\">On</oneSwitch></newSwitchVector>"));
-        EXPECT_TRUE(rig.awaitState(property, Alert)) << property;
+        EXPECT_TRUE(rig.awaitReport(reports, property, Alert)) << property;
     }
     EXPECT_EQ(rig.commandsSince(mark), Commands{});
 }

@@ -70,8 +70,9 @@ TEST_F(IndiDriver, ACustomRateTheMountCannotHoldIsAlert) {
     const std::size_t reports = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0410681;0"), 0);
     ASSERT_TRUE(rig.awaitReport(reports, "TELESCOPE_TRACK_RATE", Ok));
+    const std::size_t refusal = rig.reportMark();
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_MODE.TRACK_CUSTOM=On"), 0);
-    EXPECT_TRUE(rig.awaitState("TELESCOPE_TRACK_MODE", Alert));
+    EXPECT_TRUE(rig.awaitReport(refusal, "TELESCOPE_TRACK_MODE", Alert));
     EXPECT_EQ(rig.get("TELESCOPE_TRACK_MODE.TRACK_CUSTOM"), "Off");
 }
 
