@@ -328,14 +328,14 @@ void linkTime(Reports& reports, Table& table) {
                        " ms; the simulator adds no delay) = " + number(goalMs, 2) + " ms",
                    goalMs > 0 ? ms / goalMs : NAN, goalMs > 0 && ms <= goalMs,
                    slowLine ? Judged::Always : Judged::FullRunOnly);
-        if (slowLine)
+        if (slowLine) {
             table.summarize("link to a mount that answers only at 9600, after one link (every "
                             "`tolvane` run, every INDI connect)");
-        if (slowLine)
             table.fact("the first link ever to a mount that answers only at 9600, before its "
                        "speed is stored",
                        number(run->value("first_link_ms", 0.0), 2) + " ms",
                        "(for information: one 1000 ms time-out at 115200 by design)");
+        }
     }
 }
 

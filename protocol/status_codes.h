@@ -1,6 +1,7 @@
 #pragma once
 // The state digits of the mount's ":GLS#" reply, by their meaning. The
 // simulator keeps its own list, written from the command language.
+#include "tolvane/x2/extension_capabilities.h"
 
 namespace tolvane {
 
@@ -9,16 +10,16 @@ namespace system_state {
 enum Code : int {
     StoppedAwayFromZero = 0,
     TrackingPecOff = 1,
-    Slewing = 2,
+    Slewing = reported_state::Slewing,
     AutoGuiding = 3,
-    MeridianFlipping = 4,
+    MeridianFlipping = reported_state::Flipping,
     TrackingPecOn = 5,
     Parked = 6,
-    StoppedAtZero = 7,
+    StoppedAtZero = reported_state::StoppedAtZero,
 };
 
 // Still on the way to a slew's target.
-constexpr bool isSlewing(int code) { return code == Slewing || code == MeridianFlipping; }
+constexpr bool isSlewing(int code) { return reported_state::isSlewing(code); }
 // The RA axis follows the sky; guiding corrections ride on the tracking rate.
 constexpr bool isTracking(int code) {
     return code == TrackingPecOff || code == AutoGuiding || code == TrackingPecOn;
