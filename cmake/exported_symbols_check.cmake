@@ -1,0 +1,30 @@
+# Fails unless the shared library's dynamic table defines exactly the global names of
+# its linker version script MAP, whatever the binding (global, weak, unique).
+#   cmake -DNM=nm -DLIBRARY=libTolvane.so -DMAP=plugin/exports.map -P exported_symbols_check.cmake
+file(READ ${MAP} map)
+if(NOT map MATCHES "global:([^:]*)local:")
+    message(FATAL_ERROR "${MAP} has no global: section")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" EXPECTED "${CMAKE_MATCH_1}")
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE problem)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}: ${problem}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(defined)
+foreach(line ${lines})
+    # "<address> <type> <name>": the name is the last field.
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] +([^ ]+)$")
+        list(APPEND defined ${CMAKE_MATCH_1})
+    elseif(NOT line STREQUAL "")
+        message(FATAL_ERROR "unexpected line from ${NM}: ${line}")
+    endif()
+endforeach()
+list(SORT defined)
+list(SORT EXPECTED)
+if(NOT defined STREQUAL EXPECTED)
+    list(JOIN defined "\n  " shown)
+    message(FATAL_ERROR "${LIBRARY} must define exactly ${EXPECTED}; its dynamic table defines:\n  ${shown}")
+endif()
+message(STATUS "${LIBRARY} defines exactly ${defined}")
