@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -112,7 +113,7 @@ std::string choosePort(const ServerOptions& options, ServerSettings& settings,
 }
 
 // The port bound, or 0 with problem set.
-int bind(httplib::Server& server, const ListenAddress& listen, std::string& problem) {
+int bindListener(httplib::Server& server, const ListenAddress& listen, std::string& problem) {
     if (listen.port == 0) {
         const int port = server.bind_to_any_port(listen.host);
         if (port <= 0) problem = "cannot listen on " + listen.host + ": no port free";
@@ -149,7 +150,7 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
     return signal;
 }
 
-int serve(const ServerOptions& options) {
+int serve(ServerOptions options) {
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal : {SIGINT, SIGTERM}) sigaddset(&signals, signal);
@@ -160,8 +161,14 @@ int serve(const ServerOptions& options) {
                                                          : options.settingsPath);
     if (!settings.file().loadProblem().empty())
         std::fprintf(stderr, "tolvane-alpaca: warning: %s\n", settings.file().loadProblem().c_str());
+    std::string problem;
+    if (!options.listenGiven && !settings.listen().empty()) {
+        const std::optional<ListenAddress> stored = parseListenAddress(settings.listen(), problem);
+        if (!stored) return fail("the stored [Alpaca] Listen: " + problem, exit_code::Failed);
+        options.listen = *stored;
+    }
     std::unique_ptr<tolvane::sim::PtyServer> simulator;
-    std::string problem = choosePort(options, settings, simulator);
+    problem = choosePort(options, settings, simulator);
     if (!problem.empty()) return fail(problem, exit_code::Failed);
 
     auto logger = pluginLogger(options, problem);
@@ -184,7 +191,7 @@ int serve(const ServerOptions& options) {
     registerManagementRoutes(server, context);
     registerDeviceRoutes(server, context);
     registerSetupPages(server, context);
-    context.listen.port = bind(server, options.listen, problem);
+    context.listen.port = bindListener(server, options.listen, problem);
     if (context.listen.port == 0) return fail(problem, exit_code::Failed);
     std::unique_ptr<DiscoveryResponder> discovery;
     if (options.discoveryPort != 0) {

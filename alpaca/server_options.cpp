@@ -20,8 +20,9 @@ void addOptions(CLI::App& app, ServerOptions& options, std::string& listen) {
                  "serve the built-in simulator instead of a mount")
         ->excludes(port);
     app.add_option("--listen", listen,
-                   "the address and port to serve on; serving beyond this computer is a "
-                   "deliberate 0.0.0.0:11111 (Alpaca has no authentication)")
+                   "the address and port to serve on (default: the stored [Alpaca] Listen, else "
+                   "127.0.0.1:11111); serving beyond this computer is a deliberate "
+                   "0.0.0.0:11111 (Alpaca has no authentication)")
         ->type_name("ADDRESS:PORT")
         ->capture_default_str();
     app.add_option("--discovery-port", options.discoveryPort,
@@ -78,6 +79,7 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
         return parsed;
     }
     parsed.options.listen = *address;
+    parsed.options.listenGiven = app.count("--listen") > 0;
     readLastVerbosity(app, parsed.options.verbosity);
     return parsed;
 }

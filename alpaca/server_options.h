@@ -12,6 +12,7 @@ struct ServerOptions {
     std::string port;          // --port: wins over the stored PortName
     bool simulator = false;    // --sim: the built-in simulator
     ListenAddress listen;      // --listen
+    bool listenGiven = false;  // --listen was given: it wins over the stored Listen
     int discoveryPort = 32227;  // 0: no discovery responder
     std::string settingsPath;  // --settings, else the settings file of every Tolvane program
     std::string logPath;       // --log: the plug-in's log lines and the server's

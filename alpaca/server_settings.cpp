@@ -91,6 +91,8 @@ std::string ServerSettings::uniqueId(std::string& problem) {
     return id;
 }
 
+std::string ServerSettings::listen() { return readText(*file_, AlpacaSection, ListenKey); }
+
 std::optional<double> ServerSettings::siteElevation() {
     const std::string text = readText(*file_, AlpacaSection, SiteElevationKey);
     if (text.empty()) return std::nullopt;

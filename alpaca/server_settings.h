@@ -16,6 +16,7 @@ namespace tolvane::alpaca {
 inline constexpr char AlpacaSection[] = "Alpaca";
 inline constexpr char UniqueIdKey[] = "UniqueID";
 inline constexpr char SiteElevationKey[] = "SiteElevation";
+inline constexpr char ListenKey[] = "Listen";
 
 class ServerSettings {
 public:
@@ -26,6 +27,8 @@ public:
     // when it cannot be stored (it would change at every start).
     std::string uniqueId(std::string& problem);
     std::optional<double> siteElevation();
+    // The stored address to serve on, as --listen takes it; "" when none is stored.
+    std::string listen();
     // "" or why it was not stored.
     std::string storeSiteElevation(double metres);
 

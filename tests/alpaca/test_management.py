@@ -186,3 +186,34 @@ class CommandLine(unittest.TestCase):
                                    capture_output=True, text=True, timeout=10)
         self.assertEqual(1, ended.returncode)
         self.assertIn(f"cannot listen on 127.0.0.1:{port}", ended.stderr)
+
+    def test_the_stored_listen_address_serves_unless_listen_is_given(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        settings = os.path.join(folder, "settings.ini")
+
+        def free_port():
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+                probe.bind(("127.0.0.1", 0))
+                return probe.getsockname()[1]
+
+        stored, given = free_port(), free_port()
+        for extra, served in [([], stored), (["--listen", f"127.0.0.1:{given}"], given)]:
+            with open(settings, "w") as file:
+                file.write(f"[Alpaca]\nListen=127.0.0.1:{stored}\n")
+            server = subprocess.Popen([ALPACA, "--sim", "-q", "--discovery-port", "0",
+                                       "--settings", settings, *extra],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            answered = AlpacaRig.await_condition(
+                lambda: self._answers(f"http://127.0.0.1:{served}/management/apiversions"))
+            server.send_signal(signal.SIGTERM)
+            _, errors = server.communicate(timeout=10)
+            self.assertTrue(answered, (extra, errors))
+
+        with open(settings, "w") as file:
+            file.write("[Alpaca]\nListen=localhost:11111\n")
+        ended = subprocess.run([ALPACA, "--sim", "--discovery-port", "0", "--settings", settings],
+                               capture_output=True, text=True, timeout=10)
+        self.assertEqual(1, ended.returncode)
+        self.assertIn("the stored [Alpaca] Listen: ", ended.stderr)
+        self.assertIn("not an IPv4 address", ended.stderr)
