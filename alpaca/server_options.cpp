@@ -23,8 +23,7 @@ void addOptions(CLI::App& app, ServerOptions& options, std::string& listen) {
                    "the address and port to serve on (default: the stored [Alpaca] Listen, else "
                    "127.0.0.1:11111); serving beyond this computer is a deliberate "
                    "0.0.0.0:11111 (Alpaca has no authentication)")
-        ->type_name("ADDRESS:PORT")
-        ->capture_default_str();
+        ->type_name("ADDRESS:PORT");
     app.add_option("--discovery-port", options.discoveryPort,
                    "UDP port of the Alpaca discovery responder, on the listen address's "
                    "interface; 0: none")
