@@ -5,6 +5,10 @@
 #   tolvane-alpaca  the Alpaca server and its systemd unit
 # Dependencies come from dpkg-shlibdeps; the version is the project's.
 
+# The packages' version: the project's, and the packaging's own revision.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(TOLVANE_DEBIAN_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+
 # The Alpaca service: its unit, and the scripts that make its user and settings folder.
 set(TOLVANE_ALPACA_SETTINGS_FOLDER ${CMAKE_INSTALL_FULL_SYSCONFDIR}/tolvane)
 if(TARGET tolvane-alpaca)
@@ -66,7 +70,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_COMPONENTS_ALL ${TOLVANE_PACKAGES})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
@@ -77,12 +80,12 @@ set(CPACK_DEBIAN_TOLVANE_PACKAGE_NAME tolvane)
 set(CPACK_COMPONENT_TOLVANE_DESCRIPTION
     "Telescope-mount driver for German equatorial mounts\nThe plug-in library a planetarium host loads to drive the mounts over a serial line, with tolvane, the command line and shell that drive a mount through it, and tolvane-sim, a simulated mount on a pseudo-terminal.")
 set(CPACK_DEBIAN_TOLVANE-INDI_PACKAGE_NAME tolvane-indi)
-set(CPACK_DEBIAN_TOLVANE-INDI_PACKAGE_DEPENDS "tolvane (= ${PROJECT_VERSION}-1)")
+set(CPACK_DEBIAN_TOLVANE-INDI_PACKAGE_DEPENDS "tolvane (= ${TOLVANE_DEBIAN_VERSION})")
 set(CPACK_DEBIAN_TOLVANE-INDI_PACKAGE_RECOMMENDS indi-bin)
 set(CPACK_COMPONENT_TOLVANE-INDI_DESCRIPTION
     "INDI driver for mounts the Tolvane plug-in drives\nindi_tolvane_telescope serves the mount to INDI clients through the Tolvane plug-in; INDI's driver list names it, so client profile editors offer it.")
 set(CPACK_DEBIAN_TOLVANE-ALPACA_PACKAGE_NAME tolvane-alpaca)
-set(CPACK_DEBIAN_TOLVANE-ALPACA_PACKAGE_DEPENDS "tolvane (= ${PROJECT_VERSION}-1), adduser")
+set(CPACK_DEBIAN_TOLVANE-ALPACA_PACKAGE_DEPENDS "tolvane (= ${TOLVANE_DEBIAN_VERSION}), adduser")
 set(CPACK_DEBIAN_TOLVANE-ALPACA_PACKAGE_CONTROL_EXTRA
     ${CMAKE_BINARY_DIR}/packaging/tolvane-alpaca/postinst
     ${CMAKE_BINARY_DIR}/packaging/tolvane-alpaca/prerm
