@@ -17,7 +17,7 @@
 #include "host/stream_logger.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "tools/last_verbosity.h"
-#include "tools/wrapped_help.h"
+#include "tools/common/last_verbosity.h"
+#include "tools/common/wrapped_help.h"
 
 namespace tolvane::alpaca {
 namespace {

@@ -1,63 +1,91 @@
 #include "plugin/refusal_reasons.h"
 
-#include <cstring>
-
 #include "dialog/slew_verdict.h"
+#include "protocol/command_heads.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
 namespace {
 
-struct StepName {
-    const char* head;  // matches every head it begins
-    const char* name;
-    bool parkRefuses;  // a parked mount refuses it for being parked
-};
-
-// Longer heads before the shorter ones they begin with.
-constexpr StepName StepNames[] = {
-    {":MountInfo", "the model query", false},
-    {":FW", "the firmware query", false},
-    {":GLS", "the status query", false},
-    {":GEP", "the position query", false},
-    {":GUT", "the time zone query", false},
-    {":GMT", "the meridian treatment query", false},
-    {":GAL", "the altitude limit query", false},
-    {":GPC", "the park position query", false},
-    {":SRA", "the target's right ascension", false},
-    {":Sd", "the target's declination", false},
-    {":MS1", "the slew", true},
-    {":MSH", "the zero position search", true},
-    {":MSS", "the slew to the flats position", true},
-    {":MH", "the slew to the zero position", true},
-    {":Sa", "the flats position's altitude", false},
-    {":Sz", "the flats position's azimuth", false},
-    {":CM", "the sync", false},
-    {":Q", "the stop", false},
-    {":MP1", "the park", false},
-    {":MP0", "the unpark", false},
-    {":SPA", "the park position's azimuth", false},
-    {":SPH", "the park position's altitude", false},
-    {":ST0", "the tracking stop", false},
-    {":ST1", "the tracking start", true},
-    {":RT", "the tracking rate", false},
-    {":RR", "the custom tracking rate", false},
-    {":SLA", "the site's latitude", false},
-    {":SLO", "the site's longitude", false},
-    {":SDS", "the daylight-saving flag", false},
-    {":SG", "the UTC offset", false},
-    {":SUT", "the date and time", false},
-    {":SAL", "the altitude limit", false},
-    {":SMT", "the meridian treatment", false},
-    {":SR", "the jog speed", false},
-    {":m", "the jog", true},
-    {":q", "the end of the jog", false},
-};
-
-const StepName* stepEntry(const char* head) {
-    for (const StepName& entry : StepNames)
-        if (std::strncmp(head, entry.head, std::strlen(entry.head)) == 0) return &entry;
-    return nullptr;
+// Each step in words.
+const char* stepWords(CommandStep step) {
+    switch (step) {
+    case CommandStep::Unknown:
+        return "the command";
+    case CommandStep::ModelQuery:
+        return "the model query";
+    case CommandStep::FirmwareQuery:
+        return "the firmware query";
+    case CommandStep::StatusQuery:
+        return "the status query";
+    case CommandStep::PositionQuery:
+        return "the position query";
+    case CommandStep::TimeZoneQuery:
+        return "the time zone query";
+    case CommandStep::MeridianTreatmentQuery:
+        return "the meridian treatment query";
+    case CommandStep::AltitudeLimitQuery:
+        return "the altitude limit query";
+    case CommandStep::ParkPositionQuery:
+        return "the park position query";
+    case CommandStep::TargetRa:
+        return "the target's right ascension";
+    case CommandStep::TargetDec:
+        return "the target's declination";
+    case CommandStep::Slew:
+        return "the slew";
+    case CommandStep::ZeroSearch:
+        return "the zero position search";
+    case CommandStep::FlatsSlew:
+        return "the slew to the flats position";
+    case CommandStep::ZeroSlew:
+        return "the slew to the zero position";
+    case CommandStep::FlatsAltitude:
+        return "the flats position's altitude";
+    case CommandStep::FlatsAzimuth:
+        return "the flats position's azimuth";
+    case CommandStep::Sync:
+        return "the sync";
+    case CommandStep::Stop:
+        return "the stop";
+    case CommandStep::Park:
+        return "the park";
+    case CommandStep::Unpark:
+        return "the unpark";
+    case CommandStep::ParkAzimuth:
+        return "the park position's azimuth";
+    case CommandStep::ParkAltitude:
+        return "the park position's altitude";
+    case CommandStep::TrackingStop:
+        return "the tracking stop";
+    case CommandStep::TrackingStart:
+        return "the tracking start";
+    case CommandStep::TrackingRate:
+        return "the tracking rate";
+    case CommandStep::CustomTrackingRate:
+        return "the custom tracking rate";
+    case CommandStep::SiteLatitude:
+        return "the site's latitude";
+    case CommandStep::SiteLongitude:
+        return "the site's longitude";
+    case CommandStep::DaylightSaving:
+        return "the daylight-saving flag";
+    case CommandStep::UtcOffset:
+        return "the UTC offset";
+    case CommandStep::DateTime:
+        return "the date and time";
+    case CommandStep::AltitudeLimit:
+        return "the altitude limit";
+    case CommandStep::MeridianTreatment:
+        return "the meridian treatment";
+    case CommandStep::JogSpeed:
+        return "the jog speed";
+    case CommandStep::Jog:
+        return "the jog";
+    case CommandStep::JogEnd:
+        return "the end of the jog";
+    }
+    return "the command";
 }
 
 constexpr char ParkedReason[] = "the mount is parked: unpark first";
@@ -94,19 +122,18 @@ std::string ownRefusal(int code) {
 
 const char* stepName(const char* commandHead) {
     if (commandHead == nullptr || commandHead[0] == '\0') return "";
-    const StepName* entry = stepEntry(commandHead);
-    return entry != nullptr ? entry->name : "the command";
+    return stepWords(commandMeaning(commandHead).step);
 }
 
 std::string refusalReason(const FailedStep& step, bool whileParked) {
     if (step.code == result::Ok) return "";
     if (step.code == result::MountNotResponding) return NoMountReason;
-    const StepName* entry = stepEntry(step.commandHead);
+    const CommandMeaning meaning = commandMeaning(step.commandHead);
     const std::string name =
         step.commandHead[0] != '\0' ? stepName(step.commandHead) : "the command";
     switch (step.kind) {
     case failure_kind::Refused:
-        if (whileParked && entry != nullptr && entry->parkRefuses) return ParkedReason;
+        if (whileParked && meaning.refusedWhileParked) return ParkedReason;
         if (step.code == result::SlewRejected) return SlewRejectedReason;
         return "the mount refused " + name;
     case failure_kind::Silent:
@@ -114,7 +141,7 @@ std::string refusalReason(const FailedStep& step, bool whileParked) {
     case failure_kind::Garbled:
         return "the mount's answer to " + name + " was garbled (line noise, or a late reply)";
     case failure_kind::LineGone:
-        if (entry == nullptr && step.commandHead[0] == '\0')
+        if (step.commandHead[0] == '\0')
             return "the serial port failed (error " + std::to_string(step.code) + ")";
         return "the serial line failed during " + name + " (error " + std::to_string(step.code) +
                ")";

@@ -1,6 +1,8 @@
 cmake_minimum_required(VERSION 3.16)
 # Fails when a line of a C++ source under ROOT matches PATTERN, outside the
 # top-level folders in EXEMPT and the build tree BUILD. WHAT says what was found.
+# Lines that are wholly a // comment are not read. With REPORT, the lines
+# found are also written there, one a line.
 file(GLOB children LIST_DIRECTORIES true "${ROOT}/*")
 set(found "")
 foreach(child ${children})
@@ -17,11 +19,17 @@ foreach(child ${children})
         endif()
         file(STRINGS "${source}" lines REGEX "${PATTERN}")
         foreach(line ${lines})
+            if(line MATCHES "^[ \t]*//")
+                continue()
+            endif()
             file(RELATIVE_PATH shown "${ROOT}" "${source}")
             string(APPEND found "${shown}: ${line}\n")
         endforeach()
     endforeach()
 endforeach()
+if(DEFINED REPORT)
+    file(WRITE "${REPORT}" "${found}")
+endif()
 if(NOT found STREQUAL "")
     message(FATAL_ERROR "${WHAT}:\n${found}")
 endif()

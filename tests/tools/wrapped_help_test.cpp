@@ -1,7 +1,7 @@
 // Help texts broken at blanks to fit their column.
 #include <gtest/gtest.h>
 
-#include "tools/wrapped_help.h"
+#include "tools/common/wrapped_help.h"
 
 namespace tolvane {
 namespace {

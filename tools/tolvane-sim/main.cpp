@@ -4,8 +4,8 @@
 #include "sim/fault_text.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
-#include "tools/exit_codes.h"
-#include "tools/wrapped_help.h"
+#include "tools/common/exit_codes.h"
+#include "tools/common/wrapped_help.h"
 
 #include <CLI/CLI.hpp>
 

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "host/settings_file.h"
-#include "tools/last_verbosity.h"
+#include "tools/common/last_verbosity.h"
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/coordinate_parser.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/word_completion.h"
-#include "tools/wrapped_help.h"
+#include "tools/common/wrapped_help.h"
 
 namespace tolvane::cli {
 namespace {

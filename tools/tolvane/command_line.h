@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 #include "tools/tolvane/request.h"
 
 namespace tolvane::cli {

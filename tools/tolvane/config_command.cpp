@@ -5,7 +5,7 @@
 #include "host/observing_site.h"
 #include "host/settings_document.h"
 #include "host/settings_file.h"
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "sim/wire_log.h"

@@ -13,7 +13,7 @@
 #include "host/stream_logger.h"
 #include "host/text_sink.h"
 #include "host/thread_sleep_service.h"
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/logged_serial_port.h"

@@ -6,7 +6,7 @@
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
-#include "tools/exit_codes.h"
+#include "tools/common/exit_codes.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {

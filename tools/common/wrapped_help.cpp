@@ -1,4 +1,4 @@
-#include "tools/wrapped_help.h"
+#include "tools/common/wrapped_help.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Help texts of tolvane and tolvane-sim laid out to fit 80 columns.
+// Help texts of tolvane, tolvane-sim and tolvane-alpaca laid out to fit 80 columns.
 #include <CLI/CLI.hpp>
 
 #include <cstddef>

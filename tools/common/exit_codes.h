@@ -1,5 +1,5 @@
 #pragma once
-// How tolvane and tolvane-sim end, one table for both.
+// How tolvane, tolvane-sim and tolvane-alpaca end, one table for all.
 
 namespace tolvane::exit_code {
 
