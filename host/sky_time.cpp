@@ -3,8 +3,6 @@
 #include <erfa.h>
 #include <erfam.h>
 
-#include <cmath>
-
 namespace tolvane::host {
 namespace {
 
@@ -60,6 +58,7 @@ JulianDateParts terrestrialTimeOf(std::chrono::system_clock::time_point utc) {
 }
 
 double localSiderealHours(std::chrono::system_clock::time_point utc, double eastLongitudeDegrees) {
+    // UT1 runs on through a leap second: the plain count of days stands for it.
     const JulianDateParts ut = julianDatePartsOf(utc);
     const JulianDateParts tt = terrestrialTimeOf(utc);
     const double greenwich = eraGst06a(ut.midnight, ut.fraction, tt.midnight, tt.fraction);
