@@ -1,9 +1,10 @@
 // The can… members, each true exactly when its member works here, and
 // DeviceState, the operational properties in one call.
 #include "alpaca/member_table.h"
-#include "alpaca/sky_time.h"
 #include "alpaca/telescope_checks.h"
 #include "alpaca/utc_text.h"
+#include "host/sky_geometry.h"
+#include "host/sky_time.h"
 
 namespace tolvane::alpaca {
 namespace {
@@ -54,9 +55,11 @@ MemberReply deviceState(const MemberCall& call) {
         add("SideOfPier", mount.beyondPole ? 1 : 0);
     }
     if (mount.read && mount.siteKnown) {
-        const double sidereal = localSiderealHours(call.session.utcNow(), mount.eastLongitude);
-        const Horizontal where = horizontalOf(hourAngleHours(sidereal, mount.rightAscension),
-                                              mount.declination, mount.latitude);
+        const double sidereal =
+            host::localSiderealHours(call.session.utcNow(), mount.eastLongitude);
+        const host::Horizontal where =
+            host::horizontalOf(host::hourAngleHours(sidereal, mount.rightAscension),
+                               mount.declination, mount.latitude);
         add("Altitude", where.altitudeDegrees);
         add("Azimuth", where.azimuthDegrees);
         add("SiderealTime", sidereal);

@@ -3,8 +3,9 @@
 
 #include "alpaca/member_table.h"
 #include "alpaca/server_context.h"
-#include "alpaca/sky_time.h"
 #include "alpaca/telescope_checks.h"
+#include "host/sky_geometry.h"
+#include "host/sky_time.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
@@ -103,9 +104,10 @@ MemberReply horizontal(const MemberCall& call, bool altitude) {
     if (failed(unread)) return unread;
     const MemberReply noSite = siteProblem(mount);
     if (failed(noSite)) return noSite;
-    const double sidereal = localSiderealHours(call.session.utcNow(), mount.eastLongitude);
-    const Horizontal where = horizontalOf(hourAngleHours(sidereal, mount.rightAscension),
-                                          mount.declination, mount.latitude);
+    const double sidereal = host::localSiderealHours(call.session.utcNow(), mount.eastLongitude);
+    const host::Horizontal where =
+        host::horizontalOf(host::hourAngleHours(sidereal, mount.rightAscension),
+                           mount.declination, mount.latitude);
     return valueReply(altitude ? where.altitudeDegrees : where.azimuthDegrees);
 }
 
@@ -117,9 +119,9 @@ MemberReply destinationSideOfPier(const MemberCall& call) {
     const MountSnapshot mount = call.session.snapshot();
     const MemberReply noSite = siteProblem(mount);
     if (failed(noSite)) return noSite;
-    const double sidereal = localSiderealHours(call.session.utcNow(), mount.eastLongitude);
+    const double sidereal = host::localSiderealHours(call.session.utcNow(), mount.eastLongitude);
     // West of the meridian the tube is east of the pier; east of it, beyond the pole.
-    return valueReply(hourAngleHours(sidereal, ra) >= 0.0 ? PierEast : PierWest);
+    return valueReply(host::hourAngleHours(sidereal, ra) >= 0.0 ? PierEast : PierWest);
 }
 
 MemberReply storeTarget(const MemberCall& call, bool rightAscension) {
@@ -210,7 +212,7 @@ void addPositionMembers(MemberTable& table) {
         const MountSnapshot mount = call.session.snapshot();
         const MemberReply noSite = siteProblem(mount);
         if (failed(noSite)) return noSite;
-        return valueReply(localSiderealHours(call.session.utcNow(), mount.eastLongitude));
+        return valueReply(host::localSiderealHours(call.session.utcNow(), mount.eastLongitude));
     });
     table.add("sideofpier", Verb::Get, Needs::Link, [](const MemberCall& call) {
         const MountSnapshot mount = call.session.snapshot();

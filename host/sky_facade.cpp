@@ -3,11 +3,11 @@
 #include <cmath>
 #include <ctime>
 
+#include "host/sky_time.h"
+
 namespace tolvane::host {
 namespace {
 
-constexpr double UnixEpochJulianDate = 2440587.5;
-constexpr double SecondsPerDay = 86400.0;
 constexpr std::time_t HalfYearSeconds = 182 * 86400;
 
 struct CivilTime {
@@ -22,11 +22,6 @@ CivilTime localFields(std::time_t when) {
 }
 
 }  // namespace
-
-double julianDateOf(std::chrono::system_clock::time_point instant) {
-    const double seconds = std::chrono::duration<double>(instant.time_since_epoch()).count();
-    return seconds / SecondsPerDay + UnixEpochJulianDate;
-}
 
 SkyFacade::SkyFacade() : wallClock_([] { return std::chrono::system_clock::now(); }) {
     // localtime_r need not look at TZ again by itself.

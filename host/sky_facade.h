@@ -70,7 +70,4 @@ private:
     std::vector<std::unique_ptr<GuiLoaderInterface>> loadersOut_;
 };
 
-// Julian date of an instant: Unix seconds / 86400 + 2440587.5.
-double julianDateOf(std::chrono::system_clock::time_point instant);
-
 }  // namespace tolvane::host

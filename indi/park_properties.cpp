@@ -1,8 +1,9 @@
 // Park and unpark, followed to their end; the park position is the one stored
 // in the mount, shown in degrees by TELESCOPE_PARK_POSITION.
-#include <libnova/julian_day.h>
-#include <libnova/transform.h>
+#include <chrono>
 
+#include "host/sky_geometry.h"
+#include "host/sky_time.h"
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
@@ -121,18 +122,18 @@ bool TolvaneTelescope::SetParkPosition(double azimuth, double altitude) {
 
 // Where the mount points now, as azimuth (north 0, east 90) and altitude.
 bool TolvaneTelescope::SetCurrentPark() {
-    ln_equ_posn equatorial{EqN[AXIS_RA].value * DegreesPerHour, EqN[AXIS_DE].value};
-    const double longitude = m_Location.longitude;
-    ln_lnlat_posn site{longitude > 180 ? longitude - 360 : longitude, m_Location.latitude};
-    ln_hrz_posn horizontal{};
-    ln_get_hrz_from_equ(&equatorial, &site, ln_get_julian_from_sys(), &horizontal);
-    // libnova counts azimuth from the south.
-    const double azimuth = std::fmod(horizontal.az + 180.0, 360.0);
-    if (!SetParkPosition(azimuth, horizontal.alt)) return false;
+    // INDI's longitude runs 0 to 360 east.
+    const double sidereal =
+        host::localSiderealHours(std::chrono::system_clock::now(), m_Location.longitude);
+    const host::Horizontal where =
+        host::horizontalOf(host::hourAngleHours(sidereal, EqN[AXIS_RA].value), EqN[AXIS_DE].value,
+                           m_Location.latitude);
+    const double azimuth = where.azimuthDegrees;
+    if (!SetParkPosition(azimuth, where.altitudeDegrees)) return false;
     SetAxis1Park(azimuth);
-    SetAxis2Park(horizontal.alt);
+    SetAxis2Park(where.altitudeDegrees);
     ParkPositionN[AXIS_AZ].value = azimuth;
-    ParkPositionN[AXIS_ALT].value = horizontal.alt;
+    ParkPositionN[AXIS_ALT].value = where.altitudeDegrees;
     IDSetNumber(&ParkPositionNP, nullptr);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/goto_arrival.h"
+#include "host/sky_geometry.h"
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -164,8 +166,8 @@ void TolvaneTelescope::endSlew() {
     }
     TrackState = SCOPE_IDLE;
     if (ours && read) {
-        const double left = separationDegrees(targetRa_, targetDec_, ra, dec);
-        if (left > ArrivalToleranceDegrees) {
+        const double left = host::separationDegrees(targetRa_, targetDec_, ra, dec);
+        if (left > host::ArrivalToleranceDegrees) {
             gotoFailed_ = true;
             EqNP.s = IPS_ALERT;
             IDSetNumber(&EqNP, "The slew ended %.2f degrees from the target", left);

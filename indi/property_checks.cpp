@@ -41,19 +41,6 @@ int trackingModeOfRateCode(int rateCode) {
     return -1;
 }
 
-double separationDegrees(double raHours1, double decDegrees1, double raHours2,
-                         double decDegrees2) {
-    constexpr double Radians = 3.14159265358979323846 / 180.0;
-    constexpr double DegreesPerHour = 15.0;
-    const double dec1 = decDegrees1 * Radians;
-    const double dec2 = decDegrees2 * Radians;
-    const double ra = (raHours1 - raHours2) * DegreesPerHour * Radians;
-    // The haversine form keeps small angles exact.
-    const double h = std::pow(std::sin((dec1 - dec2) / 2), 2) +
-                     std::cos(dec1) * std::cos(dec2) * std::pow(std::sin(ra / 2), 2);
-    return 2 * std::asin(std::sqrt(std::min(1.0, h))) / Radians;
-}
-
 int relinkDelayMs(int attempt) {
     const int doublings = std::clamp(attempt, 0, 4);
     return std::min(FirstRelinkDelayMs << doublings, LongestRelinkDelayMs);

@@ -39,12 +39,7 @@ int trackingModeOfRateCode(int rateCode);
 // Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
 int relinkDelayMs(int attempt);
 
-// The angle between two places on the sky, degrees (RA in hours, Dec in degrees).
-double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2);
-
-// As the tolvane command judges a goto and a park: arrived within 1 degree of
-// the target, parked within 10 minutes.
-inline constexpr double ArrivalToleranceDegrees = 1.0;
+// As the tolvane command judges a park: parked within 10 minutes.
 inline constexpr int ParkTimeLimitSeconds = 600;
 
 // Consecutive failed polls after which the link counts as lost.

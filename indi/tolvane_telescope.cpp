@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/sky_time.h"
 #include "indi/indi_log.h"
 #include "indi/message_guard.h"
 #include "indi/property_checks.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr char DeviceName[] = "Tolvane";
 constexpr int PollingPeriodMs = 500;
 constexpr int PortTimeoutSeconds = 60;
-constexpr double UnixEpochJulianDate = 2440587.5;
-constexpr double SecondsPerDay = 86400.0;
 constexpr double MinutesPerHour = 60.0;
 // PARK_CURRENT only: the mount keeps its park position, not INDI's file, and knows no default.
 constexpr int ParkOptionsHonoured = 1;
@@ -380,10 +379,9 @@ bool TolvaneTelescope::updateTime(ln_date* utc, double utcOffset) {
                    utcOffset);
         return false;
     }
-    const double clientUnixSeconds = (ln_get_julian_day(utc) - UnixEpochJulianDate) * SecondsPerDay;
-    const double ourUnixSeconds =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    clockOffsetSeconds_ = clientUnixSeconds - ourUnixSeconds;
+    const auto clientNow = host::instantOfJulianDate(ln_get_julian_day(utc));
+    clockOffsetSeconds_ =
+        std::chrono::duration<double>(clientNow - std::chrono::system_clock::now()).count();
     utcOffsetHours_ = utcOffset;
     if (!isConnected() || session_ == nullptr) return true;
     pushClientSiteAndClock();

@@ -88,14 +88,6 @@ TEST_F(MessageGuard, OneSwitchOnOfAOneOfManyAndTextsOfABoundedLength) {
     EXPECT_NE(textMessageProblem(portVector, missing, names, 1, false), "");
 }
 
-TEST(SeparationDegrees, IsTheAngleOnTheSky) {
-    EXPECT_NEAR(separationDegrees(5.0, 30.0, 5.0, 30.0), 0.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(0.0, 0.0, 6.0, 0.0), 90.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(3.0, 90.0, 15.0, 89.0), 1.0, 1e-9)
-        << "near the pole, RA counts little";
-    EXPECT_NEAR(separationDegrees(23.9, 0.0, 0.1, 0.0), 3.0, 1e-9);
-}
-
 TEST(CustomRateProblem, TheMountHasNoDecRateAndARatioItCanSend) {
     EXPECT_EQ(customRateProblem(14.0, 0.0), "");
     EXPECT_NE(customRateProblem(15.0, 0.5).find("no Dec tracking rate"), std::string::npos);

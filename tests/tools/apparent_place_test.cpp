@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "host/sky_geometry.h"
 #include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/sky_angles.h"
 
@@ -30,7 +31,7 @@ EquatorialPlace precessedRoughly(EquatorialPlace place, double years) {
 }
 
 double arcminutesBetween(EquatorialPlace a, EquatorialPlace b) {
-    return separationDegrees(a.raHours, a.decDegrees, b.raHours, b.decDegrees) * 60.0;
+    return host::separationDegrees(a.raHours, a.decDegrees, b.raHours, b.decDegrees) * 60.0;
 }
 
 struct Star {
@@ -47,61 +48,29 @@ constexpr Star Stars[] = {
 TEST(ApparentPlace, MovesWithTheYearsAsPrecessionDoes) {
     for (const Star& star : Stars) {
         // At J2000 itself only nutation and aberration remain: well under an arcminute.
-        const auto atJ2000 = apparentPlace(star.catalogue, utc(2000));
-        ASSERT_TRUE(atJ2000);
-        EXPECT_LT(arcminutesBetween(*atJ2000, star.catalogue), 1.0) << star.name;
+        const EquatorialPlace atJ2000 = apparentPlace(star.catalogue, utc(2000));
+        EXPECT_LT(arcminutesBetween(atJ2000, star.catalogue), 1.0) << star.name;
 
         for (int year : {2026, 2050}) {
-            const auto now = apparentPlace(star.catalogue, utc(year));
-            ASSERT_TRUE(now) << star.name << " " << year;
+            const EquatorialPlace now = apparentPlace(star.catalogue, utc(year));
             const EquatorialPlace expected = precessedRoughly(star.catalogue, year - 2000);
-            EXPECT_LT(arcminutesBetween(*now, expected), 1.5)
-                << star.name << " " << year << ": " << rightAscensionText(now->raHours) << " "
-                << declinationText(now->decDegrees);
+            EXPECT_LT(arcminutesBetween(now, expected), 1.5)
+                << star.name << " " << year << ": " << rightAscensionText(now.raHours) << " "
+                << declinationText(now.decDegrees);
             // And far enough from the catalogue place that the date was taken.
-            EXPECT_GT(arcminutesBetween(*now, star.catalogue), 5.0) << star.name << " " << year;
+            EXPECT_GT(arcminutesBetween(now, star.catalogue), 5.0) << star.name << " " << year;
         }
     }
 }
 
 TEST(ApparentPlace, StaysInsideTheRangesTheMountTakes) {
     // Just short of 24 h and at the pole: RA wraps into 0…24, Dec stays within ±90.
-    const auto nearMidnight = apparentPlace({23.9999, 10.0}, utc(2026));
-    ASSERT_TRUE(nearMidnight);
-    EXPECT_GE(nearMidnight->raHours, 0.0);
-    EXPECT_LT(nearMidnight->raHours, 1.0);
-    const auto pole = apparentPlace({0.0, 90.0}, utc(2026));
-    ASSERT_TRUE(pole);
-    EXPECT_LE(pole->decDegrees, 90.0);
-    EXPECT_GT(pole->decDegrees, 89.5);
-}
-
-// The almanac's Greenwich mean sidereal time at 2000 January 1, 12:00 UT, is
-// 18h41m50.548s; the apparent time is within a second and a half of it.
-TEST(SiderealTime, IsTheAlmanacsAndMovesWithTheLongitude) {
-    const std::chrono::system_clock::time_point j2000(std::chrono::seconds(946728000));
-    const double almanac = 18.0 + 41.0 / 60 + 50.548 / 3600;
-    const struct {
-        double eastLongitude;
-        double hours;
-    } cases[] = {{0.0, almanac}, {90.0, almanac + 6.0 - 24.0}, {-7.25, almanac - 7.25 / 15.0}};
-    for (const auto& c : cases) {
-        const auto sidereal = localSiderealHours(j2000, c.eastLongitude);
-        ASSERT_TRUE(sidereal.has_value());
-        EXPECT_NEAR(*sidereal, c.hours, 2.0 / 3600) << c.eastLongitude;
-    }
-    // One sidereal day is 23h56m4.09s of the clock.
-    const auto later = localSiderealHours(j2000 + std::chrono::seconds(86164), 0.0);
-    EXPECT_NEAR(*later, almanac, 1.0 / 3600);
-}
-
-TEST(LocalSky, AltitudeAndHourAngle) {
-    // On the meridian a star stands at 90° − latitude + Dec; twelve hours later, below.
-    EXPECT_NEAR(altitudeDegrees(6.0, 40.0, 45.5, 6.0), 84.5, 1e-9);
-    EXPECT_NEAR(altitudeDegrees(6.0, -60.0, 45.5, 18.0), -75.5, 1e-9);
-    EXPECT_EQ(siteText(45.5, 7.25), "45.5N 7.25E");
-    EXPECT_EQ(siteText(-33.5, -70.25), "33.5S 70.25W");
-    EXPECT_EQ(hourAngleText(-0.5), "-0.50h");
+    const EquatorialPlace nearMidnight = apparentPlace({23.9999, 10.0}, utc(2026));
+    EXPECT_GE(nearMidnight.raHours, 0.0);
+    EXPECT_LT(nearMidnight.raHours, 1.0);
+    const EquatorialPlace pole = apparentPlace({0.0, 90.0}, utc(2026));
+    EXPECT_LE(pole.decDegrees, 90.0);
+    EXPECT_GT(pole.decDegrees, 89.5);
 }
 
 }  // namespace

@@ -49,11 +49,10 @@ TEST(CommandLine, J2000CoordinatesGoOutAsTheApparentPlaceOfNow) {
     EXPECT_TRUE(line.request.j2000);
     const EquatorialPlace catalogue{5.0 + 35.0 / 60 + 17.3 / 3600,
                                     -(5.0 + 23.0 / 60 + 28.0 / 3600)};
-    const auto expected = apparentPlace(catalogue, before);
-    ASSERT_TRUE(expected);
+    const EquatorialPlace expected = apparentPlace(catalogue, before);
     // The same instant, to the second the parse took.
-    EXPECT_NEAR(line.request.ra, expected->raHours, 1e-6);
-    EXPECT_NEAR(line.request.dec, expected->decDegrees, 1e-5);
+    EXPECT_NEAR(line.request.ra, expected.raHours, 1e-6);
+    EXPECT_NEAR(line.request.dec, expected.decDegrees, 1e-5);
     EXPECT_GT(std::fabs(line.request.ra - catalogue.raHours) * 3600.0, 30.0);
     EXPECT_NEAR(line.request.catalogue.raHours, catalogue.raHours, 1e-12);
     EXPECT_NEAR(line.request.catalogue.decDegrees, catalogue.decDegrees, 1e-12);

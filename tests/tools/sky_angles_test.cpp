@@ -1,4 +1,4 @@
-// Positions as printed, and the distance left that the progress bar shows.
+// Positions, sites and hour angles as printed.
 #include <gtest/gtest.h>
 
 #include "tools/tolvane/coordinate_parser.h"
@@ -18,12 +18,10 @@ TEST(SkyAngles, PrintInTheFormTheParserReadsBack) {
     EXPECT_NEAR(readRightAscension(rightAscensionText(ra)).value, ra, 0.05 / 3600);
 }
 
-TEST(SkyAngles, SeparationAcrossRaZeroAndNearThePole) {
-    EXPECT_NEAR(separationDegrees(0.0, 0.0, 6.0, 0.0), 90.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(23.9, 0.0, 0.1, 0.0), 3.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(0.0, 89.0, 12.0, 89.0), 2.0, 1e-9);
-    EXPECT_NEAR(separationDegrees(5.0, -5.0, 5.0, -5.0), 0.0, 1e-12);
-    EXPECT_NEAR(separationDegrees(5.0, 1.0 / 3600, 5.0, 0.0), 1.0 / 3600, 1e-12);
+TEST(SkyAngles, SiteAndHourAngle) {
+    EXPECT_EQ(siteText(45.5, 7.25), "45.5N 7.25E");
+    EXPECT_EQ(siteText(-33.5, -70.25), "33.5S 70.25W");
+    EXPECT_EQ(hourAngleText(-0.5), "-0.50h");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // the apparent place of a date, the RA and Dec the mount works in (JNow: true equator
 // and equinox of the date, with aberration and light deflection).
 #include <chrono>
-#include <optional>
 
 namespace tolvane::cli {
 
@@ -12,14 +11,7 @@ struct EquatorialPlace {
     double decDegrees = 0.0;
 };
 
-// Empty when the date is one the IAU's routines cannot take.
-std::optional<EquatorialPlace> apparentPlace(EquatorialPlace catalogue,
-                                             std::chrono::system_clock::time_point when);
-
-// The local apparent sidereal time in hours (0 to 24) at an east-positive longitude:
-// the RA on the meridian, in the same JNow the mount counts. UTC stands for UT1
-// (under a second apart). Empty for a date the routines cannot take.
-std::optional<double> localSiderealHours(std::chrono::system_clock::time_point when,
-                                         double eastLongitudeDegrees);
+EquatorialPlace apparentPlace(EquatorialPlace catalogue,
+                              std::chrono::system_clock::time_point when);
 
 }  // namespace tolvane::cli

@@ -277,10 +277,10 @@ std::string checkedRequest(Request& request, int& exitCode) {
         request.dec = dec.value;
         if (!request.j2000) return "";
         request.catalogue = {ra.value, dec.value};
-        const auto apparent = apparentPlace(request.catalogue, std::chrono::system_clock::now());
-        if (!apparent) return "the system clock gives a date the J2000 conversion cannot take";
-        request.ra = apparent->raHours;
-        request.dec = apparent->decDegrees;
+        const EquatorialPlace apparent =
+            apparentPlace(request.catalogue, std::chrono::system_clock::now());
+        request.ra = apparent.raHours;
+        request.dec = apparent.decDegrees;
         return "";
     }
     case Subcommand::Track: {

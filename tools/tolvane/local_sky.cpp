@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "host/sky_geometry.h"
+#include "host/sky_time.h"
 #include "tolvane/x2/extension_capabilities.h"
-#include "tools/tolvane/apparent_place.h"
 #include "tools/tolvane/sky_angles.h"
 
 namespace tolvane::cli {
@@ -34,23 +35,20 @@ std::optional<double> rightAscensionAtHourAngle(MountSession& session, double ho
                                                 std::string& problem) {
     const auto site = readMountSite(session, problem);
     if (!site) return std::nullopt;
-    const auto sidereal =
-        localSiderealHours(std::chrono::system_clock::now(), site->eastLongitude);
-    if (!sidereal) {
-        problem = "the system clock gives a date the sidereal time cannot be reckoned for";
-        return std::nullopt;
-    }
-    return std::fmod(std::fmod(*sidereal - hourAngleHours, 24.0) + 24.0, 24.0);
+    const double sidereal =
+        host::localSiderealHours(std::chrono::system_clock::now(), site->eastLongitude);
+    return host::rightAscensionAtHourAngle(sidereal, hourAngleHours);
 }
 
 std::optional<LocalAltitude> altitudeNow(MountSession& session, double raHours, double decDegrees) {
     std::string unknown;
     const auto site = readMountSite(session, unknown);
     if (!site) return std::nullopt;
-    const auto sidereal =
-        localSiderealHours(std::chrono::system_clock::now(), site->eastLongitude);
-    if (!sidereal) return std::nullopt;
-    return LocalAltitude{altitudeDegrees(raHours, decDegrees, site->latitude, *sidereal), *site};
+    const double sidereal =
+        host::localSiderealHours(std::chrono::system_clock::now(), site->eastLongitude);
+    const host::Horizontal where =
+        host::horizontalOf(host::hourAngleHours(sidereal, raHours), decDegrees, site->latitude);
+    return LocalAltitude{where.altitudeDegrees, *site};
 }
 
 namespace {

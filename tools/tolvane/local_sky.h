@@ -27,7 +27,7 @@ struct LocalAltitude {
     MountSite site;
 };
 
-// The altitude of RA DEC at the mount's site now; empty when the site or the time is not known.
+// The altitude of RA DEC at the mount's site now; empty when the site is not known.
 std::optional<LocalAltitude> altitudeNow(MountSession& session, double raHours, double decDegrees);
 
 // "12° below the horizon at 45.5N 7.25E now"; "" when it stands above.

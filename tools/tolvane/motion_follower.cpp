@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/sky_geometry.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
-#include "tools/tolvane/sky_angles.h"
 
 namespace tolvane::cli {
 namespace {
@@ -55,7 +55,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
             session.watchLine();
             const int read = session.driver().reportRaDec(ra, dec);
             if (read != result::Ok) return stopUnfollowedMotion(read);
-            left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
+            left = host::separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
         }
         display.show(left, elapsed);
 

@@ -1,6 +1,8 @@
 // goto, sync and abort.
 #include <cstdio>
 
+#include "host/goto_arrival.h"
+#include "host/sky_geometry.h"
 #include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/local_sky.h"
 #include "tools/tolvane/motion_follower.h"
@@ -13,8 +15,6 @@
 namespace tolvane::cli {
 namespace {
 
-// Further than a mount's pointing can be off after a slew: the mount did not get there.
-constexpr double ArrivalToleranceDegrees = 1.0;
 // Further than a mount's pointing drifts or is off after a slew: a sync this far is told.
 constexpr double FarSyncDegrees = 10.0;
 
@@ -104,8 +104,8 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int read = session.driver().reportRaDec(endRa, endDec);
     if (read != result::Ok) return session.failure(read, "position query after the goto");
-    const double missedBy = separationDegrees(endRa, endDec, targetRa, request.dec);
-    if (missedBy > ArrivalToleranceDegrees) {
+    const double missedBy = host::separationDegrees(endRa, endDec, targetRa, request.dec);
+    if (missedBy > host::ArrivalToleranceDegrees) {
         return "the goto ended " + degreesText(missedBy) + " from its target (" +
                rightAscensionText(endRa) + " " + declinationText(endDec) +
                "): the mount did not get there";
@@ -136,7 +136,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int read = session.driver().reportRaDec(mountRa, mountDec);
     if (read != result::Ok) return session.failure(read, "position query before the sync");
-    const double movedBy = separationDegrees(mountRa, mountDec, ra, dec);
+    const double movedBy = host::separationDegrees(mountRa, mountDec, ra, dec);
     const auto altitude = altitudeNow(session, ra, dec);
     const double targetRa = ra;
     session.watchLine();

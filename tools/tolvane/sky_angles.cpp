@@ -1,14 +1,10 @@
 #include "tools/tolvane/sky_angles.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace tolvane::cli {
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
-constexpr double RadiansPerDegree = Pi / 180.0;
 
 struct Sexagesimal {
     bool negative;
@@ -58,25 +54,6 @@ std::string hourAngleText(double hours) {
     char text[32];
     std::snprintf(text, sizeof text, "%+.2fh", hours);
     return text;
-}
-
-double altitudeDegrees(double raHours, double decDegrees, double latitude,
-                       double localSiderealHours) {
-    const double hourAngle = (localSiderealHours - raHours) * 15.0 * RadiansPerDegree;
-    const double dec = decDegrees * RadiansPerDegree;
-    const double lat = latitude * RadiansPerDegree;
-    const double sine = std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(hourAngle);
-    return std::asin(std::clamp(sine, -1.0, 1.0)) / RadiansPerDegree;
-}
-
-double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2) {
-    const double dec1 = decDegrees1 * RadiansPerDegree;
-    const double dec2 = decDegrees2 * RadiansPerDegree;
-    const double deltaRa = (raHours2 - raHours1) * 15.0 * RadiansPerDegree;
-    // Haversine: well-conditioned for the small angles near the end of a slew.
-    const double a = std::pow(std::sin((dec2 - dec1) / 2.0), 2) +
-                     std::cos(dec1) * std::cos(dec2) * std::pow(std::sin(deltaRa / 2.0), 2);
-    return 2.0 * std::asin(std::sqrt(std::min(1.0, a))) / RadiansPerDegree;
 }
 
 }  // namespace tolvane::cli

@@ -1,5 +1,5 @@
 #pragma once
-// RA and Dec as a person reads them, and the angle between two sky positions.
+// RA and Dec, a site and an hour angle as a person reads them.
 #include <string>
 
 namespace tolvane::cli {
@@ -13,12 +13,5 @@ std::string declinationText(double degrees);
 std::string siteText(double latitude, double eastLongitude);
 // "+1.50h", "-0.25h": an hour angle, west of the meridian positive.
 std::string hourAngleText(double hours);
-
-// The altitude in degrees of RA, Dec at a latitude when localSiderealHours is on the meridian.
-double altitudeDegrees(double raHours, double decDegrees, double latitude,
-                       double localSiderealHours);
-
-// Great-circle angle in degrees between two positions (RA in hours, Dec in degrees).
-double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2);
 
 }  // namespace tolvane::cli
