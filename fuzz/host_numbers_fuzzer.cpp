@@ -9,7 +9,9 @@
 #include "fuzz/pattern_checked_line.h"
 #include "host/headless/headless_exchange.h"
 #include "host/headless/headless_gui_loader.h"
+#include "dialog/dialogs.h"
 #include "plugin/x2_mount.h"
+#include "tests/support/driver_dialog_context.h"
 #include "tests/support/fake_facade.h"
 #include "tests/support/fake_settings_store.h"
 #include "tests/support/manual_counter.h"
@@ -32,7 +34,7 @@ void fuzzFacade(FuzzedDataProvider& input, tolvane::testing::FakeFacade& facade)
 }
 
 // The confirmed dialog actions that read numbers from the facade or the widgets.
-void pressNumberButtons(FuzzedDataProvider& input, tolvane::X2Mount& mount,
+void pressNumberButtons(FuzzedDataProvider& input, tolvane::dialog::DialogContext& driver,
                         tolvane::testing::FakeFacade& facade) {
     tolvane::headless::HeadlessExchange exchange;
     exchange.widget(widget::ParkAzimuth).doubleProperties[ValueProperty] = fuzzedDouble(input);
@@ -43,10 +45,10 @@ void pressNumberButtons(FuzzedDataProvider& input, tolvane::X2Mount& mount,
     exchange.widget(widget::MeridianFlip).checked = input.ConsumeBool();
     for (const char* button :
          {"on_pushButton_2_clicked", "on_pushButton_8_clicked", "on_pushButton_9_clicked"})
-        mount.dispatchDialogEvent(&exchange, button);
+        tolvane::dialog::dispatchDialogEvent(driver, &exchange, button);
     fuzzFacade(input, facade);
     for (const char* button : {"on_pushButton_7_clicked", "on_pushButton_6_clicked"})
-        mount.dispatchDialogEvent(&exchange, button);
+        tolvane::dialog::dispatchDialogEvent(driver, &exchange, button);
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tolvane::X2Mount mount(0, line, facade, nullptr, settings, nullptr, nullptr, nullptr, counter);
 
     mount.openLink();  // pushes the fuzzed site and clock
-    if (!mount.linked) {
+    if (!mount.guard.linked()) {
         mount.autoDateTime = false;
         mount.openLink();
     }
@@ -89,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char name[16];
     int nameSize = sizeof name;
     mount.rateNameFromIndexOpenLoopMove(nameIndex, name, nameSize);
-    pressNumberButtons(input, mount, *facade);
+    tolvane::dialog::DialogContext driver =
+        tolvane::testing::driverDialogContext(mount, facade, settings);
+    pressNumberButtons(input, driver, *facade);
     mount.closeLink();
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "protocol/clock_and_site_push.h"
-#include "plugin/guarded_call.h"
+#include "plugin/x2_mount.h"
 #include "plugin/link_speed_memory.h"
 
 namespace tolvane {
@@ -21,7 +21,7 @@ constexpr const char* SelfRefractingModels[] = {"0120", "0121", "0122"};
 }  // namespace
 
 void X2Mount::showText(TextOutInterface& sink, const char* text) noexcept {
-    guarded(guard::Unlocked, [&] {
+    guard.run(guard::Unlocked, [&] {
         sink.setText(text);
         return result::Ok;
     });
@@ -34,7 +34,7 @@ int X2Mount::connectAndPush() {
     const int connected = controller.connect(portName, remembered);
     if (connected != result::Ok) return connected;
     rememberBaudRate(settings_.get(), portName, remembered, controller.state().lineBaudRate);
-    linked = true;
+    guard.setLinked(true);
     if (!autoDateTime) return result::Ok;
     const auto note = [this](const char* text) { log(text); };
     const int clock = pushClock(controller, facade_.get(), nullptr, note);
@@ -44,7 +44,7 @@ int X2Mount::connectAndPush() {
 // Codes pass through unchanged: the host sees why the link did not open. Any
 // failure, a thrown one too, leaves the link down and the port closed.
 int X2Mount::openLink() {
-    return guarded(guard::InTurn, [&] {
+    return guard.run(guard::InTurn, [&] {
         const int outcome = shielded(result::CommandFailed, [&] { return connectAndPush(); });
         if (outcome != result::Ok) dropLink();
         return outcome;
@@ -52,7 +52,7 @@ int X2Mount::openLink() {
 }
 
 int X2Mount::closeLink() {
-    guarded(guard::InTurn, [&] {
+    guard.run(guard::InTurn, [&] {
         zeroPositionDone = false;
         dropLink();
         return result::Ok;
@@ -61,7 +61,7 @@ int X2Mount::closeLink() {
 }
 
 void X2Mount::dropLink() {
-    linked = false;
+    guard.setLinked(false);
     controller.disconnect();
 }
 
@@ -69,7 +69,7 @@ bool X2Mount::queryLinked() const { return controller.state().connected; }
 
 void X2Mount::reportMountText(TextOutInterface& sink, const char* unlinkedText,
                               int (MountController::*query)(char*)) {
-    const int outcome = guarded(guard::OnTheLink, [&] {
+    const int outcome = guard.run(guard::OnTheLink, [&] {
         // A failed query leaves what it wrote, or nothing.
         char text[ReplyBufferSize] = {};
         (controller.*query)(text);
@@ -98,7 +98,7 @@ void X2Mount::reportDescription(TextOutInterface& sink) { showText(sink, DriverD
 double X2Mount::reportDriverVersion() { return DriverVersion; }
 
 bool X2Mount::queryNeedsRefraction() {
-    return guarded(guard::OnTheLink, [&] {
+    return guard.run(guard::OnTheLink, [&] {
         const auto& modelCode = controller.state().modelCode;
         for (const char* model : SelfRefractingModels)
             if (std::strncmp(modelCode, model, sizeof modelCode) == 0) return false;

@@ -23,14 +23,14 @@ bool X2Mount::openLoopMoveOption() { return true; }
 
 // The count needs no mount, but waits for whoever holds the mount.
 int X2Mount::openLoopRateCount() {
-    guarded(guard::InTurn, [] { return result::Ok; });
+    guard.run(guard::InTurn, [] { return result::Ok; });
     return JogRateCount;
 }
 
 // The name fills at most size - 1 characters and the rest of the buffer with
 // NULs, so the host always gets a terminated text.
 int X2Mount::rateNameFromIndexOpenLoopMove(int& index, char* name, int& size) {
-    return guarded(guard::Unlocked, [&] {
+    return guard.run(guard::Unlocked, [&] {
         if (index < 0 || index >= JogRateCount) {
             log("rateNameFromIndexOpenLoopMove ERROR");
             return result::CommandFailed;

@@ -18,7 +18,7 @@ bool mountTracking(MountController& controller) {
 
 // Parked: the status says so and the mount, seen by the tracking report, is not tracking.
 bool X2Mount::queryParked() {
-    return guarded(guard::OnTheLink, [&] {
+    return guard.run(guard::OnTheLink, [&] {
         bool parked = false;
         if (controller.isParked(parked) != result::Ok || !parked) return false;
         return !mountTracking(controller);

@@ -1,12 +1,12 @@
 // Where the mount points, slewing and following the slew, syncing, aborting,
 // and the German-equatorial geometry the host needs for meridian flips.
 #include "plugin/guarded_call.h"
+#include "plugin/pier_side.h"
 
 namespace tolvane {
 namespace {
 
 constexpr double DegreesPerHour = 15.0;
-constexpr int BeyondThePole = 1;  // pier-side digit
 
 }  // namespace
 
@@ -41,7 +41,7 @@ int X2Mount::syncPosition(double& ra, double& dec) {
 
 // Synced means the mount knows its site.
 bool X2Mount::querySynced() {
-    return guarded(guard::OnTheLink, [&] {
+    return guard.run(guard::OnTheLink, [&] {
         controller.refreshStatus();
         bool valid = false;
         controller.isLocationValid(valid);
@@ -52,15 +52,15 @@ bool X2Mount::querySynced() {
 bool X2Mount::knowsPierSide() { return true; }
 
 int X2Mount::queryBeyondPole(bool& beyondPole) {
-    return guarded(guard::Unlocked, [&] {
-        beyondPole = controller.state().pierSide == BeyondThePole;
+    return guard.run(guard::Unlocked, [&] {
+        beyondPole = beyondThePole(controller.state());
         return result::Ok;
     });
 }
 
 double X2Mount::reportFlipHourAngle() {
-    return guarded(guard::Unlocked,
-                   [&] { return controller.state().meridianDegrees / DegreesPerHour; });
+    return guard.run(guard::Unlocked,
+                     [&] { return controller.state().meridianDegrees / DegreesPerHour; });
 }
 
 int X2Mount::reportHourAngleLimits(double& eastLimit, double& westLimit) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "tolvane/x2/capability_ids.h"
-#include "plugin/guarded_call.h"
 #include "protocol/serial_line.h"
 
 namespace tolvane {
@@ -29,6 +28,13 @@ X2Mount::X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterfac
                  const MonotonicCounter& counter)
     : instanceIndex(instanceIndex),
       controller(counter),
+      guard(controller, ioMutex),
+      clockAndSitePush(guard, controller, facade, [this](const char* text) { log(text); }),
+      refusalReason(guard),
+      mountFeatures(guard, controller, zeroPositionDone),
+      guideMove(guard, controller),
+      mountStatus(guard, controller),
+      customTracking(guard, controller),
       serial_(serial),
       facade_(facade),
       sleep_(sleep),
@@ -85,12 +91,13 @@ int X2Mount::lookupCapability(const char* identifier, void** answer) {
         {capability::DriverInfo, static_cast<DriverInfoInterface*>(this)},
         {capability::Logger, logger_.get()},
         {capability::PulseGuide2, static_cast<PulseGuideInterface2*>(this)},
-        {capability::ClockAndSitePush, static_cast<ClockAndSitePushInterface*>(this)},
-        {capability::RefusalReason, static_cast<RefusalReasonInterface*>(this)},
-        {capability::MountFeatures, static_cast<MountFeaturesInterface*>(this)},
-        {capability::GuideMove, static_cast<GuideMoveInterface*>(this)},
-        {capability::MountStatus, static_cast<MountStatusInterface*>(this)},
-        {capability::CustomTracking, static_cast<CustomTrackingInterface*>(this)},
+        {capability::ClockAndSitePush,
+         static_cast<ClockAndSitePushInterface*>(&clockAndSitePush)},
+        {capability::RefusalReason, static_cast<RefusalReasonInterface*>(&refusalReason)},
+        {capability::MountFeatures, static_cast<MountFeaturesInterface*>(&mountFeatures)},
+        {capability::GuideMove, static_cast<GuideMoveInterface*>(&guideMove)},
+        {capability::MountStatus, static_cast<MountStatusInterface*>(&mountStatus)},
+        {capability::CustomTracking, static_cast<CustomTrackingInterface*>(&customTracking)},
     };
     for (const auto& entry : capabilities) {
         if (std::strcmp(identifier, entry.identifier) == 0) {
@@ -117,7 +124,7 @@ void X2Mount::storedPortName(char (&portName)[PortNameBufferSize]) {
 }
 
 void X2Mount::reportPortName(TextOutInterface& sink) {
-    guarded(guard::Unlocked, [&] {
+    guard.run(guard::Unlocked, [&] {
         char portName[PortNameBufferSize];
         storedPortName(portName);
         sink.setText(portName);
@@ -127,8 +134,8 @@ void X2Mount::reportPortName(TextOutInterface& sink) {
 
 void X2Mount::storePortName(const char* portName) {
     if (settings_ == nullptr || portName == nullptr) return;
-    guarded(guard::Unlocked,
-            [&] { return settings_->writeText(SettingsSection, PortNameKey, portName); });
+    guard.run(guard::Unlocked,
+              [&] { return settings_->writeText(SettingsSection, PortNameKey, portName); });
 }
 
 int X2Mount::baudRate() const { return serial_line::FixedBaudRate; }

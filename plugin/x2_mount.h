@@ -1,20 +1,24 @@
 #pragma once
 // The driver object: every host interface of the plug-in, the services the
-// host handed over, and the embedded mount protocol engine.
+// host handed over, the embedded mount protocol engine, the guard, and the
+// capabilities of our own hosts.
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <type_traits>
 
-#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/gui_services.h"
 #include "tolvane/x2/host_services.h"
 #include "tolvane/x2/mount_interfaces.h"
 #include "tolvane/x2/settings_keys.h"
 #include "protocol/monotonic_counter.h"
 #include "protocol/mount_controller.h"
-#include "plugin/guard_policy.h"
+#include "plugin/clock_and_site_push_capability.h"
+#include "plugin/custom_tracking_capability.h"
+#include "plugin/guard.h"
+#include "plugin/guide_move_capability.h"
+#include "plugin/mount_features_capability.h"
+#include "plugin/mount_status_capability.h"
+#include "plugin/refusal_reason_capability.h"
 
 namespace tolvane {
 
@@ -36,13 +40,7 @@ class X2Mount final : public MountDriverInterface,
                       public X2GUIEventInterface,
                       public SerialPortParams2Interface,
                       public DriverSlewsToParkPositionInterface,
-                      public PulseGuideInterface2,
-                      public ClockAndSitePushInterface,
-                      public RefusalReasonInterface,
-                      public MountFeaturesInterface,
-                      public GuideMoveInterface,
-                      public MountStatusInterface,
-                      public CustomTrackingInterface {
+                      public PulseGuideInterface2 {
 public:
     X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterface* facade,
             SleepServiceInterface* sleep, SettingsStoreInterface* settings, LoggerInterface* logger,
@@ -132,71 +130,31 @@ public:
     // PulseGuideInterface2
     int pulseGuideOpenLoop(std::int32_t& code, void** openLoopMove) override;
 
-    // ClockAndSitePushInterface, RefusalReasonInterface, MountFeaturesInterface,
-    // GuideMoveInterface, MountStatusInterface: the capabilities of our own hosts.
-    int pushClockNow() override;
-    int pushSiteNow() override;
-    int lastRefusalCode() override;
-    void reportLastRefusal(TextOutInterface& sink) override;
-    void reportLastFailedStep(FailedStep& step, TextOutInterface& stepName) override;
-    void forgetLastRefusal() override;
-    int searchMechanicalZero() override;
-    int gotoZeroPosition() override;
-    int gotoFlatsPosition() override;
-    int confirmZeroPosition() override;
-    int storeParkPosition(double azimuthHours, double altitudeDegrees) override;
-    int reportParkPosition(double& azimuthHours, double& altitudeDegrees) override;
-    int storeAltitudeLimit(int degrees) override;
-    int reportAltitudeLimit(int& degrees) override;
-    int storeMeridianTreatment(int treatment, int degreesPastMeridian) override;
-    int reportMeridianTreatment(int& treatment, int& degreesPastMeridian) override;
-    int reportSlewReadiness(SlewReadiness& readiness, TextOutInterface& verdict) override;
-    int startGuideMove(int direction) override;
-    int endGuideMove() override;
-    int startAxisMove(int direction, int rateIndex) override;
-    int endAxisMove(int axis) override;
-    int stopAllMotion() override;
-    int reportGuideRate(double& siderealMultiple) override;
-    int reportTrackingRateCode(int& code) override;
-    int reportMountSite(double& latitude, double& eastLongitude) override;
-    int startCustomTracking(double siderealRatio) override;
-    int reportMountStatus(MountStatusReport& status) override;
-
-    // Dialog actions, run inside the settings dialog's modal run.
-    int dispatchDialogEvent(GuiExchangeInterface* exchange, const char* eventName);
-    int askConfirmation(const char* question, bool& okPressed);
-    int refreshStatusPanel(GuiExchangeInterface* exchange);
-
     // ---- the driver's record ----
     int instanceIndex;
     MountController controller;
-    // Read without the I/O mutex by the link check and the unguarded answers.
-    std::atomic<bool> linked{false};
+    // The link flag, the I/O mutex and the last refusal, around every host call.
+    Guard guard;
+    // Read without the I/O mutex by the unguarded answer.
     std::atomic<int> openLoopRateIndex{0};
     bool confirmationOpen = false;
     bool autoDateTime = false;
     bool zeroPositionDone = false;
 
+    // ---- the capabilities of our own hosts, handed out by lookupCapability ----
+    ClockAndSitePushCapability clockAndSitePush;
+    RefusalReasonCapability refusalReason;
+    MountFeaturesCapability mountFeatures;
+    GuideMoveCapability guideMove;
+    MountStatusCapability mountStatus;
+    CustomTrackingCapability customTracking;
+
 private:
-    // The one guard of every host call: the policy's link check and I/O mutex,
-    // no exception out (the fallback instead), and, under the mutex, the failed
-    // step recorded for the refusal reasons. The call's own answer comes back.
-    template <typename Operation>
-    auto guarded(guard::Policy policy, Operation&& operation) noexcept
-        -> std::invoke_result_t<Operation&>;
     // A call on the link for the planetarium's interfaces, which promise 0 or
     // CommandFailed: any other code reaches the host as CommandFailed (logging
     // logText, if any); NotLinked while unlinked.
     template <typename Operation>
     int failingAsCommandFailed(const char* logText, Operation&& operation) noexcept;
-    // A call on the link for our own hosts' capabilities: the failing code
-    // reaches them unchanged.
-    template <typename Operation>
-    int failingWithItsCode(Operation&& operation) noexcept;
-    // After a guarded operation: the failed step the controller recorded, if any.
-    void noteRefusal(int code) noexcept;
-    // NotLinked, recorded as the plug-in's own refusal.
-    int refusedUnlinked() noexcept;
     void log(const char* text) noexcept;
     void showText(TextOutInterface& sink, const char* text) noexcept;
     // Connects on the stored port, then pushes the clock and site when asked to.
@@ -210,12 +168,6 @@ private:
     // The device texts: what query writes, or unlinkedText while unlinked.
     void reportMountText(TextOutInterface& sink, const char* unlinkedText,
                          int (MountController::*query)(char*));
-
-    // The last failure of a guarded operation, and whether the mount was parked
-    // then; read by hosts without the I/O mutex.
-    std::mutex refusalMutex_;
-    FailedStep lastRefusal_;
-    bool lastRefusalWhileParked_ = false;
 
     // The host's services, destroyed in this order. The sleep and tick services
     // are only owned: the driver never calls them, but the host hands them over.

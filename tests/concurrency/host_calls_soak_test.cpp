@@ -204,7 +204,7 @@ TEST(HostCallsSoak, EightThreadsMakeAHundredThousandCallsWithoutInterleavingAnEx
     EXPECT_TRUE(mount.querySynced());  // refreshes the status
     EXPECT_EQ(mount.controller.state().systemState, static_cast<int>(truth.systemState));
     EXPECT_TRUE(mount.queryLinked());
-    EXPECT_TRUE(mount.linked);
+    EXPECT_TRUE(mount.guard.linked());
     EXPECT_EQ(mount.closeLink(), 0);
 }
 

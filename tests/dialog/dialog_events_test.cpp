@@ -114,7 +114,7 @@ struct EventRig {
             if (command != ":GLS#") r.serial().answer(command, "1");
         if (eventCase.userSets) eventCase.userSets(settings);
     }
-    int dispatch(const char* event) { return r.mount().dispatchDialogEvent(&settings, event); }
+    int dispatch(const char* event) { return r.dispatchEvent(&settings, event); }
 
     DialogRig r;
     HeadlessExchange settings;  // the settings dialog's widgets
@@ -178,7 +178,7 @@ TEST(DialogEvents, ARefusedLongitudeFailsTheSitePush) {
     r.serial().answer(":SLO-25650000#", "0");
     r.answerConfirmation(true);
     HeadlessExchange settings;
-    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"), result::Refused);
+    EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_7_clicked"), result::Refused);
     EXPECT_THAT(messageTexts(settings), ElementsAre("Error: Error setting location: 1"));
 }
 
@@ -217,7 +217,7 @@ TEST(DialogEvents, NotLinkedRefusesEveryEventSilently) {
     HeadlessExchange settings;
     for (const char* event :
          {"on_pushButton_2_clicked", "on_pushButton_7_clicked", "on_timer", "on_something_else"})
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, event), result::NotLinked) << event;
+        EXPECT_EQ(r.dispatchEvent(&settings, event), result::NotLinked) << event;
     EXPECT_EQ(r.gui.loadersMade(), 0);
     EXPECT_THAT(settings.calls(), IsEmpty());
     EXPECT_THAT(r.serial().calls(), IsEmpty());
@@ -229,8 +229,8 @@ TEST(DialogEvents, UnknownEventsAreIgnored) {
     HeadlessExchange settings;
     for (const char* event :
          {"on_pushButton_1_clicked", "on_timer ", "ON_TIMER", "", "on_pushButtonOK_clicked"})
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, event), result::Ok) << event;
-    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, nullptr), result::Ok);
+        EXPECT_EQ(r.dispatchEvent(&settings, event), result::Ok) << event;
+    EXPECT_EQ(r.dispatchEvent(&settings, nullptr), result::Ok);
     EXPECT_EQ(r.gui.loadersMade(), 0);
     EXPECT_THAT(r.serial().calls(), IsEmpty());
 }
@@ -258,7 +258,7 @@ TEST(DialogEvents, SiteQuestionFollowsTheGpsState) {
         tolvane::testing::presetState(r.mount().controller).gpsState = gpsCase.gpsState;
         r.answerConfirmation(false);
         HeadlessExchange settings;
-        r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked");
+        r.dispatchEvent(&settings, "on_pushButton_7_clicked");
         EXPECT_EQ(r.gui.last(testing::ConfirmationFile)->exchange().find("messageText")->text,
                   gpsCase.question);
     }
@@ -310,7 +310,7 @@ TEST(DialogEvents, TimePushStopsAtTheFirstFailingStepWithItsMessage) {
         pushCase.arrange(r);
         r.answerConfirmation(true);
         HeadlessExchange settings;
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_6_clicked"),
+        EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_6_clicked"),
                   pushCase.result);
         EXPECT_THAT(r.serial().writes(), ElementsAreArray(pushCase.wire));
         if (pushCase.message != nullptr) {
@@ -320,7 +320,7 @@ TEST(DialogEvents, TimePushStopsAtTheFirstFailingStepWithItsMessage) {
             EXPECT_THAT(settings.messageBoxes(), IsEmpty());
         }
         // The host's clock failing says nothing about the mount's link.
-        EXPECT_TRUE(r.mount().linked);
+        EXPECT_TRUE(r.mount().guard.linked());
     }
 }
 
@@ -346,7 +346,7 @@ TEST(DialogEvents, TimePushAsksTheHostInOrderAndFormatsTheOffset) {
             r.serial().answer(command, "1");
         r.answerConfirmation(true);
         HeadlessExchange settings;
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_6_clicked"), result::Ok);
+        EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_6_clicked"), result::Ok);
         EXPECT_THAT(r.serial().writes(),
                     ElementsAre(zoneCase.dstCommand, zoneCase.offsetCommand, ":SUT0000000000000#"));
         EXPECT_THAT(r.rig.facade->queries, ElementsAre("localDateTime", "timeZone", "julianDate"));
@@ -362,7 +362,7 @@ TEST(DialogEvents, SitePushAsksLongitudeThenLatitudeAndSendsSinglePrecision) {
     r.serial().answer(":SLO+11987999#", "1");
     r.answerConfirmation(true);
     HeadlessExchange settings;
-    EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"), result::Ok);
+    EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_7_clicked"), result::Ok);
     EXPECT_THAT(r.serial().writes(), ElementsAre(":SLA+16244443#", ":SLO+11987999#", ":GLS#"));
     EXPECT_THAT(r.rig.facade->queries, ElementsAre("longitude", "latitude"));
 }
@@ -381,7 +381,7 @@ TEST(DialogEvents, SitePushRefusesAFacadeSiteThatNoFloatHolds) {
         r.rig.facade->siteLongitude = site.longitude;
         r.answerConfirmation(true);
         HeadlessExchange settings;
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_7_clicked"),
+        EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_7_clicked"),
                   result::Refused);
         EXPECT_THAT(r.serial().writes(), IsEmpty());
         EXPECT_THAT(messageTexts(settings), ElementsAre("Error: Error setting location: 1"));
@@ -409,7 +409,7 @@ TEST(DialogEvents, MeridianTreatmentFollowsTheCheckedChoice) {
         settings.widget("meridianStop").checked = choice.stop ? 1 : 0;
         settings.widget("meridianFlip").checked = choice.flip ? 1 : 0;
         settings.widget("merdianDegrees").intProperties["value"] = 10;
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_pushButton_9_clicked"), result::Ok);
+        EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_9_clicked"), result::Ok);
         EXPECT_THAT(r.serial().writes(), ElementsAreArray(choice.wire));
         EXPECT_THAT(settings.messageBoxes(), IsEmpty());
         EXPECT_EQ(r.mount().controller.state().meridianDegrees, choice.wire.empty() ? 14 : 10);
@@ -434,11 +434,11 @@ TEST(DialogEvents, OnlyASuccessfulMechanicalZeroSearchConfirmsTheZero) {
         if (zeroCase.reply != nullptr) r.serial().answer(zeroCase.command, zeroCase.reply);
         r.answerConfirmation(true);
         HeadlessExchange settings;
-        r.mount().dispatchDialogEvent(&settings, zeroCase.event);
+        r.dispatchEvent(&settings, zeroCase.event);
         EXPECT_EQ(r.mount().zeroPositionDone, zeroCase.zeroDone);
 
         // The next timer refresh shows it.
-        EXPECT_EQ(r.mount().dispatchDialogEvent(&settings, "on_timer"), result::Ok);
+        EXPECT_EQ(r.dispatchEvent(&settings, "on_timer"), result::Ok);
         EXPECT_EQ(settings.find("checkBox_zero_good")->checked, zeroCase.zeroDone ? 1 : 0);
         const auto* promise = settings.find("label_promise_zero");
         EXPECT_EQ(promise != nullptr && !promise->enabled, zeroCase.zeroDone);
@@ -518,7 +518,7 @@ TEST(DialogEvents, AFailedConfirmationRunDoesNotFreezeTheDialog) {
 TEST(DialogEvents, AnEventWithoutExchangeIsRefusedBeforeAnyQuestion) {
     DialogRig r;
     r.link();
-    EXPECT_EQ(r.mount().dispatchDialogEvent(nullptr, "on_pushButton_3_clicked"),
+    EXPECT_EQ(r.dispatchEvent(nullptr, "on_pushButton_3_clicked"),
               result::DialogFailed);
     EXPECT_NO_THROW(r.mount().handleGuiEvent(nullptr, "on_timer"));
     EXPECT_EQ(r.gui.loadersMade(), 0);

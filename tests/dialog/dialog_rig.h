@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tolvane/x2/widget_names.h"
+#include "dialog/dialogs.h"
 #include "host/headless/headless_gui_loader.h"
 #include "tests/support/driver_rig.h"
 
@@ -50,6 +51,20 @@ public:
         script.whileOpen = std::move(whileOpen);
         gui.script(SettingsFile, std::move(script));
         return mount().runSettingsDialog();
+    }
+
+    // The dialog layer, called directly with what the driver hands it.
+    int dispatchEvent(GuiExchangeInterface* exchange, const char* eventName) {
+        dialog::DialogContext driver = rig.dialogContext();
+        return dialog::dispatchDialogEvent(driver, exchange, eventName);
+    }
+    int askConfirmation(const char* question, bool& okPressed) {
+        dialog::DialogContext driver = rig.dialogContext();
+        return dialog::askConfirmation(driver, question, okPressed);
+    }
+    int refreshStatusPanel(GuiExchangeInterface* exchange) {
+        dialog::DialogContext driver = rig.dialogContext();
+        return dialog::refreshStatusPanel(driver, exchange);
     }
 
     // The next confirmation dialog closes with OK or Cancel.

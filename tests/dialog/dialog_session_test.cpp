@@ -118,7 +118,7 @@ TEST(DialogLoader, ConfirmationIsReleasedOnEveryPathAndAFailureConfirmsNothing) 
         loaderCase.fault(r, testing::ConfirmationFile);
 
         bool okPressed = true;
-        EXPECT_EQ(r.mount().askConfirmation("Sure?", okPressed), loaderCase.expectedResult);
+        EXPECT_EQ(r.askConfirmation("Sure?", okPressed), loaderCase.expectedResult);
         // The scripted OK of a failed run is not a confirmation.
         EXPECT_EQ(okPressed, loaderCase.expectedResult == result::Ok);
         EXPECT_FALSE(r.mount().confirmationOpen);
@@ -133,7 +133,7 @@ TEST(DialogLoader, NoFacadeNoDialog) {
     DialogRig r(DriverRig::without(&DriverRig::Options::withFacade));
     EXPECT_EQ(r.mount().runSettingsDialog(), result::DialogFailed);
     bool okPressed = true;
-    EXPECT_EQ(r.mount().askConfirmation("Sure?", okPressed), result::DialogFailed);
+    EXPECT_EQ(r.askConfirmation("Sure?", okPressed), result::DialogFailed);
     EXPECT_FALSE(okPressed);
     EXPECT_EQ(r.gui.loadersMade(), 0);
     EXPECT_EQ(r.rig.mutex->locks, 0);
@@ -152,7 +152,7 @@ TEST(DialogLoader, LoadsEachFileWithTheDriversKindAndIndex) {
     };
     r.answerConfirmation(true);
     bool okPressed = false;
-    ASSERT_EQ(r.mount().askConfirmation("Sure?", okPressed), result::Ok);
+    ASSERT_EQ(r.askConfirmation("Sure?", okPressed), result::Ok);
     EXPECT_TRUE(okPressed);
     ASSERT_EQ(r.runSettings(false), result::Ok);
 
@@ -233,7 +233,7 @@ TEST(DialogLoader, ConfirmationFlagIsClearedBeforeItsLoaderIsReleased) {
             return loader;
         };
         bool okPressed = false;
-        r.mount().askConfirmation("Sure?", okPressed);
+        r.askConfirmation("Sure?", okPressed);
         EXPECT_THAT(openAtRelease, ElementsAre(false));
     }
 }

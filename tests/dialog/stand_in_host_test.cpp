@@ -3,9 +3,11 @@
 
 #if defined(TOLVANE_WITH_STAND_IN_HOST)
 
+#include "dialog/dialogs.h"
 #include "host/headless/headless_gui_loader.h"
 #include "host/sky_facade.h"
 #include "plugin/x2_mount.h"
+#include "tests/support/driver_dialog_context.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -23,7 +25,8 @@ TEST(StandInHost, RunsAndReleasesBothDialogsThroughItsFacade) {
         X2Mount mount(0, nullptr, facade, nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(mount.runSettingsDialog(), result::Ok);
         bool okPressed = false;
-        EXPECT_EQ(mount.askConfirmation("Sure?", okPressed), result::Ok);
+        dialog::DialogContext driver = testing::driverDialogContext(mount, facade, nullptr);
+        EXPECT_EQ(dialog::askConfirmation(driver, "Sure?", okPressed), result::Ok);
         EXPECT_TRUE(okPressed);
         EXPECT_EQ(gui.loadersMade(), 2);
         EXPECT_EQ(gui.loadersReleased(), 2);

@@ -29,7 +29,7 @@ constexpr char LatMinus54[] = "12960000";
 struct PanelRig {
     PanelRig() { r.link(); }
     void mountReports(const std::string& reply) { r.serial().answer(":GLS#", reply); }
-    int refresh() { return r.mount().refreshStatusPanel(&panel); }
+    int refresh() { return r.refreshStatusPanel(&panel); }
     std::string text(const char* widget) const { return panel.find(widget)->text; }
     int checked(const char* widget) const {
         const auto* state = panel.find(widget);
@@ -155,7 +155,7 @@ TEST(StatusPanel, FailedStatusQueryShowsTheLastCachedState) {
     p.refresh();
     p.r.serial().silence(":GLS#");
     HeadlessExchange fresh;
-    EXPECT_EQ(p.r.mount().refreshStatusPanel(&fresh), result::Ok);
+    EXPECT_EQ(p.r.refreshStatusPanel(&fresh), result::Ok);
     EXPECT_EQ(fresh.find("label_kv_1")->text, "Working not Received Data");
     EXPECT_EQ(fresh.find("label_actual_sys_stat")->text, "mount parked");
     EXPECT_EQ(fresh.find("label_actual_track_rate")->text, "King rate");

@@ -23,7 +23,7 @@ const std::vector<std::string> ServiceDestructionOrder = {"serial", "facade", "s
 
 TEST(DriverConstruction, StartsUnlinkedWithoutTouchingThePort) {
     DriverRig rig;
-    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->guard.linked());
     EXPECT_FALSE(rig.mount->confirmationOpen);
     EXPECT_FALSE(rig.mount->zeroPositionDone);
     EXPECT_FALSE(rig.mount->autoDateTime);

@@ -23,7 +23,7 @@ constexpr char TimeZoneReply[] = "+06000730555200000#";
 
 std::string refusalText(X2Mount& mount) {
     FakeTextSink sink;
-    mount.reportLastRefusal(sink);
+    mount.refusalReason.reportLastRefusal(sink);
     return sink.text;
 }
 
@@ -34,11 +34,14 @@ TEST(ExtensionCapabilities, LookupAnswersEachOfOurOwnIdentifiers) {
         const char* identifier;
         void* expected;
     } cases[] = {
-        {capability::ClockAndSitePush, static_cast<ClockAndSitePushInterface*>(&mount)},
-        {capability::RefusalReason, static_cast<RefusalReasonInterface*>(&mount)},
-        {capability::MountFeatures, static_cast<MountFeaturesInterface*>(&mount)},
-        {capability::GuideMove, static_cast<GuideMoveInterface*>(&mount)},
-        {capability::MountStatus, static_cast<MountStatusInterface*>(&mount)},
+        {capability::ClockAndSitePush,
+         static_cast<ClockAndSitePushInterface*>(&mount.clockAndSitePush)},
+        {capability::RefusalReason, static_cast<RefusalReasonInterface*>(&mount.refusalReason)},
+        {capability::MountFeatures, static_cast<MountFeaturesInterface*>(&mount.mountFeatures)},
+        {capability::GuideMove, static_cast<GuideMoveInterface*>(&mount.guideMove)},
+        {capability::MountStatus, static_cast<MountStatusInterface*>(&mount.mountStatus)},
+        {capability::CustomTracking,
+         static_cast<CustomTrackingInterface*>(&mount.customTracking)},
     };
     for (const auto& c : cases) {
         void* answer = nullptr;
@@ -56,18 +59,18 @@ TEST(ExtensionCapabilities, RefuseWhileNotLinkedWithNothingOnTheWire) {
     int treatment = 0;
     double azimuth = 0.0;
     double altitude = 0.0;
-    EXPECT_EQ(mount.pushClockNow(), result::NotLinked);
-    EXPECT_EQ(mount.pushSiteNow(), result::NotLinked);
-    EXPECT_EQ(mount.searchMechanicalZero(), result::NotLinked);
-    EXPECT_EQ(mount.confirmZeroPosition(), result::NotLinked);
-    EXPECT_EQ(mount.storeAltitudeLimit(10), result::NotLinked);
-    EXPECT_EQ(mount.reportAltitudeLimit(degrees), result::NotLinked);
-    EXPECT_EQ(mount.reportMeridianTreatment(treatment, degrees), result::NotLinked);
-    EXPECT_EQ(mount.reportParkPosition(azimuth, altitude), result::NotLinked);
-    EXPECT_EQ(mount.reportSlewReadiness(readiness, verdict), result::NotLinked);
-    EXPECT_EQ(mount.startGuideMove(move_direction::North), result::NotLinked);
-    EXPECT_EQ(mount.reportTrackingRateCode(degrees), result::NotLinked);
-    EXPECT_EQ(mount.reportMountSite(azimuth, altitude), result::NotLinked);
+    EXPECT_EQ(mount.clockAndSitePush.pushClockNow(), result::NotLinked);
+    EXPECT_EQ(mount.clockAndSitePush.pushSiteNow(), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.searchMechanicalZero(), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.confirmZeroPosition(), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.storeAltitudeLimit(10), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.reportAltitudeLimit(degrees), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.reportMeridianTreatment(treatment, degrees), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.reportParkPosition(azimuth, altitude), result::NotLinked);
+    EXPECT_EQ(mount.mountFeatures.reportSlewReadiness(readiness, verdict), result::NotLinked);
+    EXPECT_EQ(mount.guideMove.startGuideMove(move_direction::North), result::NotLinked);
+    EXPECT_EQ(mount.mountStatus.reportTrackingRateCode(degrees), result::NotLinked);
+    EXPECT_EQ(mount.mountStatus.reportMountSite(azimuth, altitude), result::NotLinked);
     EXPECT_TRUE(rig.serial->writes().empty());
     EXPECT_FALSE(mount.zeroPositionDone);
 }
@@ -76,19 +79,19 @@ using ExtensionOperations = LinkedDriverTest;
 
 TEST_F(ExtensionOperations, PushClockAndSiteSeparately) {
     testing::answerClockAndSitePush(*rig.serial);
-    EXPECT_EQ(mount().pushClockNow(), result::Ok);
+    EXPECT_EQ(mount().clockAndSitePush.pushClockNow(), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SDS1#", ":SG+60#", ":SUT0730555200000#"}));
     forget();
-    EXPECT_EQ(mount().pushSiteNow(), result::Ok);
+    EXPECT_EQ(mount().clockAndSitePush.pushSiteNow(), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SLA+16380000#", ":SLO-25650000#", ":GLS#"}));
 }
 
 TEST_F(ExtensionOperations, PushPassesTheMountsRefusalUp) {
     testing::answerClockAndSitePush(*rig.serial);
     rig.serial->silence(":SG+60#");
-    EXPECT_EQ(mount().pushClockNow(), result::ReplyTooShort);
+    EXPECT_EQ(mount().clockAndSitePush.pushClockNow(), result::ReplyTooShort);
     EXPECT_EQ(writes(), (Writes{":SDS1#", ":SG+60#"}));
-    EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
+    EXPECT_EQ(mount().refusalReason.lastRefusalCode(), result::ReplyTooShort);
     EXPECT_EQ(refusalText(mount()), "the mount did not answer the UTC offset in time");
 }
 
@@ -107,7 +110,7 @@ TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
         const char* reason;
     } cases[] = {
         {"refused longitude", ":SLO-25650000#", {"0"},
-         [](X2Mount& m) { return m.pushSiteNow(); }, ":SLO", result::Refused,
+         [](X2Mount& m) { return m.clockAndSitePush.pushSiteNow(); }, ":SLO", result::Refused,
          failure_kind::Refused, "the site's longitude", "the mount refused the site's longitude"},
         {"refused target", ":SRA000000000#", {"0"},
          [](X2Mount& m) {
@@ -138,13 +141,13 @@ TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
          [](X2Mount& m) {
              double azimuth = 0.0;
              double altitude = 0.0;
-             return m.reportParkPosition(azimuth, altitude);
+             return m.mountFeatures.reportParkPosition(azimuth, altitude);
          },
          ":GPC", result::ReplyGarbled, failure_kind::Garbled, "the park position query",
          "the mount's answer to the park position query was garbled (line noise, or a late "
          "reply)"},
         {"line gone", ":MSH#", {"", PortVanished},
-         [](X2Mount& m) { return m.searchMechanicalZero(); }, ":MSH", PortVanished,
+         [](X2Mount& m) { return m.mountFeatures.searchMechanicalZero(); }, ":MSH", PortVanished,
          failure_kind::LineGone, "the zero position search",
          "the serial line failed during the zero position search (error 10013)"},
         {"own refusal", ":GLS#", {testing::siteUnsetStatusReply()},
@@ -164,16 +167,16 @@ TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
         EXPECT_NE(c.action(mount()), result::Ok);
         FailedStep step;
         FakeTextSink name;
-        mount().reportLastFailedStep(step, name);
+        mount().refusalReason.reportLastFailedStep(step, name);
         EXPECT_STREQ(step.commandHead, c.head);
         EXPECT_EQ(step.code, c.code);
         EXPECT_EQ(step.kind, c.kind);
         EXPECT_EQ(name.text, c.stepName);
         EXPECT_EQ(refusalText(mount()), c.reason);
-        EXPECT_EQ(mount().lastRefusalCode(), c.code);
+        EXPECT_EQ(mount().refusalReason.lastRefusalCode(), c.code);
     }
-    mount().forgetLastRefusal();
-    EXPECT_EQ(mount().lastRefusalCode(), result::Ok);
+    mount().refusalReason.forgetLastRefusal();
+    EXPECT_EQ(mount().refusalReason.lastRefusalCode(), result::Ok);
     EXPECT_EQ(refusalText(mount()), "");
 }
 
@@ -181,9 +184,9 @@ TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
 TEST_F(ExtensionOperations, AFailedAnswerLeavesItsStep) {
     rig.serial->silence(":GLS#");
     expireWatches();
-    mount().forgetLastRefusal();
+    mount().refusalReason.forgetLastRefusal();
     mount().queryParked();
-    EXPECT_EQ(mount().lastRefusalCode(), result::ReplyTooShort);
+    EXPECT_EQ(mount().refusalReason.lastRefusalCode(), result::ReplyTooShort);
     EXPECT_EQ(refusalText(mount()), "the mount did not answer the status query in time");
 }
 
@@ -209,7 +212,7 @@ TEST_F(ExtensionOperations, RefusedSlewIsExplainedWhileTheHostSees206) {
         double ra = testing::TargetRa;
         double dec = testing::TargetDec;
         EXPECT_EQ(mount().startSlewTo(ra, dec), result::CommandFailed) << c.name;
-        EXPECT_EQ(mount().lastRefusalCode(), c.code) << c.name;
+        EXPECT_EQ(mount().refusalReason.lastRefusalCode(), c.code) << c.name;
         EXPECT_EQ(refusalText(mount()), c.reason) << c.name;
     }
 }
@@ -242,7 +245,7 @@ TEST_F(ExtensionOperations, MountFeaturesSendTheDialogsCommands) {
     };
     for (const auto& c : cases) {
         forget();
-        EXPECT_EQ(c.action(mount()), result::Ok) << c.name;
+        EXPECT_EQ(c.action(mount().mountFeatures), result::Ok) << c.name;
         EXPECT_EQ(writes(), c.expected) << c.name;
     }
 }
@@ -252,26 +255,26 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     rig.serial->answer(":MSH#", "1");
     FakeTextSink verdict;
     SlewReadiness readiness;
-    EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link");
     EXPECT_TRUE(readiness.siteValid);
     EXPECT_TRUE(readiness.utcOffsetRead);
     EXPECT_FALSE(readiness.zeroPositionConfirmed);
     EXPECT_EQ(writes(), (Writes{":GUT#"})) << "the link's status is a second old at most";
 
-    EXPECT_EQ(mount().searchMechanicalZero(), result::Ok);
-    EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.searchMechanicalZero(), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Good to Slew");
 
     mount().closeLink();
     rig.link();
     answerHostCommands(*rig.serial);
     rig.serial->answer(":GUT#", TimeZoneReply);
-    EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link")
         << "the confirmation lasts one link";
-    EXPECT_EQ(mount().confirmZeroPosition(), result::Ok);
-    EXPECT_EQ(mount().reportSlewReadiness(readiness, verdict), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.confirmZeroPosition(), result::Ok);
+    EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
     EXPECT_EQ(verdict.text, "Good to Slew");
 }
 
@@ -286,66 +289,67 @@ TEST_F(ExtensionOperations, GuideMoveNeverAbortsASlewNorLeavesThePark) {
         forget();
         rig.serial->answer(":GLS#", statusReply(r.state));
         expireWatches();
-        EXPECT_EQ(mount().startGuideMove(move_direction::North), r.code) << r.state;
-        EXPECT_EQ(mount().startAxisMove(move_direction::East, 6), r.code) << r.state;
+        EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::North), r.code) << r.state;
+        EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::East, 6), r.code) << r.state;
         EXPECT_EQ(writes(), (Writes{":GLS#", ":GLS#"})) << "a slew or park is read again";
     }
 
     forget();
     rig.serial->answer(":GLS#", statusReply('1'));
-    EXPECT_EQ(mount().startGuideMove(move_direction::West), result::Ok);
-    EXPECT_EQ(mount().endGuideMove(), result::Ok);
+    EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::West), result::Ok);
+    EXPECT_EQ(mount().guideMove.endGuideMove(), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mw#", ":qR#"}));
 }
 
 // A still status is trusted as long as the host's once-a-second tracking poll
 // keeps it; a goto, park or unpark of this link makes the next move read again.
 TEST_F(ExtensionOperations, AMoveReadsTheStatusOnlyWhenTheLastReadIsOld) {
-    EXPECT_EQ(mount().startGuideMove(move_direction::South), result::Ok);
+    EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::South), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":ms#"}));
     forget();
     rig.counter.advanceMs(1450);
-    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
+    EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR1#", ":mn#"}));
     forget();
     rig.counter.advanceMs(100);
-    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::Ok);
+    EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::North), result::Ok);
     EXPECT_EQ(writes(), (Writes{":GLS#", ":SR1#", ":mn#"}));
 
     forget();
     rig.serial->answer(":MP1#", "1");
     ASSERT_EQ(mount().beginPark(), result::Ok);
     rig.serial->answer(":GLS#", statusReply(ParkedState));
-    EXPECT_EQ(mount().startGuideMove(move_direction::North), result::MountParked);
+    EXPECT_EQ(mount().guideMove.startGuideMove(move_direction::North), result::MountParked);
     EXPECT_EQ(writes(), (Writes{":MP1#", ":GLS#"})) << "the park just sent is not yet in the status";
 }
 
 TEST_F(ExtensionOperations, BothAxesMoveAtOnceAndEachStopsAlone) {
-    EXPECT_EQ(mount().startAxisMove(move_direction::North, 3), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(move_direction::East, 3), result::Ok);
-    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::North, 3), result::Ok);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::East, 3), result::Ok);
+    EXPECT_EQ(mount().guideMove.endAxisMove(jog::DecAxis), result::Ok);
     EXPECT_EQ(writes(), (Writes{":SR4#", ":mn#", ":SR4#", ":me#", ":qD#"}));
     EXPECT_TRUE(mount().controller.state().axisMoving[jog::RaAxis]);
 
     forget();
-    EXPECT_EQ(mount().startAxisMove(move_direction::South, 5), result::OtherAxisAtAnotherSpeed);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::South, 5),
+              result::OtherAxisAtAnotherSpeed);
     EXPECT_EQ(writes(), Writes{}) << "the mount has one speed for both axes";
     EXPECT_EQ(refusalText(mount()),
               "the other axis moves at another speed, and the mount has one speed for both");
-    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(move_direction::South, 5), result::Ok);
+    EXPECT_EQ(mount().guideMove.endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::South, 5), result::Ok);
     EXPECT_EQ(writes(), (Writes{":qR#", ":SR6#", ":ms#"}));
 
     forget();
-    EXPECT_EQ(mount().stopAllMotion(), result::Ok);
-    EXPECT_EQ(mount().startAxisMove(move_direction::West, 0), result::Ok)
+    EXPECT_EQ(mount().guideMove.stopAllMotion(), result::Ok);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::West, 0), result::Ok)
         << "nothing moves after the stop";
     EXPECT_EQ(writes(), (Writes{":Q#", ":SR1#", ":mw#"}));
 }
 
 TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
-    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::Ok);
-    EXPECT_EQ(mount().endAxisMove(jog::RaAxis), result::Ok);
+    EXPECT_EQ(mount().guideMove.endAxisMove(jog::DecAxis), result::Ok);
+    EXPECT_EQ(mount().guideMove.endAxisMove(jog::RaAxis), result::Ok);
     EXPECT_EQ(writes(), (Writes{":qD#", ":qR#"}));
 
     forget();
@@ -355,20 +359,21 @@ TEST_F(ExtensionOperations, AnAxisStopIsSentEvenForAMoveOfAnEarlierLink) {
     } impossible[] = {
         {-1, 0}, {4, 0}, {move_direction::North, -1}, {move_direction::North, JogRateCount}};
     for (const auto& c : impossible)
-        EXPECT_EQ(mount().startAxisMove(c.direction, c.rateIndex), result::Refused) << c.direction;
-    EXPECT_EQ(mount().endAxisMove(2), result::Refused);
+        EXPECT_EQ(mount().guideMove.startAxisMove(c.direction, c.rateIndex), result::Refused)
+            << c.direction;
+    EXPECT_EQ(mount().guideMove.endAxisMove(2), result::Refused);
     EXPECT_EQ(writes(), Writes{});
 
     rig.serial->silence(":qD#");
-    EXPECT_EQ(mount().startAxisMove(move_direction::North, 0), result::Ok);
-    EXPECT_EQ(mount().endAxisMove(jog::DecAxis), result::ReplyTooShort);
+    EXPECT_EQ(mount().guideMove.startAxisMove(move_direction::North, 0), result::Ok);
+    EXPECT_EQ(mount().guideMove.endAxisMove(jog::DecAxis), result::ReplyTooShort);
     EXPECT_TRUE(mount().controller.state().axisMoving[jog::DecAxis]) << "not known stopped";
 }
 
 TEST(ExtensionCapabilities, TheGuideRateNeedsNoLink) {
     DriverRig rig;
     double multiple = 0.0;
-    EXPECT_EQ(rig.mount->reportGuideRate(multiple), result::Ok);
+    EXPECT_EQ(rig.mount->guideMove.reportGuideRate(multiple), result::Ok);
     EXPECT_EQ(multiple, 1.0);
 }
 
@@ -376,10 +381,10 @@ TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
     int code = -1;
     double latitude = 0.0;
     double eastLongitude = 0.0;
-    EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::Ok);
+    EXPECT_EQ(mount().mountStatus.reportMountSite(latitude, eastLongitude), result::Ok);
     EXPECT_DOUBLE_EQ(latitude, -54.0);
     EXPECT_DOUBLE_EQ(eastLongitude, 20.0);
-    EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
+    EXPECT_EQ(mount().mountStatus.reportTrackingRateCode(code), result::Ok);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(writes(), Writes{});
 
@@ -391,11 +396,11 @@ TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
     rig.serial->answer(":GLS#", statusReply(fields));
     ASSERT_EQ(mount().controller.getStatus(), result::Ok);
     forget();
-    EXPECT_EQ(mount().reportTrackingRateCode(code), result::Ok);
+    EXPECT_EQ(mount().mountStatus.reportTrackingRateCode(code), result::Ok);
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(mount().reportMountSite(latitude, eastLongitude), result::LocationNotSet);
+    EXPECT_EQ(mount().mountStatus.reportMountSite(latitude, eastLongitude), result::LocationNotSet);
     MountStatusReport status;
-    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_EQ(mount().mountStatus.reportMountStatus(status), result::Ok);
     EXPECT_EQ(status.systemState, 1);
     EXPECT_STREQ(status.systemStateWords, "tracking with PEC disabled");
     EXPECT_STREQ(status.gpsStateWords, "Working not Received Data");
@@ -408,7 +413,7 @@ TEST_F(ExtensionOperations, MountStatusIsTheLastStatusReadAndSendsNothing) {
 
     rig.serial->answer(":GLS#", statusReply('6'));
     ASSERT_EQ(mount().controller.getStatus(), result::Ok);
-    EXPECT_EQ(mount().reportMountStatus(status), result::Ok);
+    EXPECT_EQ(mount().mountStatus.reportMountStatus(status), result::Ok);
     EXPECT_TRUE(status.parked);
     EXPECT_FALSE(status.tracking);
     EXPECT_TRUE(status.siteSet);

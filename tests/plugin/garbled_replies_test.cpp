@@ -88,7 +88,7 @@ TEST(GarbledLinkReplies, AGarbledSetupReplyFailsTheLink) {
         rig.scriptHealthyMount();
         rig.serial->answer(c.command, c.reply);
         EXPECT_EQ(rig.mount->openLink(), c.expected) << c.command << " " << c.reply;
-        EXPECT_FALSE(rig.mount->linked);
+        EXPECT_FALSE(rig.mount->guard.linked());
         EXPECT_FALSE(rig.serial->isOpen());
     }
 }

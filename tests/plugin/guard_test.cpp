@@ -27,7 +27,7 @@ TEST(Guard, RefusesWhileUnlinkedWithoutTrafficOrLock) {
 
 TEST(Guard, ExceptionFromTheMutexDoesNotCrossTheBoundary) {
     DriverRig rig;
-    rig.mount->linked = true;
+    rig.mount->guard.setLinked(true);
     rig.mutex->throwOnLock = true;
     int outcome = 0;
     EXPECT_NO_THROW(outcome = startSlewAnywhere(*rig.mount));

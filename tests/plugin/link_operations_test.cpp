@@ -60,7 +60,7 @@ TEST(OpenLink, ConnectsOnTheStoredPortOrCom1WithoutPushing) {
         if (c.stored != nullptr) rig.settings->texts[{"Tolvane", "PortName"}] = c.stored;
         rig.scriptHealthyMount();
         EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.name;
-        EXPECT_TRUE(rig.mount->linked) << c.name;
+        EXPECT_TRUE(rig.mount->guard.linked()) << c.name;
         EXPECT_TRUE(rig.mount->queryLinked()) << c.name;
         EXPECT_EQ(rig.serial->sequence().front(), c.expectedOpen) << c.name;
         EXPECT_EQ(rig.serial->writes(), ConnectWrites) << c.name;
@@ -85,7 +85,7 @@ TEST(OpenLink, LogsWhatTheMountAnsweredOutsideTheTables) {
         rig.scriptHealthyMount();
         rig.serial->answer(c.command, c.reply);
         EXPECT_EQ(rig.mount->openLink(), result::Ok) << c.command;
-        EXPECT_TRUE(rig.mount->linked) << c.command;
+        EXPECT_TRUE(rig.mount->guard.linked()) << c.command;
         EXPECT_EQ(rig.serial->writes(), ConnectWrites) << c.command;
         EXPECT_EQ(rig.logger->lines(), std::vector<std::string>{c.logLine});
     }
@@ -117,7 +117,7 @@ TEST(OpenLink, PushesDaylightSavingOffsetDateTimeAndSiteInOrder) {
         EXPECT_EQ(rig.facade->queries,
                   (std::vector<std::string>{"localDateTime", "timeZone", "julianDate", "longitude",
                                             "latitude"}));
-        EXPECT_TRUE(rig.mount->linked);
+        EXPECT_TRUE(rig.mount->guard.linked());
         expectOneLockAndRelease(rig);
     }
 }
@@ -166,7 +166,7 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
             << c.name;
         EXPECT_TRUE(endsWithPortClosed(rig)) << c.name;
         EXPECT_FALSE(rig.serial->isOpen()) << c.name;
-        EXPECT_FALSE(rig.mount->linked) << c.name;
+        EXPECT_FALSE(rig.mount->guard.linked()) << c.name;
         EXPECT_FALSE(rig.mount->queryLinked()) << c.name;
         expectOneLockAndRelease(rig);
     }
@@ -189,7 +189,7 @@ TEST(OpenLink, AZoneBeyondTheMountsRangeIsSkippedAndTheLinkStands) {
         EXPECT_EQ(pushWrites(rig), (Writes{":SDS1#", ":SUT0730555200000#", ":SLA+16380000#",
                                            ":SLO-25650000#", ":GLS#"}))
             << c.offset;
-        EXPECT_TRUE(rig.mount->linked) << c.offset;
+        EXPECT_TRUE(rig.mount->guard.linked()) << c.offset;
         EXPECT_TRUE(rig.serial->isOpen()) << c.offset;
         EXPECT_EQ(rig.logger->lines(),
                   std::vector<std::string>{std::string("time zone ") + c.offset +
@@ -217,7 +217,7 @@ TEST(OpenLink, ASecondOpenLinkLeavesAWorkingLink) {
     rig.serial->refuseSecondOpen(16);
     rig.link();
     EXPECT_EQ(rig.mount->openLink(), result::Ok);
-    EXPECT_TRUE(rig.mount->linked);
+    EXPECT_TRUE(rig.mount->guard.linked());
     EXPECT_TRUE(rig.mount->queryLinked());
     EXPECT_TRUE(rig.serial->isOpen());
     const std::vector<std::string> calls = rig.serial->sequence();
@@ -238,7 +238,7 @@ TEST(OpenLink, WithoutAFacadeThePushFailsAndTheLinkIsTornDown) {
     EXPECT_EQ(rig.mount->openLink(), result::CommandFailed);
     EXPECT_EQ(rig.serial->writes(), ConnectWrites);
     EXPECT_TRUE(endsWithPortClosed(rig));
-    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->guard.linked());
     expectOneLockAndRelease(rig);
 }
 
@@ -262,7 +262,7 @@ TEST(OpenLink, AFailedConnectionPassesItsCodeAndPushesNothing) {
         rig.mount->autoDateTime = true;
         c.script(rig);
         EXPECT_EQ(rig.mount->openLink(), c.expectedCode) << c.name;
-        EXPECT_FALSE(rig.mount->linked) << c.name;
+        EXPECT_FALSE(rig.mount->guard.linked()) << c.name;
         EXPECT_FALSE(rig.serial->isOpen()) << c.name;
         EXPECT_TRUE(rig.facade->queries.empty()) << c.name;
         expectOneLockAndRelease(rig);
@@ -319,7 +319,7 @@ TEST(OpenLink, ASettingsStoreThatRefusesTheSpeedLeavesTheLinkStanding) {
     rig.scriptHealthyMount();
     rig.serial->answerOnlyAt(9600);
     EXPECT_EQ(rig.mount->openLink(), result::Ok);
-    EXPECT_TRUE(rig.mount->linked);
+    EXPECT_TRUE(rig.mount->guard.linked());
 }
 
 TEST(OpenLink, AnExceptionFromTheSettingsStoreFailsTheLinkAndReleasesTheLock) {
@@ -330,7 +330,7 @@ TEST(OpenLink, AnExceptionFromTheSettingsStoreFailsTheLinkAndReleasesTheLock) {
     EXPECT_NO_THROW(outcome = rig.mount->openLink());
     EXPECT_EQ(outcome, result::CommandFailed);
     EXPECT_TRUE(rig.serial->calls().empty());
-    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->guard.linked());
     expectOneLockAndRelease(rig);
 }
 
@@ -346,7 +346,7 @@ TEST(OpenLink, AnExceptionFromTheSerialServiceMidPushClosesThePort) {
     EXPECT_NO_THROW(outcome = rig.mount->openLink());
     EXPECT_EQ(outcome, result::CommandFailed);
     EXPECT_TRUE(endsWithPortClosed(rig));
-    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->guard.linked());
     EXPECT_FALSE(rig.mount->queryLinked());
     expectOneLockAndRelease(rig);
 }
@@ -357,7 +357,7 @@ TEST(CloseLink, ClosesThePortAndClearsTheFlags) {
     rig.mount->zeroPositionDone = true;
     EXPECT_EQ(rig.mount->closeLink(), result::Ok);
     EXPECT_EQ(rig.serial->sequence(), ClosingCalls);
-    EXPECT_FALSE(rig.mount->linked);
+    EXPECT_FALSE(rig.mount->guard.linked());
     EXPECT_FALSE(rig.mount->queryLinked());
     EXPECT_FALSE(rig.mount->zeroPositionDone);
     expectOneLockAndRelease(rig);

@@ -45,7 +45,7 @@ TEST_F(OpenLoop, AMoveOnASlewThatWillNotStopFails) {
         rig.logger->clear();
         EXPECT_EQ(start(move_direction::East, 6), result::CommandFailed) << stopReply;
         EXPECT_EQ(writes(), (Writes{":GLS#", ":Q#"})) << stopReply;
-        EXPECT_EQ(mount().lastRefusalCode(), result::MountSlewing) << stopReply;
+        EXPECT_EQ(mount().refusalReason.lastRefusalCode(), result::MountSlewing) << stopReply;
         EXPECT_EQ(logLines(), std::vector<std::string>{"startOpenLoopMove ERROR"});
     }
 }

@@ -137,7 +137,7 @@ TEST_F(Tracking, AParkedMountsRefusalToTrackSaysItIsParked) {
         rig.serial->answer(":GLS#", statusReply(c.stateDigits[0], '1'));
         rig.serial->answer(":ST1#", std::string(1, c.stateDigits[1]));
         EXPECT_EQ(c.call(mount()), result::CommandFailed) << c.name;
-        EXPECT_EQ(mount().lastRefusalCode(), c.refusal) << c.name;
+        EXPECT_EQ(mount().refusalReason.lastRefusalCode(), c.refusal) << c.name;
     }
 }
 

@@ -33,7 +33,7 @@ void DriverRig::link(const std::function<void(ScriptedSerialPeer&)>& alter) {
     scriptHealthyMount();
     if (alter) alter(*serial);
     ASSERT_EQ(mount->openLink(), 0);
-    ASSERT_TRUE(mount->linked);
+    ASSERT_TRUE(mount->guard.linked());
     serial->clearRecord();
     if (mutex != nullptr) {
         mutex->locks = 0;

@@ -5,6 +5,7 @@
 
 #include "plugin/x2_mount.h"
 #include "tests/support/destruction_log.h"
+#include "tests/support/driver_dialog_context.h"
 #include "tests/support/fake_facade.h"
 #include "tests/support/fake_idle_services.h"
 #include "tests/support/fake_io_mutex.h"
@@ -40,6 +41,8 @@ struct DriverRig {
     void scriptHealthyMount();
     // Scripts a healthy mount, then alter, and links; clears the serial record afterwards.
     void link(const std::function<void(ScriptedSerialPeer&)>& alter = {});
+    // What the driver hands its dialogs.
+    dialog::DialogContext dialogContext() { return driverDialogContext(*mount, facade, settings); }
 
     ManualCounter counter;
     DestructionLog destroyed;
