@@ -20,16 +20,26 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
+    return create(std::move(settings), std::move(logger), nullptr, problem);
+}
+
+std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
+                                                 std::unique_ptr<LoggerInterface> logger,
+                                                 std::unique_ptr<SerialIoInterface> serial,
+                                                 std::string& problem) {
     std::unique_ptr<PluginMount> mount(new PluginMount());
     mount->library_ = PluginLibrary::open(defaultPluginPath(), problem);
     if (mount->library_ == nullptr) return nullptr;
 
     auto facade = std::make_unique<SkyFacade>();
     mount->facade_ = facade.get();
-    auto port = std::make_unique<PosixSerialPort>();
-    mount->port_ = port.get();
+    if (serial == nullptr) {
+        auto port = std::make_unique<PosixSerialPort>();
+        mount->port_ = port.get();
+        serial = std::move(port);
+    }
     HostServices services;
-    services.serial = std::move(port);
+    services.serial = std::move(serial);
     services.facade = std::move(facade);
     services.sleep = std::make_unique<ThreadSleepService>();
     services.settings = std::move(settings);
@@ -66,10 +76,14 @@ std::string PluginMount::lastRefusal() const {
     FailedStep step;
     TextSink stepName;
     refusals_->reportLastFailedStep(step, stepName);
-    if (isSerialError(step.code)) return serialErrorText(step.code, port_->devicePath(), stepName.text());
+    if (isSerialError(step.code))
+        return serialErrorText(step.code, port_ != nullptr ? port_->devicePath() : "",
+                               stepName.text());
     return textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
 }
 
-std::string PluginMount::portProblem() const { return port_->lastError(); }
+std::string PluginMount::portProblem() const {
+    return port_ != nullptr ? port_->lastError() : "";
+}
 
 }  // namespace tolvane::host

@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
+// The plug-in as our own hosts load it (tolvane, the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
 #include <memory>
@@ -20,6 +20,12 @@ public:
     // makes no driver or lacks a capability. logger may be null.
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
+                                               std::string& problem);
+    // As above over the caller's serial service (a simulator, a logging port);
+    // null is the POSIX port. Only the POSIX port's failures name the device.
+    static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
+                                               std::unique_ptr<LoggerInterface> logger,
+                                               std::unique_ptr<SerialIoInterface> serial,
                                                std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
