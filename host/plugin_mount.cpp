@@ -20,32 +20,25 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
-    return create(std::move(settings), std::move(logger), nullptr, problem);
+    HostServices services;
+    services.settings = std::move(settings);
+    services.logger = std::move(logger);
+    return create(std::move(services), problem);
 }
 
-std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
-                                                 std::unique_ptr<LoggerInterface> logger,
-                                                 std::unique_ptr<SerialIoInterface> serial,
-                                                 std::string& problem) {
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem) {
     std::unique_ptr<PluginMount> mount(new PluginMount());
     mount->library_ = PluginLibrary::open(defaultPluginPath(), problem);
     if (mount->library_ == nullptr) return nullptr;
 
     auto facade = std::make_unique<SkyFacade>();
     mount->facade_ = facade.get();
-    if (serial == nullptr) {
-        auto port = std::make_unique<PosixSerialPort>();
-        mount->port_ = port.get();
-        serial = std::move(port);
-    }
-    HostServices services;
-    services.serial = std::move(serial);
     services.facade = std::move(facade);
-    services.sleep = std::make_unique<ThreadSleepService>();
-    services.settings = std::move(settings);
-    services.logger = std::move(logger);
-    services.ioMutex = std::make_unique<StdIoMutex>();
-    services.ticks = std::make_unique<SteadyTickService>();
+    if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
+    mount->port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
+    if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
+    if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();
     mount->loaded_ = mount->library_->createDriver(std::move(services), 0, problem);
     if (mount->loaded_ == nullptr) return nullptr;
 

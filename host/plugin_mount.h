@@ -21,12 +21,11 @@ public:
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
-    // As above over the caller's serial service (a simulator, a logging port);
-    // null is the POSIX port. Only the POSIX port's failures name the device.
-    static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
-                                               std::unique_ptr<LoggerInterface> logger,
-                                               std::unique_ptr<SerialIoInterface> serial,
-                                               std::string& problem);
+    // As above with services of the caller's (a simulator's port, a logging port,
+    // layered settings); each one left null is the stand-in host's, the serial
+    // one the POSIX port. The facade is always a SkyFacade made here. Only a
+    // PosixSerialPort's failures name the device.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
