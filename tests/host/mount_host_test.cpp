@@ -195,6 +195,7 @@ TEST_F(MountHostOnSim, AMoveOrPulseBarsTheOtherOnItsAxisAndAnySlew) {
     EXPECT_EQ(host->motionProblem(MotionKind::Goto), mp::AxisMoving);
     ASSERT_EQ(host->startPulse(move_direction::West), result::Ok);
     EXPECT_EQ(host->motionProblem(MotionKind::Jog, RaAxis), mp::PulseRunning);
+    EXPECT_EQ(host->motionProblem(MotionKind::Pulse, RaAxis), mp::PulseRunning);
     EXPECT_EQ(host->endJog(DecAxis), result::Ok);
     EXPECT_EQ(host->motionProblem(MotionKind::Park), mp::PulseRunning);
     EXPECT_EQ(host->describe(mp::PulseRunning), "a guide pulse runs: wait for its end");
