@@ -26,7 +26,8 @@ std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreIn
     return create(std::move(services), problem);
 }
 
-std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem) {
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem,
+                                                 PosixSerialPort* wrappedPort) {
     std::unique_ptr<PluginMount> mount(new PluginMount());
     mount->library_ = PluginLibrary::open(defaultPluginPath(), problem);
     if (mount->library_ == nullptr) return nullptr;
@@ -36,6 +37,7 @@ std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::str
     services.facade = std::move(facade);
     if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
     mount->port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (mount->port_ == nullptr) mount->port_ = wrappedPort;
     if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
     if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
     if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();

@@ -24,8 +24,10 @@ public:
     // As above with services of the caller's (a simulator's port, a logging port,
     // layered settings); each one left null is the stand-in host's, the serial
     // one the POSIX port. The facade is always a SkyFacade made here. Only a
-    // PosixSerialPort's failures name the device.
-    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem);
+    // PosixSerialPort's failures name the device: the serial service's own, or
+    // wrappedPort, one a wrapping service (an exchange log) holds.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem,
+                                               PosixSerialPort* wrappedPort = nullptr);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
