@@ -20,22 +20,27 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
+    HostServices services;
+    services.settings = std::move(settings);
+    services.logger = std::move(logger);
+    return create(std::move(services), problem);
+}
+
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem,
+                                                 PosixSerialPort* wrappedPort) {
     std::unique_ptr<PluginMount> mount(new PluginMount());
     mount->library_ = PluginLibrary::open(defaultPluginPath(), problem);
     if (mount->library_ == nullptr) return nullptr;
 
     auto facade = std::make_unique<SkyFacade>();
     mount->facade_ = facade.get();
-    auto port = std::make_unique<PosixSerialPort>();
-    mount->port_ = port.get();
-    HostServices services;
-    services.serial = std::move(port);
     services.facade = std::move(facade);
-    services.sleep = std::make_unique<ThreadSleepService>();
-    services.settings = std::move(settings);
-    services.logger = std::move(logger);
-    services.ioMutex = std::make_unique<StdIoMutex>();
-    services.ticks = std::make_unique<SteadyTickService>();
+    if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
+    mount->port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (mount->port_ == nullptr) mount->port_ = wrappedPort;
+    if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
+    if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
+    if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();
     mount->loaded_ = mount->library_->createDriver(std::move(services), 0, problem);
     if (mount->loaded_ == nullptr) return nullptr;
 
@@ -66,10 +71,14 @@ std::string PluginMount::lastRefusal() const {
     FailedStep step;
     TextSink stepName;
     refusals_->reportLastFailedStep(step, stepName);
-    if (isSerialError(step.code)) return serialErrorText(step.code, port_->devicePath(), stepName.text());
+    if (isSerialError(step.code))
+        return serialErrorText(step.code, port_ != nullptr ? port_->devicePath() : "",
+                               stepName.text());
     return textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
 }
 
-std::string PluginMount::portProblem() const { return port_->lastError(); }
+std::string PluginMount::portProblem() const {
+    return port_ != nullptr ? port_->lastError() : "";
+}
 
 }  // namespace tolvane::host

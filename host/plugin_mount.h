@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
+// The plug-in as our own hosts load it (tolvane, the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
 #include <memory>
@@ -21,6 +21,13 @@ public:
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
+    // As above with services of the caller's (a simulator's port, a logging port,
+    // layered settings); each one left null is the stand-in host's, the serial
+    // one the POSIX port. The facade is always a SkyFacade made here. Only a
+    // PosixSerialPort's failures name the device: the serial service's own, or
+    // wrappedPort, one a wrapping service (an exchange log) holds.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem,
+                                               PosixSerialPort* wrappedPort = nullptr);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.

@@ -10,9 +10,6 @@
 namespace tolvane::indi {
 namespace {
 
-constexpr int FirstRelinkDelayMs = 1000;
-constexpr int LongestRelinkDelayMs = 16000;
-
 std::string sentence(const char* format, double value) {
     char text[160];
     std::snprintf(text, sizeof text, format, value);
@@ -39,11 +36,6 @@ int trackingModeOfRateCode(int rateCode) {
     for (int mode = 0; mode < TrackingModeCount; ++mode)
         if (TrackingModes[mode].rateCode == rateCode) return mode;
     return -1;
-}
-
-int relinkDelayMs(int attempt) {
-    const int doublings = std::clamp(attempt, 0, 4);
-    return std::min(FirstRelinkDelayMs << doublings, LongestRelinkDelayMs);
 }
 
 }  // namespace tolvane::indi

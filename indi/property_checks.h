@@ -36,13 +36,5 @@ inline constexpr int TrackingModeCount =
 // The mode of the mount's rate code, or -1 for a code the mount does not define.
 int trackingModeOfRateCode(int rateCode);
 
-// Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
-int relinkDelayMs(int attempt);
-
-// As the tolvane command judges a park: parked within 10 minutes.
-inline constexpr int ParkTimeLimitSeconds = 600;
-
-// Consecutive failed polls after which the link counts as lost.
-inline constexpr int FailuresBeforeLinkLost = 3;
 
 }  // namespace tolvane::indi
