@@ -2,6 +2,7 @@
 // The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,19 @@ public:
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
+
+    // The same in two steps, for a host that readies the facade and its settings
+    // once the plug-in is known to load: load opens the library at path ("": the
+    // default) and makes the facade; start makes the driver. Until start, only
+    // facade() and pluginPath() may be used.
+    using PortWrapper =
+        std::function<std::unique_ptr<SerialIoInterface>(std::unique_ptr<SerialIoInterface>)>;
+    static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
+    // wrapPort, when set, wraps the POSIX port before the driver gets it. False,
+    // with problem set, as create fails.
+    bool start(std::unique_ptr<SettingsStoreInterface> settings,
+               std::unique_ptr<LoggerInterface> logger, const PortWrapper& wrapPort,
+               std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
@@ -52,6 +66,7 @@ private:
     PluginMount() = default;
 
     std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver
     std::unique_ptr<LoadedDriver> loaded_;
     SkyFacade* facade_ = nullptr;
     PosixSerialPort* port_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include "host/text_sink.h"
 #include "sim/wire_log.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/slew_readiness_fix.h"
@@ -80,11 +79,6 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
 // The position, then the status and time zone once; every other row is the
 // plug-in's record of that status.
 std::string runStatus(MountSession& session, const Request&, Report& report, Console&) {
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    if (status == nullptr || features == nullptr)
-        return "the plug-in at " + session.pluginPath() +
-               " does not report the mount's status; is it an older build?";
     double ra = 0.0;
     double dec = 0.0;
     session.watchLine();
@@ -94,10 +88,10 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
     SlewReadiness readiness;
     host::TextSink verdict;
     session.watchLine();
-    const int read = features->reportSlewReadiness(readiness, verdict);
+    const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
     if (read != result::Ok) return session.failure(read, "status query");
     MountStatusReport mount;
-    const int held = status->reportMountStatus(mount);
+    const int held = session.mount().mountStatus().reportMountStatus(mount);
     if (held != result::Ok) return session.failure(held, "status query");
 
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));

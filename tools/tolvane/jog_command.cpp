@@ -3,7 +3,6 @@
 #include <ostream>
 #include <vector>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/parked_check.h"
@@ -36,9 +35,7 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
     // The driver would send 0/0 and erase the mount's site.
     if (sendsSite(request)) return session.siteNeeded("sending the site");
     if (request.subcommand != Subcommand::Jog) return "";
-    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
-    if (jog == nullptr) return "the driver cannot jog";
-    const std::vector<std::string> names = driverRateNames(*jog);
+    const std::vector<std::string> names = driverRateNames(session.mount().moves());
     const auto rate = readJogRate(request.jogRateText, names);
     if (!rate.ok()) return rate.problem;
     request.jogRate = rate.value;
@@ -48,8 +45,7 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
 
 std::string runJog(MountSession& session, const Request& request, Report& report,
                    Console& console) {
-    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
-    if (jog == nullptr) return "the driver cannot jog";
+    OpenLoopMoveInterface* jog = &session.mount().moves();
     const std::string parked = parkedProblem(session);
     if (!parked.empty()) return parked;
     std::int32_t direction = request.direction;

@@ -1,7 +1,6 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/slew_readiness_fix.h"
@@ -74,8 +73,6 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
 
 // One command with nothing to show but that it was done.
 std::string runAction(MountSession& session, MountFeature which, Report& report) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
     const struct {
         MountFeature feature;
         const char* action;
@@ -101,7 +98,7 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
     };
     for (const auto& entry : actions) {
         if (entry.feature != which) continue;
-        if (entry.run(*features, *push) != 0) return refused(session, entry.action);
+        if (entry.run(session.mount().features(), session.mount().push()) != 0) return refused(session, entry.action);
         report.add(entry.done, true);
         return "";
     }
@@ -112,21 +109,17 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
 
 std::string runMountFeature(MountSession& session, const Request& request, Report& report,
                             Console& console) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
-    if (features == nullptr || push == nullptr)
-        return "the plug-in at " + session.pluginPath() +
-               " does not offer its mount features; is it an older build?";
+    MountFeaturesInterface& features = session.mount().features();
     const MountFeatureRequest& feature = request.feature;
     switch (feature.feature) {
     case MountFeature::Readiness:
-        return runReadiness(*features, session, report);
+        return runReadiness(features, session, report);
     case MountFeature::ParkPosition:
-        return runParkPosition(*features, session, feature, report);
+        return runParkPosition(features, session, feature, report);
     case MountFeature::AltitudeLimit:
-        return runAltitudeLimit(*features, session, feature, report);
+        return runAltitudeLimit(features, session, feature, report);
     case MountFeature::Meridian:
-        return runMeridian(*features, session, feature, report);
+        return runMeridian(features, session, feature, report);
     case MountFeature::ZeroGoto:
         return runZeroGoto(session, request, report, console);
     case MountFeature::Flats: {

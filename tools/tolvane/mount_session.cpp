@@ -1,24 +1,18 @@
 #include "tools/tolvane/mount_session.h"
 
 #include <ostream>
-#include <thread>
 
 #include "host/observing_site.h"
-#include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
 #include "host/settings_warnings.h"
-#include "host/std_io_mutex.h"
-#include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
 #include "host/text_sink.h"
-#include "host/thread_sleep_service.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/logged_serial_port.h"
 #include "tools/tolvane/mount_choice.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
@@ -83,9 +77,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     const LinkOptions& link = request.link;
     std::unique_ptr<MountSession> session(new MountSession());
 
-    session->pluginPath_ = link.pluginPath.empty() ? host::defaultPluginPath() : link.pluginPath;
-    auto library = host::PluginLibrary::open(session->pluginPath_, problem);
-    if (!library) return nullptr;
+    session->mount_ = host::PluginMount::load(link.pluginPath, problem);
+    if (!session->mount_) return nullptr;
 
     const std::string settingsPath =
         link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
@@ -94,7 +87,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     session->settingsFile_ = file.get();
     auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
-    auto facade = std::make_unique<host::SkyFacade>();
+    host::SkyFacade* facade = &session->mount_->facade();
     session->siteMissing_ = chooseSite(link, *settings, *facade);
     const bool push = pushOnLink(*settings, link);
     // Pushing a site never given would overwrite the mount's own with 0/0.
@@ -142,31 +135,26 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         exitCode = exit_code::BadUsage;
         return nullptr;
     }
-    host::HostServices services;
-    services.serial = std::make_unique<LoggedSerialPort>(std::make_unique<host::PosixSerialPort>(),
-                                                         std::move(exchanges));
-    services.facade = std::move(facade);
-    services.sleep = std::make_unique<host::ThreadSleepService>();
-    services.settings = std::move(settings);
+    std::unique_ptr<host::StreamLogger> logger;
     if (!link.logPath.empty()) {
-        auto logger = std::make_unique<host::StreamLogger>(link.logPath);
+        logger = std::make_unique<host::StreamLogger>(link.logPath);
         if (!logger->isOpen()) {
             problem = echoedWithin(logger->openError(), link.logPath);
             return nullptr;
         }
-        services.logger = std::move(logger);
     }
-    services.ioMutex = std::make_unique<host::StdIoMutex>();
-    services.ticks = std::make_unique<host::SteadyTickService>();
-    session->loaded_ = library->createDriver(std::move(services), 0, problem);
-    if (!session->loaded_) return nullptr;
-    session->refusals_ = session->capability<RefusalReasonInterface>(capability::RefusalReason);
+    const auto logged = [&exchanges](std::unique_ptr<SerialIoInterface> port) {
+        return std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
+    };
+    if (!session->mount_->start(std::move(settings), std::move(logger), logged, problem))
+        return nullptr;
+    session->started_ = true;
     return session;
 }
 
 MountSession::~MountSession() {
-    if (loaded_ && driver().queryLinked()) driver().closeLink();
-    loaded_.reset();
+    if (started_ && driver().queryLinked()) driver().closeLink();
+    mount_.reset();
     simulator_.reset();
 }
 
@@ -189,12 +177,10 @@ std::string MountSession::relink() {
     return link();
 }
 
-void MountSession::watchLine() {
-    if (refusals_ != nullptr) refusals_->forgetLastRefusal();
-}
+void MountSession::watchLine() { mount_->refusals().forgetLastRefusal(); }
 
 bool MountSession::callFailed() const {
-    return refusals_ != nullptr && refusals_->lastRefusalCode() != result::Ok;
+    return mount_->refusals().lastRefusalCode() != result::Ok;
 }
 
 bool MountSession::lineFailed() const {
@@ -205,7 +191,7 @@ bool MountSession::lineFailed() const {
 FailedStep MountSession::failedStep() const {
     FailedStep step;
     host::TextSink name;
-    if (refusals_ != nullptr) refusals_->reportLastFailedStep(step, name);
+    mount_->refusals().reportLastFailedStep(step, name);
     return step;
 }
 
@@ -219,10 +205,8 @@ std::string MountSession::failure(int code, const std::string& what) const {
     FailedStep step;
     host::TextSink stepName;
     host::TextSink reason;
-    if (refusals_ != nullptr) {
-        refusals_->reportLastFailedStep(step, stepName);
-        refusals_->reportLastRefusal(reason);
-    }
+    mount_->refusals().reportLastFailedStep(step, stepName);
+    mount_->refusals().reportLastRefusal(reason);
     const int cause = step.kind != failure_kind::None ? step.code : code;
     if (host::isSerialError(cause)) return host::serialErrorText(cause, port_, stepName.text());
     if (reason.text().empty()) return "the " + what + " failed with code " + std::to_string(code);

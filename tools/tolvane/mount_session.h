@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_library.h"
+#include "host/plugin_mount.h"
 #include "host/settings_file.h"
 #include "host/sky_facade.h"
 #include "tools/tolvane/builtin_simulator.h"
@@ -39,11 +39,9 @@ public:
     // closed, an input/output error): no later command can reach the mount.
     bool linkLost() const;
 
-    MountDriverInterface& driver() const { return loaded_->driver(); }
-    template <class Interface>
-    Interface* capability(const char* identifier) const {
-        return loaded_->capability<Interface>(identifier);
-    }
+    // The driver and its capabilities, as every host holds them.
+    host::PluginMount& mount() const { return *mount_; }
+    MountDriverInterface& driver() const { return mount_->driver(); }
 
     // Call before a host call whose failure may need explaining: the plug-in
     // forgets its last failure.
@@ -68,7 +66,7 @@ public:
     std::string unsavedSettings() const;
 
     const std::string& port() const { return port_; }
-    const std::string& pluginPath() const { return pluginPath_; }
+    const std::string& pluginPath() const { return mount_->pluginPath(); }
     bool onBuiltInSimulator() const { return simulator_ != nullptr; }
 
     // The loaders the facade hands out; unset, it has none to give.
@@ -83,11 +81,10 @@ private:
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
     std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
-    std::string pluginPath_;
-    RefusalReasonInterface* refusals_ = nullptr;  // the driver's
     host::SkyFacade::GuiLoaderFactory dialogHost_;
+    bool started_ = false;  // the driver exists
     // Last: destroyed first, while everything it may call still exists.
-    std::unique_ptr<host::LoadedDriver> loaded_;
+    std::unique_ptr<host::PluginMount> mount_;
 };
 
 }  // namespace tolvane::cli

@@ -1,5 +1,4 @@
 // park and unpark, each followed until the mount reports it done.
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"
@@ -8,8 +7,7 @@ namespace tolvane::cli {
 
 std::string runPark(MountSession& session, const Request& request, Report& report,
                     Console& console) {
-    auto* park = session.capability<ParkInterface>(capability::Park);
-    if (park == nullptr) return "the driver cannot park";
+    ParkInterface* park = &session.mount().park();
     InterruptWatch interrupt;
     session.watchLine();
     const int begun = park->beginPark();
@@ -28,8 +26,7 @@ std::string runPark(MountSession& session, const Request& request, Report& repor
 
 std::string runUnpark(MountSession& session, const Request& request, Report& report,
                       Console& console) {
-    auto* unpark = session.capability<UnparkInterface>(capability::Unpark);
-    if (unpark == nullptr) return "the driver cannot unpark";
+    UnparkInterface* unpark = &session.mount().unpark();
     InterruptWatch interrupt;
     session.watchLine();
     const int begun = unpark->beginUnpark();

@@ -1,7 +1,6 @@
 // goto, sync and abort.
 #include <cstdio>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/local_sky.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
@@ -63,9 +62,7 @@ std::string degreesText(double degrees) {
 
 std::string runGoto(MountSession& session, const Request& request, Report& report,
                     Console& console) {
-    auto* slew = session.capability<SlewToInterface>(capability::SlewTo);
-    auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
-    if (slew == nullptr || sync == nullptr) return "the driver cannot slew";
+    SlewToInterface* slew = &session.mount().slew();
     const std::string parked = parkedProblem(session);
     if (!parked.empty()) return parked;
     // The driver refuses a goto on a mount without a site as any other failure: ask first.
@@ -120,8 +117,6 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 
 std::string runSync(MountSession& session, const Request& request, Report& report,
                     Console& console) {
-    auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
-    if (sync == nullptr) return "the driver cannot sync";
     // A parked mount's position is its park position, not a star.
     const std::string parked = parkedProblem(session);
     if (!parked.empty()) return parked;
@@ -140,7 +135,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     const auto altitude = altitudeNow(session, ra, dec);
     const double targetRa = ra;
     session.watchLine();
-    const int synced = sync->syncPosition(ra, dec);
+    const int synced = session.mount().sync().syncPosition(ra, dec);
     if (synced != result::Ok) return session.failure(synced, "sync");
 
     // The person's decision, so not refused; but a sync far off or under the horizon

@@ -3,7 +3,6 @@
 // unless asked to keep the link's.
 #include <ostream>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tools/exit_codes.h"
@@ -16,8 +15,7 @@ namespace exit_code = ::tolvane::exit_code;
 
 // The rate before, tracking again; "" or one sentence.
 std::string restoreRate(MountSession& session, const MountStatusReport& before) {
-    auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
-    if (tracking == nullptr) return "the driver cannot set tracking rates";
+    TrackingRatesInterface& tracking = session.mount().tracking();
     session.watchLine();
     bool on = true;
     bool ignoreRates = false;
@@ -25,17 +23,16 @@ std::string restoreRate(MountSession& session, const MountStatusReport& before) 
     double decRate = 0.0;
     // No shortfall at all is the King rate to the driver: sidereal has its own call.
     const int applied = before.trackingRateCode == tracking_rate_code::Sidereal
-                            ? tracking->resumeSiderealTracking()
-                            : tracking->applyTrackingRates(on, ignoreRates, raRate, decRate);
+                            ? tracking.resumeSiderealTracking()
+                            : tracking.applyTrackingRates(on, ignoreRates, raRate, decRate);
     return applied == result::Ok ? "" : session.failure(applied, "tracking change");
 }
 
 }  // namespace
 
 std::optional<MountStatusReport> lastMountStatus(MountSession& session) {
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
     MountStatusReport report;
-    if (status == nullptr || !session.linked() || status->reportMountStatus(report) != 0)
+    if (!session.linked() || session.mount().mountStatus().reportMountStatus(report) != 0)
         return std::nullopt;
     return report;
 }

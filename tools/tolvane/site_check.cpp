@@ -1,24 +1,15 @@
 #include "tools/tolvane/site_check.h"
 
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 
 namespace tolvane::cli {
 
 std::string readSiteSet(MountSession& session, bool& siteSet) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
     session.watchLine();
-    if (features == nullptr) {
-        auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
-        if (sync == nullptr) return "the driver cannot tell whether the mount's site is set";
-        siteSet = sync->querySynced();
-        if (session.callFailed()) return session.failure(result::CommandFailed, "status query");
-        return "";
-    }
     SlewReadiness readiness;
     host::TextSink verdict;
-    const int read = features->reportSlewReadiness(readiness, verdict);
+    const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
     if (read != result::Ok) return session.failure(read, "status query");
     siteSet = readiness.siteValid;
     return "";
@@ -29,12 +20,10 @@ std::string siteProblem(MountSession& session, const std::string& action) {
     const std::string problem = readSiteSet(session, siteSet);
     if (!problem.empty() || siteSet) return problem;
     // The plug-in's own words for a mount without a site.
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
     double latitude = 0.0;
     double eastLongitude = 0.0;
     session.watchLine();
-    const int held = status != nullptr ? status->reportMountSite(latitude, eastLongitude)
-                                       : result::LocationNotSet;
+    const int held = session.mount().mountStatus().reportMountSite(latitude, eastLongitude);
     return session.failure(held, action) +
            " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
 }

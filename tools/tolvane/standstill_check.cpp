@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 
@@ -58,33 +57,27 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
     std::this_thread::sleep_until(Clock::now() + SettleTime);
     const std::string statusQuery = std::string("status query") + AfterTheStop;
     // A fresh status first: the slew and tracking answers below come from it.
-    if (auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures)) {
-        SlewReadiness readiness;
-        host::TextSink verdict;
-        session.watchLine();
-        const int read = features->reportSlewReadiness(readiness, verdict);
-        if (read != result::Ok) return session.failure(read, statusQuery);
-        if (auto* slew = session.capability<SlewToInterface>(capability::SlewTo)) {
-            bool done = true;
-            session.watchLine();
-            const int queried = slew->querySlewDone(done);
-            if (queried != result::Ok) return session.failure(queried, statusQuery);
-            if (!done) {
-                moving = true;
-                return "";
-            }
-        }
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    session.watchLine();
+    const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
+    if (read != result::Ok) return session.failure(read, statusQuery);
+    bool done = true;
+    session.watchLine();
+    const int queried = session.mount().slew().querySlewDone(done);
+    if (queried != result::Ok) return session.failure(queried, statusQuery);
+    if (!done) {
+        moving = true;
+        return "";
     }
     // Short of sidereal: a mount that does not track drifts in RA at the full rate.
     double raShortfall = SiderealRate;
-    if (auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates)) {
-        bool on = false;
-        double decRate = 0.0;
-        session.watchLine();
-        const int read = tracking->reportTrackingRates(on, raShortfall, decRate);
-        if (read != result::Ok)
-            return session.failure(read, std::string("tracking query") + AfterTheStop);
-    }
+    bool on = false;
+    double decRate = 0.0;
+    session.watchLine();
+    const int tracked = session.mount().tracking().reportTrackingRates(on, raShortfall, decRate);
+    if (tracked != result::Ok)
+        return session.failure(tracked, std::string("tracking query") + AfterTheStop);
     Sample first;
     std::string problem = readPosition(session, first);
     if (!problem.empty()) return problem;

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <thread>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
@@ -45,15 +44,14 @@ int applyChoice(TrackingRatesInterface& tracking, const Request& request) {
 }  // namespace
 
 std::string runTrack(MountSession& session, const Request& request, Report& report, Console&) {
-    auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
-    if (tracking == nullptr) return "the driver cannot set tracking rates";
+    TrackingRatesInterface& tracking = session.mount().tracking();
     // Stopping is never refused; a rate set on a parked mount would start it moving.
     if (request.tracking != TrackingChoice::Off) {
         const std::string parked = parkedProblem(session);
         if (!parked.empty()) return parked;
     }
     session.watchLine();
-    const int applied = applyChoice(*tracking, request);
+    const int applied = applyChoice(tracking, request);
     if (applied != result::Ok) return session.failure(applied, "tracking change");
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + TrackingCacheLife);
 
@@ -61,7 +59,7 @@ std::string runTrack(MountSession& session, const Request& request, Report& repo
     double raRate = 0.0;
     double decRate = 0.0;
     session.watchLine();
-    const int reported = tracking->reportTrackingRates(on, raRate, decRate);
+    const int reported = tracking.reportTrackingRates(on, raRate, decRate);
     if (reported != result::Ok) return session.failure(reported, "tracking query");
     addTrackingRates(report, on, raRate, decRate);
     return "";

@@ -1,7 +1,6 @@
 // zero goto: the slew to the zero position, refused on a parked mount (it would
 // unpark it) and followed to its end as a goto is.
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
@@ -18,11 +17,8 @@ constexpr int StoppedAtZero = 7;
 
 std::string runZeroGoto(MountSession& session, const Request& request, Report& report,
                         Console& console) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    auto* slew = session.capability<SlewToInterface>(capability::SlewTo);
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
-    if (features == nullptr || slew == nullptr || status == nullptr)
-        return "the plug-in at " + session.pluginPath() + " cannot follow a goto to zero";
+    MountFeaturesInterface* features = &session.mount().features();
+    SlewToInterface* slew = &session.mount().slew();
     const std::string parked = parkedProblem(session);
     if (!parked.empty()) return parked;
 
@@ -50,7 +46,7 @@ std::string runZeroGoto(MountSession& session, const Request& request, Report& r
     if (!ended.empty()) return ended;
     MountStatusReport after;
     session.watchLine();
-    const int reported = status->reportMountStatus(after);
+    const int reported = session.mount().mountStatus().reportMountStatus(after);
     if (reported != result::Ok) return session.failure(reported, "status after the goto");
     if (after.systemState != StoppedAtZero)
         return std::string("the goto to zero ended with the mount ") + after.systemStateWords +
