@@ -20,10 +20,20 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
+    return create(std::move(settings), std::move(logger), nullptr, problem);
+}
+
+std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
+                                                 std::unique_ptr<LoggerInterface> logger,
+                                                 std::unique_ptr<SerialIoInterface> serial,
+                                                 std::string& problem) {
     std::unique_ptr<PluginMount> mount = load("", problem);
-    if (mount == nullptr || !mount->start(std::move(settings), std::move(logger), nullptr, problem))
-        return nullptr;
-    return mount;
+    if (mount == nullptr) return nullptr;
+    const bool started =
+        serial != nullptr
+            ? mount->startOver(std::move(serial), std::move(settings), std::move(logger), problem)
+            : mount->start(std::move(settings), std::move(logger), nullptr, problem);
+    return started ? std::move(mount) : nullptr;
 }
 
 std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::string& problem) {
@@ -40,8 +50,16 @@ bool PluginMount::start(std::unique_ptr<SettingsStoreInterface> settings,
                         std::string& problem) {
     auto port = std::make_unique<PosixSerialPort>();
     port_ = port.get();
+    std::unique_ptr<SerialIoInterface> serial =
+        wrapPort ? wrapPort(std::move(port)) : std::move(port);
+    return startOver(std::move(serial), std::move(settings), std::move(logger), problem);
+}
+
+bool PluginMount::startOver(std::unique_ptr<SerialIoInterface> serial,
+                            std::unique_ptr<SettingsStoreInterface> settings,
+                            std::unique_ptr<LoggerInterface> logger, std::string& problem) {
     HostServices services;
-    services.serial = wrapPort ? wrapPort(std::move(port)) : std::move(port);
+    services.serial = std::move(serial);
     services.facade = std::move(ownFacade_);
     services.sleep = std::make_unique<ThreadSleepService>();
     services.settings = std::move(settings);
@@ -78,10 +96,14 @@ std::string PluginMount::lastRefusal() const {
     FailedStep step;
     TextSink stepName;
     refusals_->reportLastFailedStep(step, stepName);
-    if (isSerialError(step.code)) return serialErrorText(step.code, port_->devicePath(), stepName.text());
+    if (isSerialError(step.code))
+        return serialErrorText(step.code, port_ != nullptr ? port_->devicePath() : "",
+                               stepName.text());
     return textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
 }
 
-std::string PluginMount::portProblem() const { return port_->lastError(); }
+std::string PluginMount::portProblem() const {
+    return port_ != nullptr ? port_->lastError() : "";
+}
 
 }  // namespace tolvane::host

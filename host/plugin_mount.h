@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
+// The plug-in as our own hosts load it (tolvane, the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
 #include <functional>
@@ -21,6 +21,12 @@ public:
     // makes no driver or lacks a capability. logger may be null.
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
+                                               std::string& problem);
+    // As above over the caller's serial service (a simulator, a logging port);
+    // null is the POSIX port. Only the POSIX port's failures name the device.
+    static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
+                                               std::unique_ptr<LoggerInterface> logger,
+                                               std::unique_ptr<SerialIoInterface> serial,
                                                std::string& problem);
 
     // The same in two steps, for a host that readies the facade and its settings
@@ -64,6 +70,9 @@ public:
 
 private:
     PluginMount() = default;
+    bool startOver(std::unique_ptr<SerialIoInterface> serial,
+                   std::unique_ptr<SettingsStoreInterface> settings,
+                   std::unique_ptr<LoggerInterface> logger, std::string& problem);
 
     std::unique_ptr<PluginLibrary> library_;
     std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver
