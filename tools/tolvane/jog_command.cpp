@@ -5,7 +5,6 @@
 
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/motion_stop.h"
-#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -45,17 +44,14 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
 
 std::string runJog(MountSession& session, const Request& request, Report& report,
                    Console& console) {
-    OpenLoopMoveInterface* jog = &session.mount().moves();
-    const std::string parked = parkedProblem(session);
-    if (!parked.empty()) return parked;
-    std::int32_t direction = request.direction;
-    int rate = request.jogRate;
-    const auto stop = [jog] { return jog->endOpenLoopMove(); };
+    const int axis = host::axisOfDirection(request.direction);
+    const std::string refused = session.startProblem(host::MotionKind::Jog, axis);
+    if (!refused.empty()) return refused;
     InterruptWatch interrupt;
     session.watchLine();
-    const int started = jog->startOpenLoopMove(direction, rate);
-    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    if (started != result::Ok) return session.failure(started, "jog");
+    const int started = session.host().startJog(request.direction, request.jogRate);
+    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog");
+    if (started != result::Ok) return session.failure(started);
     console.messages << "jog: " << DirectionNames[request.direction] << " at "
                      << request.jogRateName << " for " << request.jogSeconds << " s\n"
                      << std::flush;
@@ -63,8 +59,8 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(request.jogSeconds));
-    if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    const ConfirmedStop stopped = stopConfirmed(session, stop, "end of the jog");
+    if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog");
+    const ConfirmedStop stopped = stopConfirmed(session, endJog(session, axis));
     if (stopped.outcome == StopOutcome::Failed)
         return stopped.detail + "; the mount may still be moving";
     if (stopped.outcome != StopOutcome::Standing) return "at the end of the jog, " + stopped.detail;

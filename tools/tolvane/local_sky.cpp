@@ -21,7 +21,7 @@ std::optional<MountSite> readMountSite(MountSession& session, std::string& probl
     session.watchLine();
     const int read = session.mount().mountStatus().reportMountSite(site.latitude, site.eastLongitude);
     if (read == result::Ok) return site;
-    problem = session.failure(read, "site query");
+    problem = session.failure(read);
     return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
+#include <optional>
+
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
-#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -11,9 +12,10 @@ namespace {
 
 constexpr double DegreesPerHour = 15.0;
 
-// The plug-in's own sentence for the failure it just reported.
-std::string refused(MountSession& session, const std::string& action) {
-    return action + " failed: " + session.failure(result::CommandFailed, action);
+// The host's sentence for the failure the plug-in just reported.
+std::string refused(MountSession& session, const std::string& action,
+                    int code = result::CommandFailed) {
+    return action + " failed: " + session.failure(code);
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
@@ -71,34 +73,37 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     return "";
 }
 
-// One command with nothing to show but that it was done.
+// One command with nothing to show but that it was done; a search and the flats
+// slew are the host's motions, asked for as every host asks.
 std::string runAction(MountSession& session, MountFeature which, Report& report) {
     const struct {
         MountFeature feature;
         const char* action;
         const char* done;
-        int (*run)(MountFeaturesInterface&, ClockAndSitePushInterface&);
+        std::optional<host::MotionKind> motion;
+        int (*run)(MountSession&);
     } actions[] = {
         {MountFeature::ZeroSearch, "searching for the zero position", "zero search started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.searchMechanicalZero();
-         }},
+         host::MotionKind::ZeroSearch,
+         [](MountSession& s) { return s.host().startZeroSearch(); }},
         {MountFeature::ZeroConfirm, "confirming the zero position", "zero position confirmed",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.confirmZeroPosition();
-         }},
+         std::nullopt, [](MountSession& s) { return s.mount().features().confirmZeroPosition(); }},
         {MountFeature::Flats, "pointing straight up", "flats position started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.gotoFlatsPosition();
-         }},
-        {MountFeature::PushTime, "sending the time", "time sent",
-         [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushClockNow(); }},
-        {MountFeature::PushSite, "sending the site", "site sent",
-         [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushSiteNow(); }},
+         host::MotionKind::Flats, [](MountSession& s) { return s.host().startFlats(); }},
+        {MountFeature::PushTime, "sending the time", "time sent", std::nullopt,
+         [](MountSession& s) { return s.mount().push().pushClockNow(); }},
+        {MountFeature::PushSite, "sending the site", "site sent", std::nullopt,
+         [](MountSession& s) { return s.mount().push().pushSiteNow(); }},
     };
     for (const auto& entry : actions) {
         if (entry.feature != which) continue;
-        if (entry.run(session.mount().features(), session.mount().push()) != 0) return refused(session, entry.action);
+        if (entry.motion) {
+            const std::string problem = session.startProblem(*entry.motion);
+            if (!problem.empty()) return problem;
+        }
+        session.watchLine();
+        const int done = entry.run(session);
+        if (done != result::Ok) return refused(session, entry.action, done);
         report.add(entry.done, true);
         return "";
     }
@@ -122,12 +127,6 @@ std::string runMountFeature(MountSession& session, const Request& request, Repor
         return runMeridian(features, session, feature, report);
     case MountFeature::ZeroGoto:
         return runZeroGoto(session, request, report, console);
-    case MountFeature::Flats: {
-        // It would move a parked mount.
-        const std::string parked = parkedProblem(session);
-        if (!parked.empty()) return parked;
-        return runAction(session, feature.feature, report);
-    }
     default:
         return runAction(session, feature.feature, report);
     }

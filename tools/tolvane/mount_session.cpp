@@ -148,12 +148,13 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     };
     if (!session->mount_->start(std::move(settings), std::move(logger), logged, problem))
         return nullptr;
-    session->started_ = true;
+    session->host_ = std::make_unique<host::MountHost>(*session->mount_);
     return session;
 }
 
 MountSession::~MountSession() {
-    if (started_ && driver().queryLinked()) driver().closeLink();
+    if (host_ && driver().queryLinked()) driver().closeLink();
+    host_.reset();
     mount_.reset();
     simulator_.reset();
 }
@@ -166,14 +167,28 @@ std::string MountSession::unsavedSettings() const { return settingsFile_->lastEr
 
 std::string MountSession::link() {
     watchLine();
-    const int opened = driver().openLink();
-    return opened == result::Ok ? "" : failure(opened, "link");
+    const int opened = host_->openLink();
+    return opened == result::Ok ? "" : linkFailure(opened);
+}
+
+std::string MountSession::linkFailure(int code) const {
+    // Where nobody answered, which port was tried.
+    const bool silent = host_->causeOf(code) == result::MountNotResponding;
+    return failure(code) + (silent ? " on " + port_ : "");
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
 
-std::string MountSession::relink() {
-    if (linked()) driver().closeLink();
+std::string MountSession::relink(std::ostream& notices) {
+    std::string stopped;
+    if (host_->linkState() == host::LinkState::Lost) {
+        watchLine();
+        const int opened = host_->relink(stopped);
+        if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
+        return opened == result::Ok ? "" : linkFailure(opened);
+    }
+    stopped = host_->closeLink();
+    if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
     return link();
 }
 
@@ -195,24 +210,27 @@ FailedStep MountSession::failedStep() const {
     return step;
 }
 
-bool MountSession::linkLost() const {
+bool MountSession::linkLost() {
     namespace se = host::serial_error;
     const int error = failedStep().code;
-    return !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
+    const bool lost =
+        !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
+    if (lost) host_->loseLink(error != result::Ok ? error : result::NotLinked);
+    return lost;
 }
 
-std::string MountSession::failure(int code, const std::string& what) const {
-    FailedStep step;
-    host::TextSink stepName;
-    host::TextSink reason;
-    mount_->refusals().reportLastFailedStep(step, stepName);
-    mount_->refusals().reportLastRefusal(reason);
-    const int cause = step.kind != failure_kind::None ? step.code : code;
-    if (host::isSerialError(cause)) return host::serialErrorText(cause, port_, stepName.text());
-    if (reason.text().empty()) return "the " + what + " failed with code " + std::to_string(code);
-    // Where nobody answered.
-    if (cause == result::MountNotResponding) return reason.text() + " on " + port_;
-    return reason.text();
+std::string MountSession::failure(int code) const { return host_->describe(code); }
+
+std::string MountSession::startProblem(host::MotionKind kind, int axis) {
+    host::MountSnapshot now;
+    watchLine();
+    const int read = host_->poll(now);
+    if (read != result::Ok) return failure(read);
+    const int problem = host_->motionProblem(kind, axis);
+    if (problem == host::motion_problem::SiteUnset)
+        return failure(problem) +
+               " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
+    return failure(problem);
 }
 
 }  // namespace tolvane::cli

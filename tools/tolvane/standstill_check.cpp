@@ -38,7 +38,7 @@ std::string readPosition(MountSession& session, Sample& sample) {
     const int read = session.driver().reportRaDec(sample.ra, sample.dec);
     sample.at = Clock::now();
     if (read != result::Ok)
-        return session.failure(read, std::string("position query") + AfterTheStop);
+        return session.failure(read);
     return "";
 }
 
@@ -61,11 +61,11 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
     host::TextSink verdict;
     session.watchLine();
     const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
-    if (read != result::Ok) return session.failure(read, statusQuery);
+    if (read != result::Ok) return session.failure(read);
     bool done = true;
     session.watchLine();
     const int queried = session.mount().slew().querySlewDone(done);
-    if (queried != result::Ok) return session.failure(queried, statusQuery);
+    if (queried != result::Ok) return session.failure(queried);
     if (!done) {
         moving = true;
         return "";
@@ -77,7 +77,7 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
     session.watchLine();
     const int tracked = session.mount().tracking().reportTrackingRates(on, raShortfall, decRate);
     if (tracked != result::Ok)
-        return session.failure(tracked, std::string("tracking query") + AfterTheStop);
+        return session.failure(tracked);
     Sample first;
     std::string problem = readPosition(session, first);
     if (!problem.empty()) return problem;
