@@ -42,7 +42,8 @@ public:
 
     // ---- the link ----
     // Closes a stale link, opens it: Ok, or the plug-in's code (describe says why).
-    // Empties the ledger, the failed polls and the schedule; reads the identity.
+    // Empties the ledger, the failed polls and the schedule; reads the identity,
+    // then polls once (lastPoll).
     int openLink();
     // Stops what this host started (stopWhatIStarted), then closes the link: Down.
     // What was stopped, in words ("" when nothing ran).
@@ -57,9 +58,10 @@ public:
     // When the next re-link attempt is due; Clock::time_point::max() unless Lost.
     Clock::time_point nextRelinkAt() const { return nextRelinkAt_; }
     // One attempt now (the host's timer calls it at nextRelinkAt): Ok once linked
-    // again, the cut-off moves stopped and the identity read; else its code, and
-    // the next attempt scheduled.
-    int relink();
+    // again, what ran when the line went stopped (stopped says what, in words),
+    // the identity read and one poll made; else its code, and the next attempt
+    // scheduled.
+    int relink(std::string& stopped);
     int relinkAttempts() const { return relinkAttempt_; }
     const MountIdentity& identity() const { return identity_; }
 
@@ -70,6 +72,8 @@ public:
     // Not linked: the snapshot says so (link, read false) and NotLinked.
     int poll(MountSnapshot& snapshot);
     int failedPolls() const { return failedPolls_; }
+    // What the last poll read (or the first, made at link).
+    const MountSnapshot& lastPoll() const { return last_; }
 
     // ---- the motions this host started ----
     const MotionLedger& ledger() const { return ledger_; }
@@ -94,8 +98,9 @@ public:
     int startFlats();
     // Tracking on at the request's rate (refused parked, parking or unparking), or off.
     int setTracking(const TrackingRequest& request);
-    // The mount's stop of all motion; the ledger empties whatever the answer.
-    int abort();
+    // The mount's stop of all motion, tracking on (trackingToo: the plug-in's
+    // abortMotion, tracking off too); the ledger empties whatever the answer.
+    int abort(bool trackingToo = false);
 
     // The stop of everything in the ledger: the mount's stop-all for a slew,
     // each axis's stop for a jog or pulse; a lost link is tried once first.
@@ -108,8 +113,19 @@ public:
     // for a failure of the line) when code is its; "the command failed with
     // code N" when nothing says more. "" for Ok.
     std::string describe(int code) const;
+    // The plug-in's code behind code: the last refusal's for a CommandFailed.
+    int causeOf(int code) const;
 
 private:
+    // The link is up again: counters, schedule and identity anew, one poll.
+    void linkUp();
+    void followMotions(MountSnapshot& read);
+    void readEndPosition(MountSnapshot& read);
+    SlewKind slewKind() const;
+    // A status read before a motion of this host ended or stopped may still say
+    // it slews: no slew is taken for the mount's own until it is SearchSettle old.
+    void quieten();
+
     PluginMount& plugin_;
     Now now_;
     LinkState link_ = LinkState::Down;
@@ -120,6 +136,8 @@ private:
     MountIdentity identity_;
     MountSnapshot last_;
     MotionLedger ledger_;
+    bool foundSlew_ = false;  // the mount slews on its own
+    Clock::time_point quietUntil_{};
 };
 
 }  // namespace tolvane::host

@@ -27,7 +27,8 @@ struct MotionEnds {
     bool slew = false;    // a goto of this host (the target is in the ledger)
     bool park = false;    // parked now
     bool unpark = false;  // unparked now
-    bool search = false;  // a zero search, zero goto or flats goto of this host, or one found
+    bool search = false;     // a zero search, zero goto or flats goto of this host
+    bool elsewhere = false;  // a slew the mount made on its own
 };
 
 struct MountSnapshot {

@@ -20,20 +20,16 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
-    return create(std::move(settings), std::move(logger), nullptr, problem);
+    HostServices services;
+    services.settings = std::move(settings);
+    services.logger = std::move(logger);
+    return create(std::move(services), problem);
 }
 
-std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
-                                                 std::unique_ptr<LoggerInterface> logger,
-                                                 std::unique_ptr<SerialIoInterface> serial,
-                                                 std::string& problem) {
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem) {
     std::unique_ptr<PluginMount> mount = load("", problem);
-    if (mount == nullptr) return nullptr;
-    const bool started =
-        serial != nullptr
-            ? mount->startOver(std::move(serial), std::move(settings), std::move(logger), problem)
-            : mount->start(std::move(settings), std::move(logger), nullptr, problem);
-    return started ? std::move(mount) : nullptr;
+    if (mount == nullptr || !mount->start(std::move(services), nullptr, problem)) return nullptr;
+    return mount;
 }
 
 std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::string& problem) {
@@ -45,27 +41,14 @@ std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::str
     return mount;
 }
 
-bool PluginMount::start(std::unique_ptr<SettingsStoreInterface> settings,
-                        std::unique_ptr<LoggerInterface> logger, const PortWrapper& wrapPort,
-                        std::string& problem) {
-    auto port = std::make_unique<PosixSerialPort>();
-    port_ = port.get();
-    std::unique_ptr<SerialIoInterface> serial =
-        wrapPort ? wrapPort(std::move(port)) : std::move(port);
-    return startOver(std::move(serial), std::move(settings), std::move(logger), problem);
-}
-
-bool PluginMount::startOver(std::unique_ptr<SerialIoInterface> serial,
-                            std::unique_ptr<SettingsStoreInterface> settings,
-                            std::unique_ptr<LoggerInterface> logger, std::string& problem) {
-    HostServices services;
-    services.serial = std::move(serial);
+bool PluginMount::start(HostServices services, const PortWrapper& wrapPort, std::string& problem) {
     services.facade = std::move(ownFacade_);
-    services.sleep = std::make_unique<ThreadSleepService>();
-    services.settings = std::move(settings);
-    services.logger = std::move(logger);
-    services.ioMutex = std::make_unique<StdIoMutex>();
-    services.ticks = std::make_unique<SteadyTickService>();
+    if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
+    port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (wrapPort) services.serial = wrapPort(std::move(services.serial));
+    if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
+    if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
+    if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();
     loaded_ = library_->createDriver(std::move(services), 0, problem);
     if (loaded_ == nullptr) return false;
 

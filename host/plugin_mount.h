@@ -22,25 +22,22 @@ public:
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
-    // As above over the caller's serial service (a simulator, a logging port);
-    // null is the POSIX port. Only the POSIX port's failures name the device.
-    static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
-                                               std::unique_ptr<LoggerInterface> logger,
-                                               std::unique_ptr<SerialIoInterface> serial,
-                                               std::string& problem);
+    // As above with services of the caller's (a simulator's port, a logging port,
+    // layered settings); each one left null is the stand-in host's, the serial
+    // one the POSIX port. The facade is always a SkyFacade made here. Only a
+    // PosixSerialPort's failures name the device.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem);
 
-    // The same in two steps, for a host that readies the facade and its settings
+    // create in two steps, for a host that readies the facade and its settings
     // once the plug-in is known to load: load opens the library at path ("": the
-    // default) and makes the facade; start makes the driver. Until start, only
-    // facade() and pluginPath() may be used.
+    // default) and makes the facade; start makes the driver over services as
+    // create does, with the serial service wrapped by wrapPort when set (an
+    // exchange log). Until start, only facade() and pluginPath() may be used.
     using PortWrapper =
         std::function<std::unique_ptr<SerialIoInterface>(std::unique_ptr<SerialIoInterface>)>;
     static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
-    // wrapPort, when set, wraps the POSIX port before the driver gets it. False,
-    // with problem set, as create fails.
-    bool start(std::unique_ptr<SettingsStoreInterface> settings,
-               std::unique_ptr<LoggerInterface> logger, const PortWrapper& wrapPort,
-               std::string& problem);
+    // False, with problem set, as create fails.
+    bool start(HostServices services, const PortWrapper& wrapPort, std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
@@ -70,9 +67,6 @@ public:
 
 private:
     PluginMount() = default;
-    bool startOver(std::unique_ptr<SerialIoInterface> serial,
-                   std::unique_ptr<SettingsStoreInterface> settings,
-                   std::unique_ptr<LoggerInterface> logger, std::string& problem);
 
     std::unique_ptr<PluginLibrary> library_;
     std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver

@@ -135,19 +135,20 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         exitCode = exit_code::BadUsage;
         return nullptr;
     }
-    std::unique_ptr<host::StreamLogger> logger;
+    host::HostServices services;
+    services.settings = std::move(settings);
     if (!link.logPath.empty()) {
-        logger = std::make_unique<host::StreamLogger>(link.logPath);
+        auto logger = std::make_unique<host::StreamLogger>(link.logPath);
         if (!logger->isOpen()) {
             problem = echoedWithin(logger->openError(), link.logPath);
             return nullptr;
         }
+        services.logger = std::move(logger);
     }
     const auto logged = [&exchanges](std::unique_ptr<SerialIoInterface> port) {
         return std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
     };
-    if (!session->mount_->start(std::move(settings), std::move(logger), logged, problem))
-        return nullptr;
+    if (!session->mount_->start(std::move(services), logged, problem)) return nullptr;
     session->host_ = std::make_unique<host::MountHost>(*session->mount_);
     return session;
 }
