@@ -84,8 +84,8 @@ TEST_F(TolvaneOnSim, AGotoOnAMountWithoutASiteSaysSoAndSendsNoTarget) {
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(slew.error,
-              "tolvane: the mount's site is not set (give --site LAT LON with "
-              "--push-time-site, or set it on the hand controller)\n");
+              "tolvane: the mount's site is not set: give the site first (with --site LAT LON "
+              "and --push-time-site, or on the hand controller)\n");
     const std::string sent = hostBytes();
     EXPECT_EQ(sent.find(":SRA"), std::string::npos) << sent;
     EXPECT_EQ(sent.find(":MS1#"), std::string::npos) << sent;
@@ -268,7 +268,7 @@ TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto did not end within 0.02 minutes; the mount acknowledged the stop"
-              ": the slew stopped; tracking is off (track sidereal starts it)");
+              ": the slew stopped; tracking is left as it was");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }

@@ -19,6 +19,7 @@ constexpr WatchedSignal WatchedSignals[] = {
     {SIGINT, "was interrupted"},
     {SIGTERM, "was ended by SIGTERM"},
     {SIGHUP, "was ended by SIGHUP (the terminal went away)"},
+    {SIGPIPE, "was ended by SIGPIPE (its output went away)"},
 };
 constexpr int WatchedCount = sizeof WatchedSignals / sizeof WatchedSignals[0];
 

@@ -223,6 +223,13 @@ bool MountSession::linkLost() {
 std::string MountSession::failure(int code) const { return host_->describe(code); }
 
 std::string MountSession::startProblem(host::MotionKind kind, int axis) {
+    // A status read first, with its result: the poll takes a status it could not
+    // read for one without a site, or not parked.
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    watchLine();
+    const int status = mount_->features().reportSlewReadiness(readiness, verdict);
+    if (status != result::Ok) return failure(status);
     host::MountSnapshot now;
     watchLine();
     const int read = host_->poll(now);
@@ -230,7 +237,7 @@ std::string MountSession::startProblem(host::MotionKind kind, int axis) {
     const int problem = host_->motionProblem(kind, axis);
     if (problem == host::motion_problem::SiteUnset)
         return failure(problem) +
-               " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
+               " (with --site LAT LON and --push-time-site, or on the hand controller)";
     return failure(problem);
 }
 

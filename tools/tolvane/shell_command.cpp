@@ -38,6 +38,24 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
     return candidates;
 }
 
+// The end of the input, quit, or a signal at the prompt is a way out: what the
+// lines started and the mount still runs (a zero search, the flats slew) is
+// stopped. What was stopped goes to messages; "" or what did not stop.
+std::string stopWhatStillRuns(MountSession& session, Console& console) {
+    const host::MotionLedger& ledger = session.host().ledger();
+    if (!ledger.any() && !ledger.cutOff[host::DecAxis] && !ledger.cutOff[host::RaAxis])
+        return "";
+    // A motion seen to end needs no stop.
+    host::MountSnapshot now;
+    session.host().poll(now);
+    session.watchLine();
+    const std::string stopped = session.host().stopWhatIStarted();
+    if (stopped.empty()) return "";
+    if (session.callFailed()) return "at the shell's end, " + stopped;
+    console.messages << "tolvane: at the shell's end, " << stopped << "\n";
+    return "";
+}
+
 // A line of only blanks, or a comment: "# the second target".
 bool saysNothing(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
@@ -128,6 +146,9 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         report.print(console.out, request.json);
         console.out << std::flush;
     }
+    const std::string unstopped = stopWhatStillRuns(session, console);
+    if (input->endingSignal() != 0) ::raise(input->endingSignal());
+    if (!unstopped.empty()) return unstopped;
     if (failedLines == 0) return "";
     return std::to_string(failedLines) + " of the shell's " + std::to_string(lines) +
            " lines failed";
