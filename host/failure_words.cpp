@@ -19,12 +19,18 @@ constexpr ProblemWords MotionProblemWords[] = {
     {motion_problem::Parking, "the mount is parking: wait for the park, or abort it"},
     {motion_problem::Unparking, "the mount is unparking: wait for the unpark to end"},
     {motion_problem::Slewing, "the mount is slewing: wait for the end of the slew, or abort it"},
-    {motion_problem::SiteUnset, "the mount's site is not set: give the site first"},
+    {motion_problem::SiteUnset, "the mount's site is not set"},
     {motion_problem::AxisMoving, "the mount is moving by hand: stop the move first"},
     {motion_problem::PulseRunning, "a guide pulse runs: wait for its end"},
 };
 
 }  // namespace
+
+const char* motion_problem::sentence(int code) {
+    for (const ProblemWords& entry : MotionProblemWords)
+        if (entry.code == code) return entry.sentence;
+    return nullptr;
+}
 
 int MountHost::causeOf(int code) const {
     if (code != result::CommandFailed) return code;
@@ -37,8 +43,7 @@ std::string MountHost::describe(int code) const {
     const bool notLinked = code == result::NotLinked || code == motion_problem::NotLinked;
     if (code == motion_problem::LinkLost || (notLinked && link_ == LinkState::Lost))
         return "the link to the mount is lost (" + lossProblem_ + "); linking again";
-    for (const ProblemWords& entry : MotionProblemWords)
-        if (entry.code == code) return entry.sentence;
+    if (const char* words = motion_problem::sentence(code)) return words;
     const int last = plugin_.refusals().lastRefusalCode();
     if (last != result::Ok && (code == last || code == result::CommandFailed)) {
         // The plug-in's words, the port's own for a failure of the line.

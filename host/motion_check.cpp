@@ -34,9 +34,10 @@ int MountHost::motionProblem(MotionKind kind, int axis) const {
             return SiteUnset;
     }
     if (movesAxis(kind)) {
-        // The other axis moves on its own; on this one a jog replaces a jog.
+        // The other axis moves on its own; on this one a jog replaces a jog, and
+        // a pulse runs to its end.
         if (kind == MotionKind::Pulse && ledger_.jog[axis]) return AxisMoving;
-        if (kind == MotionKind::Jog && ledger_.pulse[axis]) return PulseRunning;
+        if (ledger_.pulse[axis]) return PulseRunning;
         return None;
     }
     if (ledger_.jog[DecAxis] || ledger_.jog[RaAxis]) return AxisMoving;

@@ -37,6 +37,7 @@ struct MotionLedger {
     bool zeroGoto = false;
     bool flats = false;
     Clock::time_point searchStarted{};  // of the zero search, zero goto or flats goto
+    Clock::time_point parkStarted{};
     bool jog[AxisCount] = {false, false};
     bool pulse[AxisCount] = {false, false};
     // Moves that ran when the line was lost: they run on in the mount, and are

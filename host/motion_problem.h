@@ -16,4 +16,8 @@ inline constexpr int PulseRunning = 238; // a guide pulse of this host runs (lik
 
 inline constexpr bool isMotionProblem(int code) { return code >= NotLinked && code <= PulseRunning; }
 
+// The sentence of a code above but LinkLost (which MountHost::describe says with
+// the loss's cause); nullptr for any other code.
+const char* sentence(int code);
+
 }  // namespace tolvane::host::motion_problem

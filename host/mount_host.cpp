@@ -94,9 +94,8 @@ int MountHost::relink(std::string& stopped) {
         return opened;
     }
     link_ = LinkState::Up;
-    // A lost port coming back is a way out of what ran when it went.
-    stopped = stopWhatIStarted();
-    foundSlew_ = false;
+    // A move or pulse the line cut off runs on in the mount; a goto or park ends itself.
+    stopAxes(true, stopped);
     linkUp();
     return result::Ok;
 }
@@ -165,13 +164,7 @@ void MountHost::followMotions(MountSnapshot& read) {
         ledger_.slew = false;
         read.ended.slew = true;
     }
-    complete = false;
-    if (ledger_.park && plugin_.park().queryParkDone(complete) == result::Ok && complete) {
-        plugin_.park().finishPark();
-        readEndPosition(read);
-        ledger_.park = false;
-        read.parked = read.ended.park = true;
-    }
+    followPark(read);
     complete = false;
     if (ledger_.unpark && plugin_.unpark().queryUnparkDone(complete) == result::Ok && complete) {
         plugin_.unpark().finishUnpark();
@@ -185,6 +178,7 @@ void MountHost::followMotions(MountSnapshot& read) {
         read.ended.search = true;
     }
     if (read.ended.slew || read.ended.park || read.ended.unpark || read.ended.search) quieten();
+    if (read.ended.parkNeverStarted) foundSlew_ = false;
     if (!foundSlew_ && !ledger_.any() && mountSlews && now_() >= quietUntil_) foundSlew_ = true;
     complete = false;
     if (foundSlew_ && !ledger_.slewing() &&
@@ -194,6 +188,28 @@ void MountHost::followMotions(MountSnapshot& read) {
     }
     read.slewKind = slewKind();
     read.slewing = read.slewKind != SlewKind::None;
+}
+
+void MountHost::followPark(MountSnapshot& read) {
+    if (!ledger_.park) return;
+    bool complete = false;
+    if (plugin_.park().queryParkDone(complete) == result::Ok && complete) {
+        plugin_.park().finishPark();
+        readEndPosition(read);
+        ledger_.park = false;
+        read.parked = read.ended.park = true;
+        return;
+    }
+    const Clock::duration elapsed = now_() - ledger_.parkStarted;
+    bool still = false;
+    const bool neverStarted = elapsed > ParkStartLimit &&
+                              plugin_.slew().querySlewDone(still) == result::Ok && still;
+    if (!neverStarted && elapsed <= ParkTimeLimit) return;
+    if (!neverStarted) plugin_.guiding().stopAllMotion();
+    ledger_.park = false;
+    read.ended.parkNeverStarted = neverStarted;
+    read.ended.parkTimedOut = !neverStarted;
+    quieten();
 }
 
 SlewKind MountHost::slewKind() const {

@@ -32,6 +32,10 @@ public:
     // A search, zero goto or flats goto counts as ended once the status, read this
     // long after its start, says the mount does not slew.
     static constexpr std::chrono::milliseconds SearchSettle{2500};
+    // A park that neither slews nor has ended this long after it began never
+    // started; one not ended within the limit is stopped.
+    static constexpr std::chrono::seconds ParkStartLimit{3};
+    static constexpr std::chrono::seconds ParkTimeLimit{600};
 
     // plugin outlives this host; now is the steady clock unless a test gives one.
     explicit MountHost(PluginMount& plugin, Now now = {});
@@ -58,9 +62,9 @@ public:
     // When the next re-link attempt is due; Clock::time_point::max() unless Lost.
     Clock::time_point nextRelinkAt() const { return nextRelinkAt_; }
     // One attempt now (the host's timer calls it at nextRelinkAt): Ok once linked
-    // again, what ran when the line went stopped (stopped says what, in words),
-    // the identity read and one poll made; else its code, and the next attempt
-    // scheduled.
+    // again, the moves and pulses the line cut off stopped (stopped says what, in
+    // words; a goto or park runs on, followed), the identity read and one poll
+    // made; else its code, and the next attempt scheduled.
     int relink(std::string& stopped);
     int relinkAttempts() const { return relinkAttempt_; }
     const MountIdentity& identity() const { return identity_; }
@@ -125,6 +129,9 @@ private:
     // A status read before a motion of this host ended or stopped may still say
     // it slews: no slew is taken for the mount's own until it is SearchSettle old.
     void quieten();
+    void followPark(MountSnapshot& read);
+    // The axis stop for each jog or pulse (only those the line cut off), in words.
+    void stopAxes(bool cutOffOnly, std::string& said);
 
     PluginMount& plugin_;
     Now now_;

@@ -42,6 +42,7 @@ int MountHost::startPark() {
     const int started = plugin_.park().beginPark();
     if (started != result::Ok) return started;
     ledger_.park = true;
+    ledger_.parkStarted = now_();
     foundSlew_ = false;
     return result::Ok;
 }
@@ -160,18 +161,36 @@ int MountHost::abort(bool trackingToo) {
     return stopped;
 }
 
+namespace {
+
+void note(std::string& said, const std::string& text) { said += (said.empty() ? "" : "; ") + text; }
+
+}  // namespace
+
+void MountHost::stopAxes(bool cutOffOnly, std::string& said) {
+    for (int axis = 0; axis < AxisCount; ++axis) {
+        const bool running = ledger_.cutOff[axis] || (!cutOffOnly && ledger_.axisBusy(axis));
+        if (!running) continue;
+        const int stopped = plugin_.guiding().endAxisMove(axis);
+        if (stopped == result::Ok) {
+            ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
+            note(said, std::string("stopped the ") + axisName(axis) + " move");
+        } else {
+            note(said, std::string("the ") + axisName(axis) + " move did not stop: " +
+                           describe(stopped));
+        }
+    }
+}
+
 std::string MountHost::stopWhatIStarted() {
     std::string said;
-    const auto note = [&said](const std::string& text) {
-        said += (said.empty() ? "" : "; ") + text;
-    };
     const bool movingUnseen = ledger_.any() || ledger_.cutOff[DecAxis] || ledger_.cutOff[RaAxis];
     if (!movingUnseen) return said;
     // A motion the line cut off runs on in the mount: one last try to reach it.
     if (link_ == LinkState::Lost && plugin_.driver().openLink() == result::Ok)
         link_ = LinkState::Up;
     if (link_ != LinkState::Up) {
-        note("the mount could not be reached to stop what ran: " + lossProblem_);
+        note(said, "the mount could not be reached to stop what ran: " + lossProblem_);
         return said;
     }
     if (ledger_.slewing()) {
@@ -182,21 +201,12 @@ std::string MountHost::stopWhatIStarted() {
             // The mount's stop-all ends both axes' moves too.
             for (int axis = 0; axis < AxisCount; ++axis)
                 ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            note("stopped the slew");
+            note(said, "stopped the slew");
         } else {
-            note("the slew did not stop: " + describe(stopped));
+            note(said, "the slew did not stop: " + describe(stopped));
         }
     }
-    for (int axis = 0; axis < AxisCount; ++axis) {
-        if (!ledger_.axisBusy(axis) && !ledger_.cutOff[axis]) continue;
-        const int stopped = plugin_.guiding().endAxisMove(axis);
-        if (stopped == result::Ok) {
-            ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            note(std::string("stopped the ") + axisName(axis) + " move");
-        } else {
-            note(std::string("the ") + axisName(axis) + " move did not stop: " + describe(stopped));
-        }
-    }
+    stopAxes(false, said);
     quieten();
     return said;
 }

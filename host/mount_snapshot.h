@@ -26,6 +26,8 @@ enum class SlewKind {
 struct MotionEnds {
     bool slew = false;    // a goto of this host (the target is in the ledger)
     bool park = false;    // parked now
+    bool parkNeverStarted = false;  // the mount took the park command but does not park
+    bool parkTimedOut = false;      // not parked within MountHost::ParkTimeLimit: stopped
     bool unpark = false;  // unparked now
     bool search = false;     // a zero search, zero goto or flats goto of this host
     bool elsewhere = false;  // a slew the mount made on its own

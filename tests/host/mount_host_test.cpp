@@ -195,6 +195,7 @@ TEST_F(MountHostOnSim, AMoveOrPulseBarsTheOtherOnItsAxisAndAnySlew) {
     EXPECT_EQ(host->motionProblem(MotionKind::Goto), mp::AxisMoving);
     ASSERT_EQ(host->startPulse(move_direction::West), result::Ok);
     EXPECT_EQ(host->motionProblem(MotionKind::Jog, RaAxis), mp::PulseRunning);
+    EXPECT_EQ(host->motionProblem(MotionKind::Pulse, RaAxis), mp::PulseRunning);
     EXPECT_EQ(host->endJog(DecAxis), result::Ok);
     EXPECT_EQ(host->motionProblem(MotionKind::Park), mp::PulseRunning);
     EXPECT_EQ(host->describe(mp::PulseRunning), "a guide pulse runs: wait for its end");
@@ -238,6 +239,23 @@ TEST_F(MountHostOnSim, AGotoIsFollowedToItsEnd) {
     EXPECT_FALSE(seen.slewing);
     EXPECT_NEAR(seen.declination, 80.0, 0.1);
     EXPECT_EQ(host->ledger().targetDeclination, 80.0);
+}
+
+// The mount takes the park command and does not park: no park runs after 3 s.
+TEST_F(MountHostOnSim, AParkThatNeverStartsEndsAfterThreeSecondsWithNothingSent) {
+    sim::SimOptions options = simulated();
+    options.faults.push_back({sim::FaultKind::Ignored, ":MP1#"});
+    start(options);
+    ASSERT_EQ(host->startPark(), result::Ok);
+    MountSnapshot snapshot;
+    ASSERT_EQ(host->poll(snapshot), result::Ok);
+    EXPECT_TRUE(host->ledger().park) << "within its first seconds";
+    EXPECT_EQ(snapshot.slewKind, SlewKind::Park);
+    now += MountHost::ParkStartLimit + 1s;
+    ASSERT_TRUE(pollUntil([](const MountSnapshot& s) { return s.ended.parkNeverStarted; }));
+    EXPECT_FALSE(host->ledger().park);
+    EXPECT_FALSE(seen.parked);
+    EXPECT_EQ(host->stopWhatIStarted(), "") << "nothing left to stop";
 }
 
 TEST_F(MountHostOnSim, AFailureIsSaidInThePluginsWordsOrWithItsCode) {
