@@ -84,8 +84,8 @@ TEST_F(TolvaneOnSim, AGotoOnAMountWithoutASiteSaysSoAndSendsNoTarget) {
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(slew.error,
-              "tolvane: the mount's site is not set: give the site first (with --site LAT LON "
-              "and --push-time-site, or on the hand controller)\n");
+              "tolvane: the mount's site is not set (give --site LAT LON with "
+              "--push-time-site, or set it on the hand controller)\n");
     const std::string sent = hostBytes();
     EXPECT_EQ(sent.find(":SRA"), std::string::npos) << sent;
     EXPECT_EQ(sent.find(":MS1#"), std::string::npos) << sent;

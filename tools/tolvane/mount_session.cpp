@@ -237,7 +237,7 @@ std::string MountSession::startProblem(host::MotionKind kind, int axis) {
     const int problem = host_->motionProblem(kind, axis);
     if (problem == host::motion_problem::SiteUnset)
         return failure(problem) +
-               " (with --site LAT LON and --push-time-site, or on the hand controller)";
+               " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
     return failure(problem);
 }
 
