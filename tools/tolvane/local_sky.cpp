@@ -19,7 +19,8 @@ std::string wholeDegrees(double degrees) {
 std::optional<MountSite> readMountSite(MountSession& session, std::string& problem) {
     MountSite site;
     session.watchLine();
-    const int read = session.mount().mountStatus().reportMountSite(site.latitude, site.eastLongitude);
+    const int read =
+        session.mount().mountStatus().reportMountSite(site.latitude, site.eastLongitude);
     if (read == result::Ok) return site;
     problem = session.failure(read);
     return std::nullopt;

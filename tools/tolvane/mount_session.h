@@ -1,7 +1,8 @@
 #pragma once
-// One driver made through the plug-in, with the stand-in host's services, on the
-// mount the command line chose: --port, the built-in simulator (--sim), or the
-// stored "PortName".
+// tolvane's mount: the plug-in and the session every host runs over it
+// (host::PluginMount, host::MountHost), on the mount the command line chose
+// (--port, the built-in simulator with --sim, or the stored "PortName"), its
+// exchanges logged (--log, -v) and this run's settings laid over the file.
 #include <functional>
 #include <iosfwd>
 #include <memory>

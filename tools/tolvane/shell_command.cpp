@@ -147,7 +147,10 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         console.out << std::flush;
     }
     const std::string unstopped = stopWhatStillRuns(session, console);
-    if (input->endingSignal() != 0) ::raise(input->endingSignal());
+    if (const int signal = input->endingSignal()) {
+        if (!unstopped.empty()) console.errors << "tolvane: " << unstopped << "\n";
+        ::raise(signal);
+    }
     if (!unstopped.empty()) return unstopped;
     if (failedLines == 0) return "";
     return std::to_string(failedLines) + " of the shell's " + std::to_string(lines) +

@@ -76,7 +76,8 @@ std::string readWhetherMoving(MountSession& session, bool& moving) {
         raHoursBetween(first.read.rightAscension, second.read.rightAscension) *
             ArcsecondsPerHourOfRa -
         first.read.raRate * seconds;
-    const double decTurned = (second.read.declination - first.read.declination) * ArcsecondsPerDegree;
+    const double decTurned =
+        (second.read.declination - first.read.declination) * ArcsecondsPerDegree;
     const double fastest = std::max(std::fabs(raTurned), std::fabs(decTurned)) / seconds;
     moving = fastest > MovingArcsecondsPerSecond;
     return "";
