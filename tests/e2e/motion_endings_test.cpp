@@ -114,9 +114,10 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
 }
 
 // A signal while the shell awaits a line stops what its lines started and the
-// mount still runs, then ends the shell as the signal does.
+// mount still runs, then ends the shell as the signal does (SIGPIPE, its output
+// gone: with 128 + the signal).
 TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
         SCOPED_TRACE(signal);
         sim_.reset();
         std::remove(wireLog_.c_str());
@@ -127,8 +128,16 @@ TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
         ASSERT_TRUE(shell.awaitOutput("flats position started", 10s)) << shell.errorOutput();
         shell.signal(signal);
         const auto ended = shell.finish(10s);
-        EXPECT_EQ(ended.signal, signal) << ended.error;
-        EXPECT_EQ(lastLine(ended.error), "tolvane: at the shell's end, stopped the slew");
+        const std::string stopped = "tolvane: at the shell's end, stopped the slew\n";
+        if (signal == SIGPIPE) {
+            EXPECT_EQ(ended.exitCode, 128 + SIGPIPE) << ended.error;
+            EXPECT_NE(ended.error.find(stopped + "tolvane: the shell was ended by SIGPIPE"),
+                      std::string::npos)
+                << ended.error;
+        } else {
+            EXPECT_EQ(ended.signal, signal) << ended.error;
+            EXPECT_EQ(lastLine(ended.error) + "\n", stopped);
+        }
         const std::string sent = hostBytes();
         EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
     }

@@ -87,10 +87,12 @@ std::string InterruptWatch::endingText() const {
 }
 
 void InterruptWatch::endRunBySignal() const {
-    if (caught != 0) runEndingSignal = caught;
+    if (caught != 0) cli::endRunBySignal(caught);
 }
 
 int signalEndingTheRun() { return runEndingSignal; }
+
+void endRunBySignal(int signal) { runEndingSignal = signal; }
 
 void forgetSignalEnding() { runEndingSignal = 0; }
 

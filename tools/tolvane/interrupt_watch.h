@@ -28,6 +28,8 @@ public:
 
 // The signal that ended a motion this run (the run's exit code is 128 + it), 0 when none.
 int signalEndingTheRun();
+// A signal caught outside a motion ends the run so too.
+void endRunBySignal(int signal);
 // The shell goes on after a Ctrl-C that stopped one line's motion.
 void forgetSignalEnding();
 
