@@ -258,6 +258,17 @@ TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
     EXPECT_EQ(slew.output, "");
 }
 
+// The host gives up on a park the mount answered but never began: said, not waited for.
+TEST_F(TolvaneOnSim, AParkTheMountTookButNeverBeganFailsSoon) {
+    startSim({"--fault", "ignore@:MP1#"});
+    const auto park = tolvane({"park"});
+    ASSERT_TRUE(park.exited);
+    EXPECT_EQ(park.exitCode, 1);
+    EXPECT_EQ(lastLine(park.error),
+              "tolvane: the park did not start: the mount took the command but stands still");
+    EXPECT_EQ(park.output, "");
+}
+
 // A goto whose progress can no longer be read is stopped, not left running unseen.
 TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
     // The link reads the position once: the first replies come whole, with bytes after.

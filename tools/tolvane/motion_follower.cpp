@@ -15,6 +15,18 @@ namespace {
 // polls a second keep the distance shown fresh without flooding the line.
 constexpr std::chrono::milliseconds PollEvery{250};
 
+// "" for a motion that got where it went; else what the host saw instead.
+std::string endedWithout(const std::string& action, const host::MotionEnds& ended) {
+    if (ended.parkNeverStarted)
+        return "the " + action + " did not start: the mount took the command but stands still";
+    if (ended.parkTimedOut) {
+        const double limit = std::chrono::duration<double>(host::MountHost::ParkTimeLimit).count();
+        return "the " + action + " did not end within " + minutesText(limit) +
+               "; the mount was stopped: " + SlewStopLeaves;
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string followMotion(MountSession& session, InterruptWatch& interrupt,
@@ -53,7 +65,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
 
         if (!motion.runs(session.host().ledger())) {
             display.finish();
-            return "";
+            return endedWithout(motion.action, now.ended);
         }
 
         nextPoll += PollEvery;
