@@ -102,8 +102,7 @@ MemberReply DeviceSession::connectAndWait(std::uint32_t client) {
     awaitLinkSettled(lock);
     if (link_ == LinkState::Up) return doneReply();
     if (link_ == LinkState::Lost)
-        return errorReply(error_number::LineFailed,
-                          "the link to the mount is lost (" + linkProblem_ + "); linking again");
+        return errorReply(error_number::LineFailed, mp::linkLostSentence(linkProblem_));
     return errorReply(error_number::LineFailed, "the mount did not link: " + linkProblem_);
 }
 
@@ -297,9 +296,8 @@ MemberReply DeviceSession::onMount(const std::function<int(host::MountHost&)>& c
 MemberReply DeviceSession::notConnected() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     if (link_ == LinkState::Lost)
-        return errorReply(error_number::NotConnected,
-                          "the link to the mount is lost (" + linkProblem_ + "); linking again");
-    return errorReply(error_number::NotConnected, "the mount is not connected");
+        return errorReply(error_number::NotConnected, mp::linkLostSentence(linkProblem_));
+    return errorReply(error_number::NotConnected, mp::sentence(mp::NotLinked));
 }
 
 MemberReply DeviceSession::refusal(int code) const {

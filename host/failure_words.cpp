@@ -32,6 +32,10 @@ const char* motion_problem::sentence(int code) {
     return nullptr;
 }
 
+std::string motion_problem::linkLostSentence(const std::string& cause) {
+    return "the link to the mount is lost (" + cause + "); linking again";
+}
+
 int MountHost::causeOf(int code) const {
     if (code != result::CommandFailed) return code;
     const int last = plugin_.refusals().lastRefusalCode();
@@ -42,7 +46,7 @@ std::string MountHost::describe(int code) const {
     if (code == result::Ok) return "";
     const bool notLinked = code == result::NotLinked || code == motion_problem::NotLinked;
     if (code == motion_problem::LinkLost || (notLinked && link_ == LinkState::Lost))
-        return "the link to the mount is lost (" + lossProblem_ + "); linking again";
+        return motion_problem::linkLostSentence(lossProblem_);
     if (const char* words = motion_problem::sentence(code)) return words;
     const int last = plugin_.refusals().lastRefusalCode();
     if (last != result::Ok && (code == last || code == result::CommandFailed)) {
@@ -54,7 +58,7 @@ std::string MountHost::describe(int code) const {
         const std::string port = plugin_.portProblem();
         return port.empty() ? serialErrorText(code) : port;
     }
-    if (notLinked) return "the mount is not connected";
+    if (notLinked) return motion_problem::sentence(motion_problem::NotLinked);
     return "the command failed with code " + std::to_string(code);
 }
 

@@ -24,7 +24,12 @@ int MountHost::motionProblem(MotionKind kind, int axis) const {
     }
     if (kind == MotionKind::Unpark) return None;
     if (kind == MotionKind::TrackingOn) return None;
-    if (ledger_.slewing() || foundSlew_) return Slewing;
+    // A search or the flats goto replaces the one running, as the mount obeys the last.
+    const bool search = kind == MotionKind::ZeroSearch || kind == MotionKind::ZeroGoto ||
+                        kind == MotionKind::Flats;
+    const bool slewing = ledger_.slew || ledger_.park || ledger_.unpark || foundSlew_ ||
+                         (ledger_.searching() && !search);
+    if (slewing) return Slewing;
     if (kind == MotionKind::Goto) {
         // The plug-in's own site, as it last read or was given it; nothing is sent.
         double latitude = 0.0;

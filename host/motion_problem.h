@@ -1,6 +1,8 @@
 #pragma once
 // Why a motion may not start now: MountHost::motionProblem's codes. They sit
 // apart from the plug-in's (up to 221) and the serial port's (10001 on).
+#include <string>
+
 namespace tolvane::host::motion_problem {
 
 inline constexpr int None = 0;
@@ -16,8 +18,9 @@ inline constexpr int PulseRunning = 238; // a guide pulse of this host runs (lik
 
 inline constexpr bool isMotionProblem(int code) { return code >= NotLinked && code <= PulseRunning; }
 
-// The sentence of a code above but LinkLost (which MountHost::describe says with
-// the loss's cause); nullptr for any other code.
+// The sentence of a code above but LinkLost; nullptr for any other code.
 const char* sentence(int code);
+// LinkLost's sentence, with why the link was lost.
+std::string linkLostSentence(const std::string& cause);
 
 }  // namespace tolvane::host::motion_problem

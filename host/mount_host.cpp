@@ -145,14 +145,16 @@ int MountHost::poll(MountSnapshot& snapshot) {
     return result::Ok;
 }
 
-// Where a motion ended, before the host hears it ended: the poll's position was
-// read while the mount still moved.
+// Where a motion ended and whether the mount tracks now, before the host hears
+// it ended: the poll read both while the mount still moved.
 void MountHost::readEndPosition(MountSnapshot& read) {
     double rightAscension = 0.0;
     double declination = 0.0;
-    if (plugin_.driver().reportRaDec(rightAscension, declination) != result::Ok) return;
-    read.rightAscension = rightAscension;
-    read.declination = declination;
+    if (plugin_.driver().reportRaDec(rightAscension, declination) == result::Ok) {
+        read.rightAscension = rightAscension;
+        read.declination = declination;
+    }
+    plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
 }
 
 void MountHost::followMotions(MountSnapshot& read) {
@@ -168,6 +170,7 @@ void MountHost::followMotions(MountSnapshot& read) {
     complete = false;
     if (ledger_.unpark && plugin_.unpark().queryUnparkDone(complete) == result::Ok && complete) {
         plugin_.unpark().finishUnpark();
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
         ledger_.unpark = false;
         read.parked = false;
         read.ended.unpark = true;
@@ -176,6 +179,7 @@ void MountHost::followMotions(MountSnapshot& read) {
     if (ledger_.searching() && now_() - ledger_.searchStarted > SearchSettle && !mountSlews) {
         ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
         read.ended.search = true;
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
     }
     if (read.ended.slew || read.ended.park || read.ended.unpark || read.ended.search) quieten();
     if (read.ended.parkNeverStarted) foundSlew_ = false;
@@ -185,6 +189,7 @@ void MountHost::followMotions(MountSnapshot& read) {
         (plugin_.slew().querySlewDone(complete) != result::Ok || complete)) {
         foundSlew_ = false;
         read.ended.elsewhere = true;
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
     }
     read.slewKind = slewKind();
     read.slewing = read.slewKind != SlewKind::None;

@@ -99,6 +99,7 @@ int MountHost::startZeroSearch() {
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().searchMechanicalZero();
     if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.zeroSearch = true;
     ledger_.searchStarted = now_();
     foundSlew_ = false;
@@ -110,6 +111,7 @@ int MountHost::startZeroGoto() {
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().gotoZeroPosition();
     if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.zeroGoto = true;
     ledger_.searchStarted = now_();
     foundSlew_ = false;
@@ -121,6 +123,7 @@ int MountHost::startFlats() {
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().gotoFlatsPosition();
     if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.flats = true;
     ledger_.searchStarted = now_();
     foundSlew_ = false;

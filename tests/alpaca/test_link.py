@@ -70,6 +70,21 @@ class SharedLink(RigCase):
         for said in ("lost the mount", "link restored"):
             self.assertIsNotNone(self.rig.server_output.await_match(re.compile(said), 2), said)
 
+    def test_a_jog_the_lost_line_cut_off_is_stopped_once_the_mount_answers_again(self):
+        self.scope.Connected = True
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisPrimary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":me#"))
+        self.rig.signal_sim(signal.SIGUSR1)
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Connected, 10))
+        back = self.rig.mark()
+        self.rig.signal_sim(signal.SIGUSR2)
+        self.assertTrue(self.rig.await_condition(lambda: self.scope.Connected, 15))
+        self.assertIsNotNone(self.rig.await_command(back, ":qR#"))
+        self.assertIsNotNone(
+            self.rig.server_output.await_match(re.compile("stopped the RA move"), 2))
+
 
 class Ending(RigCase):
     def test_sigterm_stops_the_moves_clients_started_and_exits_143(self):
