@@ -154,7 +154,14 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 }
 
 MountSession::~MountSession() {
-    if (host_ && driver().queryLinked()) driver().closeLink();
+    if (host_) {
+        // A motion a command did not see to its end (an unexpected failure) is
+        // stopped; a zero search or flats slew goes on: the command asked for it.
+        const host::MotionLedger& ledger = host_->ledger();
+        if (ledger.slew || ledger.park || ledger.unpark || ledger.axesBusy())
+            host_->stopWhatIStarted();
+        if (driver().queryLinked()) driver().closeLink();
+    }
     host_.reset();
     mount_.reset();
     simulator_.reset();
