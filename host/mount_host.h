@@ -82,9 +82,10 @@ public:
     // ---- the motions this host started ----
     const MotionLedger& ledger() const { return ledger_; }
     // motion_problem::None when kind may start now on axis (AnyAxis but for Jog
-    // and Pulse), else the first of: not linked, lost, parked, parking,
-    // unparking, slewing, site unset, a jog, a pulse of this host. Judged on
-    // the ledger and the last poll.
+    // and Pulse), else the first of: not linked, lost, parking, unparking,
+    // parked, slewing (a search or flats goto replaces one running), site unset,
+    // a jog, a pulse of this host. Judged on the ledger and the last poll;
+    // tracking on minds only the park.
     int motionProblem(MotionKind kind, int axis = AnyAxis) const;
 
     // The verbs: each asks motionProblem, then the plug-in, and notes what started
@@ -112,8 +113,8 @@ public:
     std::string stopWhatIStarted();
 
     // ---- words ----
-    // The only sentence for a failure: a motion_problem code in this host's
-    // words; the plug-in's last refusal (and its failed step, the port's words
+    // The only sentence for a failure: a motion_problem code in the session's
+    // words, a lost link with its cause; the plug-in's last refusal (and its failed step, the port's words
     // for a failure of the line) when code is its; "the command failed with
     // code N" when nothing says more. "" for Ok.
     std::string describe(int code) const;
@@ -124,6 +125,7 @@ private:
     // The link is up again: counters, schedule and identity anew, one poll.
     void linkUp();
     void followMotions(MountSnapshot& read);
+    // The position and tracking once a motion ended.
     void readEndPosition(MountSnapshot& read);
     SlewKind slewKind() const;
     // A status read before a motion of this host ended or stopped may still say
