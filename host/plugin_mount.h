@@ -29,6 +29,14 @@ public:
     static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem,
                                                PosixSerialPort* wrappedPort = nullptr);
 
+    // create in two steps, for a host that readies the facade and its settings
+    // once the plug-in is known to load: load opens the library at path ("": the
+    // default) and makes the facade; start makes the driver as create does.
+    // Until start, only facade() and pluginPath() may be used.
+    static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
+    // False, with problem set, as create fails.
+    bool start(HostServices services, std::string& problem, PosixSerialPort* wrappedPort = nullptr);
+
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
     SkyFacade& facade() const { return *facade_; }
@@ -59,6 +67,7 @@ private:
     PluginMount() = default;
 
     std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver
     std::unique_ptr<LoadedDriver> loaded_;
     SkyFacade* facade_ = nullptr;
     PosixSerialPort* port_ = nullptr;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/shell_input.h"
@@ -38,6 +39,28 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
     return candidates;
 }
 
+// The end of the input, quit, or a signal at the prompt is a way out: what the
+// lines started and the mount still runs (a zero search, the flats slew) is
+// stopped. What was stopped goes to messages; "" or what did not stop.
+std::string stopWhatStillRuns(MountSession& session, Console& console) {
+    const host::MotionLedger& ledger = session.host().ledger();
+    if (!ledger.any() && !ledger.cutOff[host::DecAxis] && !ledger.cutOff[host::RaAxis])
+        return "";
+    // A motion seen to end needs no stop.
+    host::MountSnapshot now;
+    session.host().poll(now);
+    session.watchLine();
+    const std::string stopped = session.host().stopWhatIStarted();
+    if (stopped.empty()) return "";
+    if (session.callFailed()) return "at the shell's end, " + stopped;
+    console.messages << "tolvane: at the shell's end, " << stopped << "\n";
+    return "";
+}
+
+volatile sig_atomic_t outputGone = 0;
+
+extern "C" void onOutputGone(int) { outputGone = 1; }
+
 // A line of only blanks, or a comment: "# the second target".
 bool saysNothing(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
@@ -63,9 +86,13 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         if (request.json) Report::printFailure(console.out, problem, exitCode);
         console.out << std::flush;
     };
+    // SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
+    // way out, with 128 + SIGPIPE once what its lines started is stopped.
+    outputGone = 0;
+    const CaughtSignals output({SIGPIPE}, onOutputGone);
     std::string line;
     for (;;) {
-        if (!input->nextLine(line)) break;
+        if (outputGone != 0 || !input->nextLine(line)) break;
         if (saysNothing(line)) continue;
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
@@ -127,6 +154,16 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         }
         report.print(console.out, request.json);
         console.out << std::flush;
+    }
+    const std::string unstopped = stopWhatStillRuns(session, console);
+    if (const int signal = input->endingSignal()) {
+        if (!unstopped.empty()) console.errors << "tolvane: " << unstopped << "\n";
+        ::raise(signal);
+    }
+    if (!unstopped.empty()) return unstopped;
+    if (outputGone != 0) {
+        endRunBySignal(SIGPIPE);
+        return "the shell was ended by SIGPIPE (its output went away)";
     }
     if (failedLines == 0) return "";
     return std::to_string(failedLines) + " of the shell's " + std::to_string(lines) +

@@ -1,20 +1,34 @@
 #include "tools/tolvane/shell_input.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
 
+#include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/line_editor.h"
 
 namespace tolvane::cli {
 namespace {
+
+volatile sig_atomic_t signalAwaited = 0;
+
+extern "C" void onSignalAwaited(int number) {
+    if (signalAwaited == 0) signalAwaited = number;
+}
 
 class StreamInput final : public ShellInput {
 public:
     explicit StreamInput(Console& console) : console_(console) {}
     bool nextLine(std::string& line) override {
         if (console_.terminal) console_.messages << "tolvane> " << std::flush;
-        return static_cast<bool>(std::getline(console_.in, line));
+        if (&console_.in != &std::cin) return static_cast<bool>(std::getline(console_.in, line));
+        // While a line is awaited, these end the wait: the read under it fails.
+        signalAwaited = 0;
+        const CaughtSignals signals({SIGINT, SIGTERM, SIGHUP}, onSignalAwaited, true);
+        const bool read = static_cast<bool>(std::getline(console_.in, line));
+        endingSignal_ = signalAwaited;
+        return read && endingSignal_ == 0;
     }
 
 private:
