@@ -165,6 +165,7 @@ ChildProcess::Ending ChildProcess::finish(std::chrono::milliseconds within) {
             reaped_ = true;
             ending.exited = WIFEXITED(status);
             ending.exitCode = ending.exited ? WEXITSTATUS(status) : -1;
+            ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         } else if (steady_clock::now() >= deadline) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
