@@ -181,10 +181,12 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
         EXPECT_EQ(mountState(driver->device(), driver->wireLog(), driver->folder(), letSlewEnd),
                   c.ends);
     }
+    const std::string output = driver->hostOutput();
+    for (const char* sanitizer : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(output.find(sanitizer), std::string::npos) << "a sanitizer spoke";
     RecordProperty("report", report);
     RecordProperty("wire", joined(wire));
     if (HasFailure()) {
-        const std::string output = driver->hostOutput();
         std::printf("the host wrote (its end):\n%s\n",
                     output.substr(output.size() > 4000 ? output.size() - 4000 : 0).c_str());
     }

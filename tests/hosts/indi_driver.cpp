@@ -83,11 +83,14 @@ public:
         return reportAfter(said, "the move never reached the mount");
     }
 
-    // The driver counts the link lost after three failed polls; its first warning says why.
+    // Failed polls are warnings; the link counted lost is an error. The first says why.
     std::string pullPort() override {
         const std::size_t said = rig_->messages().size();
         rig_->signalSimulator(SIGUSR1);
-        if (!rig_->awaitMessage("Lost the mount on", 20s)) return "";
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (rig_->messages().find("[ERROR]", said) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            readFor(50ms);
         return reportSince(said);
     }
 

@@ -55,9 +55,13 @@ public:
 
     std::string startJog() override { return startMotion({"jog", "e", "256x", "15"}, "jog: east"); }
 
+    // The run tells the loss when it next reaches the line: a jog at its end.
     std::string pullPort() override {
         sim_.signal(SIGUSR1);
-        return awaitHostEnd(RunEndsWithin) ? lastReport(lastScreen_) : "";
+        if (!motion_) return "";
+        if (!motion_->await("tolvane: ", 25s)) return lastReport(motion_->screen());
+        motion_->await("\n", 2s, motion_->screen().rfind("tolvane: "));
+        return lastReport(motion_->screen());
     }
 
     void signalHost(int signal) override {
