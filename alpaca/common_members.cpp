@@ -13,7 +13,7 @@ MemberReply notImplemented(const std::string& what) {
 }
 
 std::string description(DeviceSession& session) {
-    const MountSnapshot mount = session.snapshot();
+    const host::MountIdentity mount = session.identity();
     std::string text = "Tolvane mount driver";
     if (session.linked() && !mount.model.empty())
         text += ": " + mount.model + " (firmware " + mount.firmware + ")";

@@ -1,37 +1,33 @@
-// The plug-in, the shared link and its worker, commands and refusals.
+// The shared link and its worker, commands and refusals.
 #include "alpaca/device_session.h"
 
-#include "alpaca/axes.h"
-
-#include <algorithm>
-#include <chrono>
-
-#include "host/serial_errors.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
 namespace {
 
-using namespace std::chrono_literals;
-
-// A lost line is tried again after these waits, the last one repeated.
-constexpr std::chrono::milliseconds RelinkDelays[] = {500ms, 1000ms, 2000ms, 4000ms, 5000ms};
-
-std::chrono::milliseconds relinkDelay(int attempt) {
-    constexpr int count = static_cast<int>(sizeof RelinkDelays / sizeof RelinkDelays[0]);
-    return RelinkDelays[std::min(attempt, count - 1)];
-}
+namespace mp = host::motion_problem;
 
 int errorNumberOf(int code) {
     switch (code) {
     case result::NotLinked:
+    case mp::NotLinked:
+    case mp::LinkLost:
         return error_number::NotConnected;
+    case result::MountParked:
+    case mp::Parked:
+    case mp::Parking:
+        return error_number::InvalidWhileParked;
     case result::LocationNotSet:
     case result::MountSlewing:
     case result::OtherAxisAtAnotherSpeed:
+    case mp::Unparking:
+    case mp::Slewing:
+    case mp::SiteUnset:
+    case mp::AxisMoving:
+    case mp::PulseRunning:
         return error_number::InvalidOperation;
-    case result::MountParked:
-        return error_number::InvalidWhileParked;
     case result::Refused:
     case result::SlewRejected:
         return error_number::MountRefused;
@@ -54,7 +50,11 @@ std::unique_ptr<DeviceSession> DeviceSession::create(
 
 DeviceSession::DeviceSession(ServerSettings& settings, std::unique_ptr<host::PluginMount> plugin,
                              std::function<void(const std::string&)> note)
-    : settings_(settings), plugin_(std::move(plugin)), note_(std::move(note)) {
+    : settings_(settings),
+      plugin_(std::move(plugin)),
+      note_(std::move(note)),
+      speeds_(readMoveSpeeds(*plugin_)),
+      host_(*plugin_) {
     plugin_->facade().setWallClock([this] { return utcNow(); });
     linkWorker_ = std::thread([this] { runLinkWorker(); });
     monitor_ = std::thread([this] { runMonitor(); });
@@ -70,7 +70,7 @@ DeviceSession::~DeviceSession() {
     linkWorker_.join();
     monitor_.join();
     std::lock_guard<std::mutex> command(commandMutex_);
-    if (plugin_->driver().queryLinked()) plugin_->driver().closeLink();
+    host_.closeLink();
 }
 
 // ---- the link ----
@@ -102,8 +102,7 @@ MemberReply DeviceSession::connectAndWait(std::uint32_t client) {
     awaitLinkSettled(lock);
     if (link_ == LinkState::Up) return doneReply();
     if (link_ == LinkState::Lost)
-        return errorReply(error_number::LineFailed,
-                          "the link to the mount is lost (" + linkProblem_ + "); linking again");
+        return errorReply(error_number::LineFailed, mp::linkLostSentence(linkProblem_));
     return errorReply(error_number::LineFailed, "the mount did not link: " + linkProblem_);
 }
 
@@ -145,17 +144,6 @@ void DeviceSession::runLinkWorker() {
     }
 }
 
-bool DeviceSession::openWithCommandLock(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    bool opened = false;
-    {
-        std::lock_guard<std::mutex> command(commandMutex_);
-        opened = openLinkNow();
-    }
-    lock.lock();
-    return opened;
-}
-
 void DeviceSession::announce(std::unique_lock<std::mutex>& lock, const std::string& event) {
     lock.unlock();
     note_(event);
@@ -164,94 +152,124 @@ void DeviceSession::announce(std::unique_lock<std::mutex>& lock, const std::stri
 
 void DeviceSession::linkFirst(std::unique_lock<std::mutex>& lock) {
     link_ = LinkState::Linking;
-    const bool opened = openWithCommandLock(lock);
+    lock.unlock();
+    bool opened = false;
+    std::string why;
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        const int code = host_.openLink();
+        opened = code == result::Ok;
+        if (opened) publishLink();
+        else why = host_.describe(code);
+    }
+    lock.lock();
     link_ = opened ? LinkState::Up : LinkState::Down;
+    linkProblem_ = why;
     // A failed connect leaves nobody connected.
     if (!opened) clients_.clear();
     const std::string event =
-        opened ? "linked to " + snapshot_.model : "the mount did not link: " + linkProblem_;
+        opened ? "linked to " + identity_.model : "the mount did not link: " + linkProblem_;
     linkChanged_.notify_all();
     monitorWake_.notify_all();
     announce(lock, event + " (port " + settings_.portName() + ")");
 }
 
 void DeviceSession::relinkAfterLoss(std::unique_lock<std::mutex>& lock) {
-    const bool interrupted = linkChanged_.wait_for(lock, relinkDelay(relinkAttempt_), [this] {
+    const bool interrupted = linkChanged_.wait_until(lock, relinkAt_, [this] {
         return stopping_ || clients_.empty() || link_ != LinkState::Lost;
     });
     if (interrupted) return;
-    const bool opened = openWithCommandLock(lock);
-    if (link_ != LinkState::Lost) return;
-    if (!opened) {
-        ++relinkAttempt_;
-        return;
+    lock.unlock();
+    bool opened = false;
+    std::string stopped;
+    {
+        std::lock_guard<std::mutex> command(commandMutex_);
+        opened = host_.relink(stopped) == result::Ok;
+        if (opened) publishLink();
+        else publish();
     }
+    lock.lock();
+    if (link_ != LinkState::Lost) return;
+    if (!opened) return;
     link_ = LinkState::Up;
-    relinkAttempt_ = 0;
+    linkProblem_.clear();
     linkChanged_.notify_all();
     monitorWake_.notify_all();
-    announce(lock, "the mount answers again on " + settings_.portName() + ": link restored");
+    announce(lock, "the mount answers again on " + settings_.portName() + ": link restored" +
+                       (stopped.empty() ? "" : " (" + stopped + ")"));
 }
 
 void DeviceSession::unlinkAfterLast(std::unique_lock<std::mutex>& lock) {
     link_ = LinkState::Unlinking;
     lock.unlock();
-    stopClientMotion(false);
+    std::string stopped;
     {
         std::lock_guard<std::mutex> command(commandMutex_);
-        closeLinkNow();
+        stopped = host_.closeLink();
+        publish();
     }
     lock.lock();
     link_ = LinkState::Down;
+    relinkAt_ = Clock::time_point::max();
     linkChanged_.notify_all();
-    announce(lock, "the last client disconnected: link closed");
+    announce(lock, "the last client disconnected: " + (stopped.empty() ? "" : stopped + "; ") +
+                       "link closed");
 }
 
-bool DeviceSession::openLinkNow() {
-    if (plugin_->driver().queryLinked()) plugin_->driver().closeLink();
-    const int opened = plugin_->driver().openLink();
-    if (opened != result::Ok) {
-        const MemberReply why = refusal(opened);
-        std::lock_guard<std::mutex> lock(stateMutex_);
-        linkProblem_ = why.errorMessage;
-        return false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(stateMutex_);
-        linkProblem_.clear();
-        failedPolls_ = 0;
-        snapshot_ = MountSnapshot{};
-        const MotionState chosen = motion_;
-        motion_ = MotionState{};
-        // What clients set stays for the next link.
-        motion_.targetRightAscension = chosen.targetRightAscension;
-        motion_.targetDeclination = chosen.targetDeclination;
-        motion_.slewSettleSeconds = chosen.slewSettleSeconds;
-        nextPoll_ = Clock::now();
-    }
-    readAfterLink();
-    return true;
-}
-
-void DeviceSession::closeLinkNow() {
-    plugin_->driver().closeLink();
+void DeviceSession::publish() {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    snapshot_.read = false;
-    for (auto& end : motion_.pulseEnds) end.reset();
-    for (double& rate : motion_.axisRate) rate = 0.0;
-    motion_.slewing = motion_.parking = motion_.unparking = false;
-    motion_.homeSearchSince.reset();
-    motion_.settleUntil.reset();
+    motion_.ledger = host_.ledger();
+    relinkAt_ = host_.nextRelinkAt();
+    if (host_.linkState() != host::LinkState::Up) {
+        snapshot_.link = host_.linkState();
+        snapshot_.read = false;
+        // What a client set moving is the session's to stop now.
+        for (auto& end : motion_.pulseEnds) end.reset();
+        for (double& rate : motion_.axisRate) rate = 0.0;
+        motion_.settleUntil.reset();
+    }
 }
 
-void DeviceSession::loseLink(const std::string& why) {
-    closeLinkNow();
+void DeviceSession::publishLink() {
+    const host::MountSnapshot read = host_.lastPoll();
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    snapshot_ = read;
+    identity_ = host_.identity();
+    const MotionState chosen = motion_;
+    motion_ = MotionState{};
+    motion_.ledger = host_.ledger();
+    // What clients set stays for the next link.
+    motion_.targetRightAscension = chosen.targetRightAscension;
+    motion_.targetDeclination = chosen.targetDeclination;
+    motion_.slewSettleSeconds = chosen.slewSettleSeconds;
+    // The plug-in chose the King rate at link; a custom rate reads as sidereal.
+    switch (read.rateCode) {
+    case tracking_rate_code::Sidereal:
+    case tracking_rate_code::Custom:
+        motion_.driveRate = drive_rate::Sidereal;
+        break;
+    case tracking_rate_code::Lunar:
+        motion_.driveRate = drive_rate::Lunar;
+        break;
+    case tracking_rate_code::Solar:
+        motion_.driveRate = drive_rate::Solar;
+        break;
+    default:
+        motion_.driveRate = drive_rate::King;
+        break;
+    }
+    relinkAt_ = Clock::time_point::max();
+    nextPoll_ = Clock::now();
+}
+
+void DeviceSession::noteLoss() {
+    publish();
+    std::string why;
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
         if (link_ != LinkState::Up) return;
         link_ = LinkState::Lost;
-        linkProblem_ = why;
-        relinkAttempt_ = 0;
+        linkProblem_ = why = host_.lossProblem();
         linkChanged_.notify_all();
     }
     note_("lost the mount (" + why + "); linking again as soon as it answers");
@@ -259,18 +277,31 @@ void DeviceSession::loseLink(const std::string& why) {
 
 // ---- commands ----
 
-MemberReply DeviceSession::command(const std::function<MemberReply(host::PluginMount&)>& action) {
+MemberReply DeviceSession::command(const std::function<MemberReply(host::MountHost&)>& action) {
     std::lock_guard<std::mutex> command(commandMutex_);
     if (!linked()) return notConnected();
-    return action(*plugin_);
+    const MemberReply reply = action(host_);
+    publish();
+    monitorWake_.notify_all();
+    return reply;
+}
+
+MemberReply DeviceSession::onMount(const std::function<int(host::MountHost&)>& call) {
+    return command([&](host::MountHost& host) {
+        const int code = call(host);
+        return code == result::Ok ? doneReply() : refusal(code);
+    });
 }
 
 MemberReply DeviceSession::notConnected() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     if (link_ == LinkState::Lost)
-        return errorReply(error_number::NotConnected,
-                          "the link to the mount is lost (" + linkProblem_ + "); linking again");
-    return errorReply(error_number::NotConnected, "the mount is not connected");
+        return errorReply(error_number::NotConnected, mp::linkLostSentence(linkProblem_));
+    return errorReply(error_number::NotConnected, mp::sentence(mp::NotLinked));
+}
+
+MemberReply DeviceSession::refusal(int code) const {
+    return errorReply(errorNumberOf(host_.causeOf(code)), host_.describe(code));
 }
 
 void DeviceSession::update(const std::function<void(MotionState&)>& change) {
@@ -281,19 +312,19 @@ void DeviceSession::update(const std::function<void(MotionState&)>& change) {
     monitorWake_.notify_all();
 }
 
-MountSnapshot DeviceSession::snapshot() const {
+host::MountSnapshot DeviceSession::snapshot() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return snapshot_;
 }
 
-void DeviceSession::noteTracking(bool on) {
+host::MountIdentity DeviceSession::identity() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    snapshot_.tracking = on;
+    return identity_;
 }
 
-void DeviceSession::noteParked(bool parked) {
+MotionState DeviceSession::motion() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    snapshot_.parked = parked;
+    return motion_;
 }
 
 void DeviceSession::noteSite(double latitude, double eastLongitude) {
@@ -303,12 +334,16 @@ void DeviceSession::noteSite(double latitude, double eastLongitude) {
     snapshot_.eastLongitude = eastLongitude;
 }
 
-MotionState DeviceSession::motion() const {
-    std::lock_guard<std::mutex> lock(stateMutex_);
-    return motion_;
+void DeviceSession::stopWhatClientsStarted() {
+    std::lock_guard<std::mutex> command(commandMutex_);
+    const std::string stopped = host_.stopWhatIStarted();
+    publish();
+    update([](MotionState& motion) {
+        for (auto& end : motion.pulseEnds) end.reset();
+        for (double& rate : motion.axisRate) rate = 0.0;
+    });
+    if (!stopped.empty()) note_(stopped);
 }
-
-void DeviceSession::wakeMonitor() { monitorWake_.notify_all(); }
 
 std::chrono::system_clock::time_point DeviceSession::utcNow() const {
     return std::chrono::system_clock::now() +
@@ -319,39 +354,6 @@ void DeviceSession::setUtc(std::chrono::system_clock::time_point utc) {
     const auto offset = utc - std::chrono::system_clock::now();
     clockOffsetMicroseconds_ =
         std::chrono::duration_cast<std::chrono::microseconds>(offset).count();
-}
-
-MemberReply DeviceSession::refusal(int code) const {
-    RefusalReasonInterface& refusals = plugin_->refusals();
-    const int last = refusals.lastRefusalCode();
-    const int cause = code == result::CommandFailed && last != result::Ok ? last : code;
-    // The port's failure in its own words, as tolvane says it.
-    std::string words = cause == last ? plugin_->lastRefusal() : "";
-    if (words.empty() && host::isSerialError(cause)) words = plugin_->portProblem();
-    if (words.empty()) words = "the plug-in answered " + std::to_string(code);
-    return errorReply(errorNumberOf(cause), words);
-}
-
-void DeviceSession::stopClientMotion(bool everything) {
-    std::lock_guard<std::mutex> command(commandMutex_);
-    if (!plugin_->driver().queryLinked()) return;
-    const MotionState now = motion();
-    if (everything && (now.slewing || now.parking || now.unparking)) {
-        // The slew and both axes at once; tracking goes on.
-        plugin_->guiding().stopAllMotion();
-    } else {
-        for (int axis = 0; axis < AxisCount; ++axis)
-            if (now.axisRate[axis] != 0.0 || now.pulseEnds[axis])
-                plugin_->guiding().endAxisMove(pluginAxisOf(axis));
-    }
-    update([everything](MotionState& motion) {
-        for (auto& end : motion.pulseEnds) end.reset();
-        for (double& rate : motion.axisRate) rate = 0.0;
-        if (everything) {
-            motion.slewing = motion.parking = motion.unparking = false;
-            motion.homeSearchSince.reset();
-        }
-    });
 }
 
 }  // namespace tolvane::alpaca

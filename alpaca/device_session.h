@@ -1,12 +1,13 @@
 #pragma once
-// Telescope device 0: the plug-in, the link every client shares, the monitor
-// that polls the plug-in while the link is up, and the motion clients started.
+// Telescope device 0: the mount session every client shares, the link's
+// worker, the monitor that polls while the link is up, and the verbs that
+// start and stop motions.
 //
 // Threads: HTTP requests, the link worker (opens and closes the link, links
-// again after a loss) and the monitor (polls, follows motions, ends pulses).
+// again after a loss) and the monitor (polls, ends pulses and settle times).
 // commandMutex_ serialises everything that reaches the plug-in; stateMutex_
-// guards the snapshot and the motion state, held only to copy or change them,
-// so a poll never waits for an exchange on the line. Order: command, then state.
+// guards the copies requests read, held only to copy or change them, so a
+// request never waits for an exchange on the line. Order: command, then state.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,12 +20,15 @@
 #include <thread>
 
 #include "alpaca/member_reply.h"
-#include "alpaca/mount_snapshot.h"
+#include "alpaca/motion_state.h"
+#include "alpaca/move_speeds.h"
 #include "alpaca/server_settings.h"
+#include "host/mount_host.h"
 #include "host/plugin_mount.h"
 
 namespace tolvane::alpaca {
 
+// The worker's view of the link: Linking and Unlinking while it works.
 enum class LinkState { Down, Linking, Up, Lost, Unlinking };
 
 class DeviceSession {
@@ -36,7 +40,7 @@ public:
                                                  std::unique_ptr<LoggerInterface> pluginLogger,
                                                  std::function<void(const std::string&)> note,
                                                  std::string& problem);
-    // Stops the threads, then closes the link.
+    // Stops the threads, then what clients started, then closes the link.
     ~DeviceSession();
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -55,28 +59,47 @@ public:
     // Why the last link failed or was lost ("" when it did not).
     std::string linkProblem() const;
 
-    // ---- commands ----
-    // Runs action(plugin) while the link is up, one command at a time; else
-    // NotConnected with the reason. The action changes the motion state through update.
-    MemberReply command(const std::function<MemberReply(host::PluginMount&)>& action);
+    // ---- the verbs: each checks, reaches the mount and notes what started ----
+    MemberReply slew(double rightAscension, double declination);
+    MemberReply sync(double rightAscension, double declination);
+    // The mount's stop alone: the slew and the moves end, tracking stays.
+    MemberReply abort();
+    MemberReply park();    // parking a parked mount is no error
+    MemberReply unpark();  // nor unparking one that is not parked
+    MemberReply findHome();
+    // At the guide speed for ms milliseconds; the monitor ends it.
+    MemberReply pulse(int direction, std::int64_t ms);
+    // axis as Alpaca counts them; rate in degrees per second, 0 stops.
+    MemberReply moveAxis(int axis, double rate);
+    // On at the chosen drive rate and offset, or off.
+    MemberReply setTracking(bool on);
+    // A new drive rate or RA offset: applied at once while the mount tracks.
+    MemberReply chooseDriveRate(int driveRate, double raOffset);
+
+    // ---- other commands ----
+    // Runs action(host) while the link is up, one command at a time; else
+    // NotConnected with the reason.
+    MemberReply command(const std::function<MemberReply(host::MountHost&)>& action);
+    // command for one plug-in call: done, or its refusal.
+    MemberReply onMount(const std::function<int(host::MountHost&)>& call);
     // NotConnected, with why: never linked, or lost and linking again.
     MemberReply notConnected() const;
-    // Changes the motion state (call within command, or from the monitor).
-    void update(const std::function<void(MotionState&)>& change);
-    MountSnapshot snapshot() const;
-    // What a command just made true, before the next poll reads it.
-    void noteTracking(bool on);
-    void noteParked(bool parked);
-    void noteSite(double latitude, double eastLongitude);
-    MotionState motion() const;
-    // A failed plug-in call: its Alpaca number and the plug-in's words.
+    // A failed call's Alpaca number and its sentence (within command).
     MemberReply refusal(int code) const;
-    // A new deadline (a pulse's end, a settle time): the monitor wakes.
-    void wakeMonitor();
+    // What clients chose (targets, settle time, a half site).
+    void update(const std::function<void(MotionState&)>& change);
+    host::MountSnapshot snapshot() const;
+    host::MountIdentity identity() const;
+    MotionState motion() const;
+    // A site the mount took, before the next poll reads it.
+    void noteSite(double latitude, double eastLongitude);
 
-    // Stops the moves and pulses clients started, and with everything also a
-    // goto, park or search (on SIGTERM and SIGINT).
-    void stopClientMotion(bool everything);
+    // Every way out (the last client gone, a signal): stops what clients
+    // started, each stop once.
+    void stopWhatClientsStarted();
+
+    // The mount's speeds, read once at start.
+    const MoveSpeeds& speeds() const { return speeds_; }
 
     // The server's clock: the system's, moved by what a client wrote to UTCDate.
     // The plug-in's facade reads it when the clock is pushed.
@@ -97,28 +120,29 @@ private:
     void linkFirst(std::unique_lock<std::mutex>& lock);
     void relinkAfterLoss(std::unique_lock<std::mutex>& lock);
     void unlinkAfterLast(std::unique_lock<std::mutex>& lock);
-    bool openWithCommandLock(std::unique_lock<std::mutex>& lock);
     // The event to note_, without the state lock.
     void announce(std::unique_lock<std::mutex>& lock, const std::string& event);
-    bool openLinkNow();   // command lock held
-    void closeLinkNow();  // command lock held
-    void loseLink(const std::string& why);  // command lock held
     void awaitLinkSettled(std::unique_lock<std::mutex>& lock);
+    // The mount session's state copied for requests (command lock held).
+    void publish();
+    // After a link: what the poll at link read, the drive rate it shows (command lock held).
+    void publishLink();
+    // The link was lost in a poll (command lock held).
+    void noteLoss();
 
     // ---- monitor (mount_monitor.cpp) ----
     void runMonitor();
-    void poll();             // command lock held
-    void followMotions();    // command lock held
-    void readEndPosition();  // command lock held
+    void poll();                               // command lock held
     void endDuePulses(Clock::time_point now);  // command lock held
-    void readAfterLink();    // command lock held
     Clock::time_point nextMonitorWake() const;
 
     ServerSettings& settings_;
     std::unique_ptr<host::PluginMount> plugin_;
     std::function<void(const std::string&)> note_;
+    const MoveSpeeds speeds_;
 
     mutable std::mutex commandMutex_;
+    host::MountHost host_;  // under commandMutex_
 
     mutable std::mutex stateMutex_;
     std::condition_variable linkChanged_;    // link state or clients changed
@@ -126,9 +150,9 @@ private:
     LinkState link_ = LinkState::Down;
     std::set<std::uint32_t> clients_;
     std::string linkProblem_;
-    int relinkAttempt_ = 0;
-    int failedPolls_ = 0;
-    MountSnapshot snapshot_;
+    Clock::time_point relinkAt_ = Clock::time_point::max();
+    host::MountSnapshot snapshot_;
+    host::MountIdentity identity_;
     MotionState motion_;
     Clock::time_point nextPoll_ = Clock::now();
     std::atomic<std::int64_t> clockOffsetMicroseconds_{0};

@@ -124,7 +124,7 @@ int bind(httplib::Server& server, const ListenAddress& listen, std::string& prob
     return 0;
 }
 
-// Serves until SIGINT or SIGTERM; the signal.
+// Serves until a signal of the ending set; the signal.
 int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSession& session,
                      const ServerOptions& options, int port) {
     std::thread http([&server] { server.listen_after_bind(); });
@@ -143,7 +143,7 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
         std::printf("tolvane-alpaca: stopping (signal %d): ending the motion clients started\n",
                     signal);
     std::fflush(stdout);
-    session.stopClientMotion(true);
+    session.stopWhatClientsStarted();
     server.stop();
     http.join();
     return signal;
@@ -152,8 +152,11 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
 int serve(const ServerOptions& options) {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM}) sigaddset(&signals, signal);
-    // Every thread started from here on leaves the two signals to sigwait.
+    // A terminal closed, a pipe's reader gone: every way out stops what clients
+    // started. A write to a closed socket gets EPIPE, as the signal stays
+    // pending on the thread that wrote.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal);
+    // Every thread started from here on leaves these signals to sigwait.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()

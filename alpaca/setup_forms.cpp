@@ -22,11 +22,8 @@ std::string degreesText(double degrees) {
 
 // The plug-in's call on the linked mount: done, or "<action> failed: <its words>".
 FormAnswer onMount(DeviceSession& session, const std::string& action, const std::string& done,
-                   const std::function<int(host::PluginMount&)>& call) {
-    const MemberReply reply = session.command([&](host::PluginMount& plugin) {
-        const int code = call(plugin);
-        return code == result::Ok ? doneReply() : session.refusal(code);
-    });
+                   const std::function<int(host::MountHost&)>& call) {
+    const MemberReply reply = session.onMount(call);
     if (failed(reply)) return {false, action + " failed: " + reply.errorMessage};
     return {true, done};
 }
@@ -40,8 +37,8 @@ FormAnswer parkPosition(const FormField& field, DeviceSession& session) {
     return onMount(session, "setting the park position",
                    "Park position stored: azimuth " + degreesText(park.azimuthDegrees) +
                        ", altitude " + degreesText(park.altitudeDegrees) + ".",
-                   [&](host::PluginMount& plugin) {
-                       return plugin.features().storeParkPosition(
+                   [&](host::MountHost& host) {
+                       return host.plugin().features().storeParkPosition(
                            park.azimuthDegrees / DegreesPerHour, park.altitudeDegrees);
                    });
 }
@@ -52,8 +49,8 @@ FormAnswer altitudeLimit(const FormField& field, DeviceSession& session) {
     if (!problem.empty()) return refused(problem);
     return onMount(session, "setting the altitude limit",
                    "Altitude limit stored: " + std::to_string(limit) + "°.",
-                   [&](host::PluginMount& plugin) {
-                       return plugin.features().storeAltitudeLimit(limit);
+                   [&](host::MountHost& host) {
+                       return host.plugin().features().storeAltitudeLimit(limit);
                    });
 }
 
@@ -66,8 +63,8 @@ FormAnswer meridian(const FormField& field, DeviceSession& session) {
                    std::string("Meridian treatment stored: ") +
                        host::MeridianTreatmentNames[treatment.treatment] + " " +
                        std::to_string(treatment.degreesPastMeridian) + "° past the meridian.",
-                   [&](host::PluginMount& plugin) {
-                       return plugin.features().storeMeridianTreatment(
+                   [&](host::MountHost& host) {
+                       return host.plugin().features().storeMeridianTreatment(
                            treatment.treatment, treatment.degreesPastMeridian);
                    });
 }
@@ -80,7 +77,8 @@ FormAnswer pushSite(const FormField& field, DeviceSession& session) {
     return onMount(session, "sending the site",
                    "Site sent: latitude " + degreesText(site.latitude) + ", longitude " +
                        degreesText(site.eastLongitude) + " east.",
-                   [&](host::PluginMount& plugin) {
+                   [&](host::MountHost& host) {
+                       host::PluginMount& plugin = host.plugin();
                        plugin.facade().setSite(site);
                        return plugin.push().pushSiteNow();
                    });
@@ -126,21 +124,21 @@ struct PlainForm {
     const char* action;
     const char* doing;
     const char* done;
-    int (*call)(host::PluginMount&);
+    int (*call)(host::MountHost&);
 };
 
 constexpr PlainForm PlainForms[] = {
     {"zero-search", "searching for the zero position", "The mount searches for its zero position.",
-     [](host::PluginMount& p) { return p.features().searchMechanicalZero(); }},
+     [](host::MountHost& h) { return h.startZeroSearch(); }},
     {"zero-goto", "going to the zero position", "The mount goes to its zero position.",
-     [](host::PluginMount& p) { return p.features().gotoZeroPosition(); }},
+     [](host::MountHost& h) { return h.startZeroGoto(); }},
     {"zero-confirm", "confirming the zero position",
      "Zero position confirmed for this link.",
-     [](host::PluginMount& p) { return p.features().confirmZeroPosition(); }},
+     [](host::MountHost& h) { return h.plugin().features().confirmZeroPosition(); }},
     {"flats", "pointing straight up", "The mount points straight up; tracking stopped.",
-     [](host::PluginMount& p) { return p.features().gotoFlatsPosition(); }},
+     [](host::MountHost& h) { return h.startFlats(); }},
     {"push-time", "sending the time", "This computer's time was sent.",
-     [](host::PluginMount& p) { return p.push().pushClockNow(); }},
+     [](host::MountHost& h) { return h.plugin().push().pushClockNow(); }},
 };
 
 struct FieldForm {

@@ -56,7 +56,8 @@ json range(host::DegreeRange degrees) { return json::array({degrees.low, degrees
 // The four checks and the verdict, as the plug-in's status panel makes them.
 void readReadiness(DeviceSession& session, json& state) {
     state["readiness"] = nullptr;
-    const MemberReply reply = session.command([&](host::PluginMount& plugin) {
+    const MemberReply reply = session.command([&](host::MountHost& host) {
+        host::PluginMount& plugin = host.plugin();
         SlewReadiness readiness;
         host::TextSink verdict;
         const int code = plugin.features().reportSlewReadiness(readiness, verdict);
@@ -80,11 +81,12 @@ void readMountStatus(DeviceSession& session, json& state) {
     state["mount"] = "";
     state["gps"] = "";
     state["timeSource"] = "";
-    const MemberReply reply = session.command([&](host::PluginMount& plugin) {
+    const MemberReply reply = session.command([&](host::MountHost& host) {
+        host::PluginMount& plugin = host.plugin();
         MountStatusReport status;
         const int code = plugin.mountStatus().reportMountStatus(status);
         if (code != result::Ok) return session.refusal(code);
-        const std::string model = session.snapshot().model;
+        const std::string model = session.identity().model;
         state["mount"] = (model.empty() ? "" : model + ": ") + status.systemStateWords;
         state["gps"] = status.gpsStateWords;
         state["timeSource"] = status.timeSourceWords;
@@ -100,7 +102,8 @@ void readMountStatus(DeviceSession& session, json& state) {
 // What the mount holds, to fill the forms; what cannot be read is left out.
 json readSettings(DeviceSession& session) {
     json settings = json::object();
-    session.command([&](host::PluginMount& plugin) {
+    session.command([&](host::MountHost& host) {
+        host::PluginMount& plugin = host.plugin();
         MountFeaturesInterface& features = plugin.features();
         double azimuthHours = 0.0;
         double altitude = 0.0;

@@ -1,5 +1,6 @@
 // The can… members, each true exactly when its member works here, and
 // DeviceState, the operational properties in one call.
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 #include "alpaca/sky_time.h"
 #include "alpaca/telescope_checks.h"
@@ -33,7 +34,7 @@ constexpr Capability Capabilities[] = {
 };
 
 MemberReply deviceState(const MemberCall& call) {
-    const MountSnapshot mount = call.session.snapshot();
+    const host::MountSnapshot mount = call.session.snapshot();
     const MemberReply unread = pollProblem(mount);
     if (failed(unread)) return unread;
     const MotionState motion = call.session.motion();
@@ -42,9 +43,8 @@ MemberReply deviceState(const MemberCall& call) {
     const auto add = [&state](const char* name, nlohmann::json value) {
         state.push_back({{"Name", name}, {"Value", std::move(value)}});
     };
-    const bool parked = mount.parked && !motion.unparking && !motion.parking;
-    add("AtHome", mount.atZero && !motion.slewing);
-    add("AtPark", parked);
+    add("AtHome", motion.atHome(mount));
+    add("AtPark", motion.atPark(mount));
     add("IsPulseGuiding", motion.pulseGuiding());
     add("Slewing", motion.slewingAsAlpacaSays(now));
     add("Tracking", mount.tracking);

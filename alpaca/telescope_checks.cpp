@@ -1,5 +1,7 @@
 #include "alpaca/telescope_checks.h"
 
+#include "alpaca/motion_state.h"
+#include "host/motion_problem.h"
 #include "tolvane/x2/motion_values.h"
 
 namespace tolvane::alpaca {
@@ -16,55 +18,16 @@ MemberReply coordinatesProblem(double raHours, double decDegrees) {
     return doneReply();
 }
 
-MemberReply motionProblem(DeviceSession& session) {
-    const MotionState motion = session.motion();
-    if (motion.parking || (session.snapshot().parked && !motion.unparking))
-        return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
-    if (motion.slewing || motion.unparking)
-        return errorReply(error_number::InvalidOperation,
-                          "the mount is slewing: wait for the end of the slew, or abort it");
-    if (motion.axisMoving())
-        return errorReply(error_number::InvalidOperation,
-                          "the mount is moving by hand (MoveAxis): stop the move first");
-    if (motion.pulseGuiding())
-        return errorReply(error_number::InvalidOperation,
-                          "a guide pulse runs: wait for its end");
-    return doneReply();
-}
-
-MemberReply pollProblem(const MountSnapshot& mount) {
+MemberReply pollProblem(const host::MountSnapshot& mount) {
     if (mount.read) return doneReply();
     return errorReply(error_number::LineFailed,
                       "the mount did not answer the last poll: " + mount.pollProblem);
 }
 
-MemberReply siteProblem(const MountSnapshot& mount) {
+MemberReply siteProblem(const host::MountSnapshot& mount) {
     if (mount.siteKnown) return doneReply();
     return errorReply(error_number::InvalidOperation,
-                      "the mount's site is not set: write SiteLatitude and SiteLongitude");
-}
-
-int startTracking(host::PluginMount& plugin, int driveRate, double raOffset) {
-    bool on = true;
-    bool ignoreRates = false;
-    double decRate = 0.0;
-    double shortfall = 0.0;
-    switch (driveRate) {
-    case drive_rate::Sidereal:
-        if (raOffset == 0.0) return plugin.tracking().resumeSiderealTracking();
-        return plugin.customTracking().startCustomTracking(1.0 + raOffset);
-    case drive_rate::Lunar:
-        shortfall = LunarShortfall;
-        break;
-    case drive_rate::Solar:
-        shortfall = SolarShortfall;
-        break;
-    default:
-        // The King rate: what the plug-in picks when the rates are left to it.
-        ignoreRates = true;
-        break;
-    }
-    return plugin.tracking().applyTrackingRates(on, ignoreRates, shortfall, decRate);
+                      host::motion_problem::sentence(host::motion_problem::SiteUnset));
 }
 
 const char* driveRateName(int driveRate) {

@@ -1,45 +1,15 @@
 // Guide pulses and MoveAxis: both axes at once, each stopped alone.
 #include <cmath>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "alpaca/axes.h"
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 #include "alpaca/telescope_checks.h"
 #include "tolvane/x2/motion_values.h"
-#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
 namespace {
-
-constexpr double SecondsPerHour = 3600.0;
-constexpr int GuideRateIndex = 0;
-// How near a MoveAxis rate must come to one of the mount's speeds.
-constexpr double RateTolerance = 1e-6;
-constexpr int RateNameSize = 32;
-
-double degreesPerSecond(double siderealMultiple) {
-    return siderealMultiple * SiderealRate / SecondsPerHour;
-}
-
-// The mount's seven speeds, degrees per second, from the plug-in's names ("8x").
-std::vector<double> moveSpeeds(host::PluginMount& plugin) {
-    std::vector<double> speeds;
-    OpenLoopMoveInterface& moves = plugin.moves();
-    const int count = moves.openLoopRateCount();
-    for (int index = 0; index < count; ++index) {
-        char name[RateNameSize] = {};
-        int size = RateNameSize - 1;
-        int asked = index;
-        if (moves.rateNameFromIndexOpenLoopMove(asked, name, size) != result::Ok) break;
-        char* end = nullptr;
-        const double multiple = std::strtod(name, &end);
-        if (end == name || *end != 'x') break;
-        speeds.push_back(degreesPerSecond(multiple));
-    }
-    return speeds;
-}
 
 MemberReply axisProblem(std::int64_t axis) {
     if (axis == RaAxis || axis == DecAxis) return doneReply();
@@ -59,27 +29,7 @@ MemberReply pulseGuide(const MemberCall& call) {
     if (duration < 0)
         return errorReply(error_number::InvalidValue,
                           "Duration " + std::to_string(duration) + " ms is negative");
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const int axis = axisOfDirection(static_cast<int>(direction));
-        const MotionState motion = session.motion();
-        if (motion.slewing || motion.parking || motion.unparking)
-            return errorReply(error_number::InvalidOperation,
-                              "the mount is slewing; a pulse would not guide");
-        if (motion.axisRate[axis] != 0.0)
-            return errorReply(error_number::InvalidOperation,
-                              "the axis moves by hand (MoveAxis): stop the move first");
-        if (motion.pulseEnds[axis])
-            return errorReply(error_number::InvalidOperation,
-                              "a pulse on this axis runs: wait for its end");
-        if (duration == 0) return doneReply();
-        const int started = plugin.guiding().startAxisMove(static_cast<int>(direction),
-                                                           GuideRateIndex);
-        if (started != result::Ok) return session.refusal(started);
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(duration);
-        session.update([axis, end](MotionState& state) { state.pulseEnds[axis] = end; });
-        return doneReply();
-    });
+    return call.session.pulse(static_cast<int>(direction), duration);
 }
 
 MemberReply moveAxis(const MemberCall& call) {
@@ -89,38 +39,7 @@ MemberReply moveAxis(const MemberCall& call) {
     if (failed(badAxis)) return badAxis;
     if (!std::isfinite(rate))
         return errorReply(error_number::InvalidValue, "Rate is not a finite number");
-    const int axis = static_cast<int>(axisNumber);
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MotionState motion = session.motion();
-        if (motion.parking || (session.snapshot().parked && !motion.unparking))
-            return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
-        if (rate == 0.0) {
-            const int stopped = plugin.guiding().endAxisMove(pluginAxisOf(axis));
-            session.update([axis](MotionState& state) { state.axisRate[axis] = 0.0; });
-            if (stopped != result::Ok) return session.refusal(stopped);
-            return doneReply();
-        }
-        const std::vector<double> speeds = moveSpeeds(plugin);
-        int rateIndex = -1;
-        for (std::size_t index = 0; index < speeds.size(); ++index)
-            if (std::fabs(std::fabs(rate) - speeds[index]) <= RateTolerance)
-                rateIndex = static_cast<int>(index);
-        if (rateIndex < 0)
-            return errorReply(error_number::InvalidValue,
-                              "Rate " + std::to_string(rate) +
-                                  " degrees per second is none of the mount's speeds (AxisRates)");
-        if (motion.slewing || motion.unparking)
-            return errorReply(error_number::InvalidOperation,
-                              "the mount is slewing: wait for the end of the slew, or abort it");
-        if (motion.pulseEnds[axis])
-            return errorReply(error_number::InvalidOperation,
-                              "a guide pulse on this axis runs: wait for its end");
-        const int started = plugin.guiding().startAxisMove(directionOf(axis, rate > 0.0), rateIndex);
-        if (started != result::Ok) return session.refusal(started);
-        session.update([axis, rate](MotionState& state) { state.axisRate[axis] = rate; });
-        return doneReply();
-    });
+    return call.session.moveAxis(static_cast<int>(axisNumber), rate);
 }
 
 MemberReply axisRates(const MemberCall& call) {
@@ -129,16 +48,9 @@ MemberReply axisRates(const MemberCall& call) {
     const MemberReply badAxis = axisProblem(axis);
     if (failed(badAxis)) return badAxis;
     nlohmann::json rates = nlohmann::json::array();
-    for (const double speed : moveSpeeds(call.session.plugin()))
+    for (const double speed : call.session.speeds().jog)
         rates.push_back({{"Minimum", speed}, {"Maximum", speed}});
     return valueReply(rates);
-}
-
-MemberReply guideRate(const MemberCall& call) {
-    double multiple = 0.0;
-    const int read = call.session.plugin().guiding().reportGuideRate(multiple);
-    if (read != result::Ok) return call.session.refusal(read);
-    return valueReply(degreesPerSecond(multiple));
 }
 
 }  // namespace
@@ -149,7 +61,9 @@ void addGuidingMembers(MemberTable& table) {
         return valueReply(call.session.motion().pulseGuiding());
     });
     for (const char* name : {"guideraterightascension", "guideratedeclination"}) {
-        table.add(name, Verb::Get, Needs::Link, guideRate);
+        table.add(name, Verb::Get, Needs::Link, [](const MemberCall& call) {
+            return valueReply(call.session.speeds().guide);
+        });
         table.add(name, Verb::Put, Needs::Nothing, [](const MemberCall&) {
             return errorReply(error_number::NotImplemented,
                               "the guide speed is the mount's 1x: it cannot be set");

@@ -1,4 +1,5 @@
 // The Telescope members, group by group.
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 
 namespace tolvane::alpaca {

@@ -1,11 +1,11 @@
 // Where the telescope points, slews, syncs, the abort and the targets.
 #include <cmath>
 
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 #include "alpaca/server_context.h"
 #include "alpaca/sky_time.h"
 #include "alpaca/telescope_checks.h"
-#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
 namespace {
@@ -23,41 +23,13 @@ MemberReply notImplemented(const std::string& why) {
 MemberReply slewTo(const MemberCall& call, double ra, double dec) {
     const MemberReply refused = coordinatesProblem(ra, dec);
     if (failed(refused)) return refused;
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MemberReply busy = motionProblem(session);
-        if (failed(busy)) return busy;
-        double targetRa = ra;
-        double targetDec = dec;
-        const int started = plugin.slew().startSlewTo(targetRa, targetDec);
-        if (started != result::Ok) return session.refusal(started);
-        session.update([&](MotionState& motion) {
-            motion.slewing = true;
-            motion.settleUntil.reset();
-            motion.targetRightAscension = ra;
-            motion.targetDeclination = dec;
-        });
-        return doneReply();
-    });
+    return call.session.slew(ra, dec);
 }
 
 MemberReply syncTo(const MemberCall& call, double ra, double dec) {
     const MemberReply refused = coordinatesProblem(ra, dec);
     if (failed(refused)) return refused;
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MemberReply busy = motionProblem(session);
-        if (failed(busy)) return busy;
-        double syncRa = ra;
-        double syncDec = dec;
-        const int synced = plugin.sync().syncPosition(syncRa, syncDec);
-        if (synced != result::Ok) return session.refusal(synced);
-        session.update([&](MotionState& motion) {
-            motion.targetRightAscension = ra;
-            motion.targetDeclination = dec;
-        });
-        return doneReply();
-    });
+    return call.session.sync(ra, dec);
 }
 
 // The target both were given, or ValueNotSet.
@@ -70,35 +42,15 @@ MemberReply withTarget(const MemberCall& call,
     return act(call, *motion.targetRightAscension, *motion.targetDeclination);
 }
 
-MemberReply abortSlew(const MemberCall& call) {
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MotionState motion = session.motion();
-        if (session.snapshot().parked && !motion.unparking)
-            return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
-        // The mount's stop alone: the slew and the moves end, tracking stays as before the slew.
-        const int stopped = plugin.guiding().stopAllMotion();
-        session.update([](MotionState& state) {
-            state.slewing = state.parking = state.unparking = false;
-            state.homeSearchSince.reset();
-            state.settleUntil.reset();
-            for (double& rate : state.axisRate) rate = 0.0;
-            for (auto& end : state.pulseEnds) end.reset();
-        });
-        if (stopped != result::Ok) return session.refusal(stopped);
-        return doneReply();
-    });
-}
-
-MemberReply position(const MemberCall& call, double MountSnapshot::*field) {
-    const MountSnapshot mount = call.session.snapshot();
+MemberReply position(const MemberCall& call, double host::MountSnapshot::*field) {
+    const host::MountSnapshot mount = call.session.snapshot();
     const MemberReply unread = pollProblem(mount);
     if (failed(unread)) return unread;
     return valueReply(mount.*field);
 }
 
 MemberReply horizontal(const MemberCall& call, bool altitude) {
-    const MountSnapshot mount = call.session.snapshot();
+    const host::MountSnapshot mount = call.session.snapshot();
     const MemberReply unread = pollProblem(mount);
     if (failed(unread)) return unread;
     const MemberReply noSite = siteProblem(mount);
@@ -114,7 +66,7 @@ MemberReply destinationSideOfPier(const MemberCall& call) {
     const double dec = call.parameters.number("Declination");
     const MemberReply refused = coordinatesProblem(ra, dec);
     if (failed(refused)) return refused;
-    const MountSnapshot mount = call.session.snapshot();
+    const host::MountSnapshot mount = call.session.snapshot();
     const MemberReply noSite = siteProblem(mount);
     if (failed(noSite)) return noSite;
     const double sidereal = localSiderealHours(call.session.utcNow(), mount.eastLongitude);
@@ -158,7 +110,8 @@ void addSlewMembers(MemberTable& table) {
     });
     table.add("synctotarget", Verb::Put, Needs::Link,
               [](const MemberCall& call) { return withTarget(call, syncTo); });
-    table.add("abortslew", Verb::Put, Needs::Link, abortSlew);
+    table.add("abortslew", Verb::Put, Needs::Link,
+              [](const MemberCall& call) { return call.session.abort(); });
     table.add("slewing", Verb::Get, Needs::Link, [](const MemberCall& call) {
         return valueReply(call.session.motion().slewingAsAlpacaSays(Clock::now()));
     });
@@ -197,23 +150,23 @@ void addSlewMembers(MemberTable& table) {
 
 void addPositionMembers(MemberTable& table) {
     table.add("rightascension", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        return position(call, &MountSnapshot::rightAscension);
+        return position(call, &host::MountSnapshot::rightAscension);
     });
     table.add("declination", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        return position(call, &MountSnapshot::declination);
+        return position(call, &host::MountSnapshot::declination);
     });
     table.add("altitude", Verb::Get, Needs::Link,
               [](const MemberCall& call) { return horizontal(call, true); });
     table.add("azimuth", Verb::Get, Needs::Link,
               [](const MemberCall& call) { return horizontal(call, false); });
     table.add("siderealtime", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        const MountSnapshot mount = call.session.snapshot();
+        const host::MountSnapshot mount = call.session.snapshot();
         const MemberReply noSite = siteProblem(mount);
         if (failed(noSite)) return noSite;
         return valueReply(localSiderealHours(call.session.utcNow(), mount.eastLongitude));
     });
     table.add("sideofpier", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        const MountSnapshot mount = call.session.snapshot();
+        const host::MountSnapshot mount = call.session.snapshot();
         const MemberReply unread = pollProblem(mount);
         if (failed(unread)) return unread;
         // The mount's pier digit 1, beyond the pole, is the tube west of the pier.
@@ -229,7 +182,7 @@ void addPositionMembers(MemberTable& table) {
     table.add("equatorialsystem", Verb::Get, Needs::Nothing,
               [](const MemberCall&) { return valueReply(EquatorialTopocentric); });
     table.add("doesrefraction", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        return valueReply(call.session.snapshot().mountRefracts);
+        return valueReply(call.session.identity().mountRefracts);
     });
     table.add("doesrefraction", Verb::Put, Needs::Nothing, [](const MemberCall& call) {
         call.parameters.boolean("DoesRefraction");

@@ -2,6 +2,7 @@
 // mount does not hold, stays in the settings file.
 #include <cmath>
 
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 #include "alpaca/telescope_checks.h"
 #include "alpaca/utc_text.h"
@@ -15,7 +16,7 @@ constexpr double LowestElevation = -300.0;
 constexpr double HighestElevation = 10000.0;
 
 MemberReply readSite(const MemberCall& call, bool latitude) {
-    const MountSnapshot mount = call.session.snapshot();
+    const host::MountSnapshot mount = call.session.snapshot();
     if (mount.siteKnown) return valueReply(latitude ? mount.latitude : mount.eastLongitude);
     const MotionState given = call.session.motion();
     const std::optional<double>& half = latitude ? given.siteLatitude : given.siteEastLongitude;
@@ -32,8 +33,9 @@ MemberReply writeSite(const MemberCall& call, bool latitude) {
                               std::to_string(value) + " is outside -" + std::to_string(int(limit)) +
                               " to +" + std::to_string(int(limit)) + " degrees");
     DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MountSnapshot mount = session.snapshot();
+    return session.command([&](host::MountHost& host) {
+        host::PluginMount& plugin = host.plugin();
+        const host::MountSnapshot mount = session.snapshot();
         const MotionState given = session.motion();
         std::optional<double> lat = latitude ? std::optional<double>(value)
                                              : mount.siteKnown ? mount.latitude : given.siteLatitude;
@@ -68,11 +70,9 @@ MemberReply writeUtc(const MemberCall& call) {
     const auto instant = parseUtcText(text);
     if (!instant) throw BadRequest("UTCDate '" + text + "' is not an ISO 8601 date and time");
     DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
+    return session.onMount([&](host::MountHost& host) {
         session.setUtc(*instant);
-        const int pushed = plugin.push().pushClockNow();
-        if (pushed != result::Ok) return session.refusal(pushed);
-        return doneReply();
+        return host.plugin().push().pushClockNow();
     });
 }
 

@@ -1,27 +1,16 @@
 // Tracking, the four drive rates, the RA offset on sidereal and the Dec rate.
 #include <cmath>
 
+#include "alpaca/device_session.h"
 #include "alpaca/member_table.h"
 #include "alpaca/telescope_checks.h"
 #include "tolvane/x2/motion_values.h"
-#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
 namespace {
 
 MemberReply setTracking(const MemberCall& call) {
-    const bool on = call.parameters.boolean("Tracking");
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MotionState motion = session.motion();
-        if (on && (motion.parking || (session.snapshot().parked && !motion.unparking)))
-            return errorReply(error_number::InvalidWhileParked, "the mount is parked: unpark first");
-        const int outcome = on ? startTracking(plugin, motion.driveRate, motion.raOffset)
-                               : plugin.tracking().haltTracking();
-        if (outcome != result::Ok) return session.refusal(outcome);
-        session.noteTracking(on);
-        return doneReply();
-    });
+    return call.session.setTracking(call.parameters.boolean("Tracking"));
 }
 
 // While the mount tracks the rate is set at once; while it stands still it
@@ -32,20 +21,8 @@ MemberReply setDriveRate(const MemberCall& call) {
         return errorReply(error_number::InvalidValue,
                           "TrackingRate " + std::to_string(rate) +
                               " is not offered: 0 sidereal, 1 lunar, 2 solar, 3 King");
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const int chosen = static_cast<int>(rate);
-        // A new rate starts without an offset.
-        if (session.snapshot().tracking) {
-            const int outcome = startTracking(plugin, chosen, 0.0);
-            if (outcome != result::Ok) return session.refusal(outcome);
-        }
-        session.update([chosen](MotionState& state) {
-            state.driveRate = chosen;
-            state.raOffset = 0.0;
-        });
-        return doneReply();
-    });
+    // A new rate starts without an offset.
+    return call.session.chooseDriveRate(static_cast<int>(rate), 0.0);
 }
 
 // Seconds of RA per sidereal second on top of sidereal: the mount's custom
@@ -58,28 +35,20 @@ MemberReply setRaOffset(const MemberCall& call) {
                           "RightAscensionRate " + std::to_string(offset) +
                               " is outside what the mount's custom rate takes (ratio 0.0001 "
                               "to 9.9999 of sidereal)");
-    DeviceSession& session = call.session;
-    return session.command([&](host::PluginMount& plugin) {
-        const MotionState motion = session.motion();
-        if (motion.driveRate != drive_rate::Sidereal)
-            return errorReply(error_number::InvalidOperation,
-                              std::string("RightAscensionRate is an offset on the sidereal rate; "
-                                          "the rate is ") +
-                                  driveRateName(motion.driveRate) + ": set TrackingRate 0 first");
-        if (session.snapshot().tracking) {
-            const int outcome = startTracking(plugin, drive_rate::Sidereal, offset);
-            if (outcome != result::Ok) return session.refusal(outcome);
-        }
-        session.update([offset](MotionState& state) { state.raOffset = offset; });
-        return doneReply();
-    });
+    const MotionState motion = call.session.motion();
+    if (motion.driveRate != drive_rate::Sidereal)
+        return errorReply(error_number::InvalidOperation,
+                          std::string("RightAscensionRate is an offset on the sidereal rate; "
+                                      "the rate is ") +
+                              driveRateName(motion.driveRate) + ": set TrackingRate 0 first");
+    return call.session.chooseDriveRate(drive_rate::Sidereal, offset);
 }
 
 }  // namespace
 
 void addTrackingMembers(MemberTable& table) {
     table.add("tracking", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        const MountSnapshot mount = call.session.snapshot();
+        const host::MountSnapshot mount = call.session.snapshot();
         const MemberReply unread = pollProblem(mount);
         if (failed(unread)) return unread;
         return valueReply(mount.tracking);

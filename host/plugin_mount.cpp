@@ -20,56 +20,73 @@ bool find(LoadedDriver& loaded, const char* identifier, Interface*& answer) {
 std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreInterface> settings,
                                                  std::unique_ptr<LoggerInterface> logger,
                                                  std::string& problem) {
-    std::unique_ptr<PluginMount> mount(new PluginMount());
-    mount->library_ = PluginLibrary::open(defaultPluginPath(), problem);
-    if (mount->library_ == nullptr) return nullptr;
-
-    auto facade = std::make_unique<SkyFacade>();
-    mount->facade_ = facade.get();
-    auto port = std::make_unique<PosixSerialPort>();
-    mount->port_ = port.get();
     HostServices services;
-    services.serial = std::move(port);
-    services.facade = std::move(facade);
-    services.sleep = std::make_unique<ThreadSleepService>();
     services.settings = std::move(settings);
     services.logger = std::move(logger);
-    services.ioMutex = std::make_unique<StdIoMutex>();
-    services.ticks = std::make_unique<SteadyTickService>();
-    mount->loaded_ = mount->library_->createDriver(std::move(services), 0, problem);
-    if (mount->loaded_ == nullptr) return nullptr;
+    return create(std::move(services), problem);
+}
 
-    LoadedDriver& loaded = *mount->loaded_;
-    const bool complete = find(loaded, capability::SyncMount, mount->sync_) &&
-                          find(loaded, capability::SlewTo, mount->slew_) &&
-                          find(loaded, capability::AsymmetricalEquatorial, mount->pierSide_) &&
-                          find(loaded, capability::OpenLoopMove, mount->moves_) &&
-                          find(loaded, capability::TrackingRates, mount->tracking_) &&
-                          find(loaded, capability::Park, mount->park_) &&
-                          find(loaded, capability::Unpark, mount->unpark_) &&
-                          find(loaded, capability::HardwareInfo, mount->hardware_) &&
-                          find(loaded, capability::ClockAndSitePush, mount->push_) &&
-                          find(loaded, capability::RefusalReason, mount->refusals_) &&
-                          find(loaded, capability::MountFeatures, mount->features_) &&
-                          find(loaded, capability::GuideMove, mount->guiding_) &&
-                          find(loaded, capability::MountStatus, mount->mountStatus_) &&
-                          find(loaded, capability::CustomTracking, mount->customTracking_);
-    if (!complete) {
-        problem = "the plug-in at " + mount->library_->path() +
-                  " lacks an interface this program needs; is it an older build?";
-        return nullptr;
-    }
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem) {
+    std::unique_ptr<PluginMount> mount = load("", problem);
+    if (mount == nullptr || !mount->start(std::move(services), nullptr, problem)) return nullptr;
     return mount;
+}
+
+std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::string& problem) {
+    std::unique_ptr<PluginMount> mount(new PluginMount());
+    mount->library_ = PluginLibrary::open(path.empty() ? defaultPluginPath() : path, problem);
+    if (mount->library_ == nullptr) return nullptr;
+    mount->ownFacade_ = std::make_unique<SkyFacade>();
+    mount->facade_ = mount->ownFacade_.get();
+    return mount;
+}
+
+bool PluginMount::start(HostServices services, const PortWrapper& wrapPort, std::string& problem) {
+    services.facade = std::move(ownFacade_);
+    if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
+    port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (wrapPort) services.serial = wrapPort(std::move(services.serial));
+    if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
+    if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
+    if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();
+    loaded_ = library_->createDriver(std::move(services), 0, problem);
+    if (loaded_ == nullptr) return false;
+
+    LoadedDriver& loaded = *loaded_;
+    const bool complete = find(loaded, capability::SyncMount, sync_) &&
+                          find(loaded, capability::SlewTo, slew_) &&
+                          find(loaded, capability::AsymmetricalEquatorial, pierSide_) &&
+                          find(loaded, capability::OpenLoopMove, moves_) &&
+                          find(loaded, capability::TrackingRates, tracking_) &&
+                          find(loaded, capability::Park, park_) &&
+                          find(loaded, capability::Unpark, unpark_) &&
+                          find(loaded, capability::HardwareInfo, hardware_) &&
+                          find(loaded, capability::ClockAndSitePush, push_) &&
+                          find(loaded, capability::RefusalReason, refusals_) &&
+                          find(loaded, capability::MountFeatures, features_) &&
+                          find(loaded, capability::GuideMove, guiding_) &&
+                          find(loaded, capability::MountStatus, mountStatus_) &&
+                          find(loaded, capability::CustomTracking, customTracking_);
+    if (!complete) {
+        problem = "the plug-in at " + library_->path() +
+                  " lacks an interface this program needs; is it an older build?";
+        return false;
+    }
+    return true;
 }
 
 std::string PluginMount::lastRefusal() const {
     FailedStep step;
     TextSink stepName;
     refusals_->reportLastFailedStep(step, stepName);
-    if (isSerialError(step.code)) return serialErrorText(step.code, port_->devicePath(), stepName.text());
+    if (isSerialError(step.code))
+        return serialErrorText(step.code, port_ != nullptr ? port_->devicePath() : "",
+                               stepName.text());
     return textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
 }
 
-std::string PluginMount::portProblem() const { return port_->lastError(); }
+std::string PluginMount::portProblem() const {
+    return port_ != nullptr ? port_->lastError() : "";
+}
 
 }  // namespace tolvane::host

@@ -1,7 +1,8 @@
 #pragma once
-// The plug-in as our own hosts load it (the INDI driver, the Alpaca server): one
+// The plug-in as our own hosts load it (tolvane, the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,22 @@ public:
     static std::unique_ptr<PluginMount> create(std::unique_ptr<SettingsStoreInterface> settings,
                                                std::unique_ptr<LoggerInterface> logger,
                                                std::string& problem);
+    // As above with services of the caller's (a simulator's port, a logging port,
+    // layered settings); each one left null is the stand-in host's, the serial
+    // one the POSIX port. The facade is always a SkyFacade made here. Only a
+    // PosixSerialPort's failures name the device.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem);
+
+    // create in two steps, for a host that readies the facade and its settings
+    // once the plug-in is known to load: load opens the library at path ("": the
+    // default) and makes the facade; start makes the driver over services as
+    // create does, with the serial service wrapped by wrapPort when set (an
+    // exchange log). Until start, only facade() and pluginPath() may be used.
+    using PortWrapper =
+        std::function<std::unique_ptr<SerialIoInterface>(std::unique_ptr<SerialIoInterface>)>;
+    static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
+    // False, with problem set, as create fails.
+    bool start(HostServices services, const PortWrapper& wrapPort, std::string& problem);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
@@ -52,6 +69,7 @@ private:
     PluginMount() = default;
 
     std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver
     std::unique_ptr<LoadedDriver> loaded_;
     SkyFacade* facade_ = nullptr;
     PosixSerialPort* port_ = nullptr;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 
 #include "indi/tolvane_telescope.h"
-#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 namespace {
@@ -58,45 +57,13 @@ bool stopOnSignals(TolvaneTelescope& telescope) {
 void TolvaneTelescope::stopAndClose(const char* why) {
     relinkTimer_.stop();
     for (INDI::Timer& timer : pulseTimer_) timer.stop();
-    if (session_ == nullptr) return;
-    // A move the line cut off runs on in the mount: one last try to reach it.
-    const bool movingUnseen = axisBusy_[0] || axisBusy_[1] || slewStartedHere_;
-    if (linkLost_ && movingUnseen && session_->driver().openLink() == result::Ok)
-        linkLost_ = false;
-    const std::string stops = linkLost_ ? std::string() : stopMotionStartedHere();
-    pulseRunning_[0] = pulseRunning_[1] = false;
-    session_->driver().closeLink();
+    pulseShown_[0] = pulseShown_[1] = false;
+    // The mount session stops what this driver set moving (a move the line cut
+    // off after one last try to reach the mount), then closes the link.
+    const std::string stops = mount_ != nullptr ? mount_->closeLink() : "";
+    mount_.reset();
     session_.reset();
-    linkLost_ = false;
     if (!stops.empty()) LOGF_INFO("%s: %s", why, stops.c_str());
-}
-
-// The axis stop for each move or pulse, the mount's stop-all for a slew; what
-// was stopped, in words.
-std::string TolvaneTelescope::stopMotionStartedHere() {
-    std::string said;
-    const auto note = [&said](const std::string& text) {
-        said += (said.empty() ? "" : "; ") + text;
-    };
-    if (slewStartedHere_) {
-        const int stopped = session_->guiding().stopAllMotion();
-        if (stopped == result::Ok) {
-            slewStartedHere_ = axisBusy_[0] = axisBusy_[1] = false;
-            note("stopped the slew");
-        } else {
-            note("the slew did not stop: " + refusalOf(stopped));
-        }
-    }
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!axisBusy_[axis]) continue;
-        const char* name = axis == 0 ? "Dec" : "RA";
-        const int stopped = session_->guiding().endAxisMove(axis);
-        if (stopped == result::Ok) axisBusy_[axis] = false;
-        note(stopped == result::Ok ? std::string("stopped the ") + name + " move"
-                                   : std::string("the ") + name + " move did not stop: " +
-                                         refusalOf(stopped));
-    }
-    return said;
 }
 
 }  // namespace tolvane::indi

@@ -15,8 +15,6 @@ using move_direction::North;
 using move_direction::South;
 using move_direction::West;
 
-int axisOf(int direction) { return direction <= South ? 0 : 1; }
-
 }  // namespace
 
 IPState TolvaneTelescope::GuideNorth(uint32_t ms) { return startGuidePulse(North, ms); }
@@ -25,51 +23,47 @@ IPState TolvaneTelescope::GuideEast(uint32_t ms) { return startGuidePulse(East, 
 IPState TolvaneTelescope::GuideWest(uint32_t ms) { return startGuidePulse(West, ms); }
 
 IPState TolvaneTelescope::startGuidePulse(int direction, uint32_t ms) {
-    const int axis = axisOf(direction);
-    const char* refusal = linkProblem();
-    if (refusal == nullptr && axisBusy_[axis] && !pulseRunning_[axis])
-        refusal = "a manual move runs on this axis";
-    if (refusal != nullptr) {
-        LOGF_ERROR("Guide pulse refused: %s", refusal);
+    const int axis = host::axisOfDirection(direction);
+    const std::string refusal = linkProblem();
+    if (!refusal.empty()) {
+        LOGF_ERROR("Guide pulse refused: %s", refusal.c_str());
         return IPS_ALERT;
     }
     if (ms == 0) {
-        if (pulseRunning_[axis]) endGuidePulse(axis);
+        if (pulseShown_[axis]) endGuidePulse(axis);
         return IPS_OK;
     }
-    const int started = session_->guiding().startGuideMove(direction);
+    const int started = mount_->startPulse(direction);
     if (started != result::Ok) {
         LOGF_ERROR("Guide pulse failed: %s", refusalOf(started).c_str());
         return IPS_ALERT;
     }
-    pulseRunning_[axis] = axisBusy_[axis] = true;
+    pulseShown_[axis] = true;
     const uint32_t longest = static_cast<uint32_t>(std::numeric_limits<int>::max());
     pulseTimer_[axis].start(static_cast<int>(std::min(ms, longest)));
     return IPS_BUSY;
 }
 
 void TolvaneTelescope::endGuidePulse(int axis) {
-    if (!pulseRunning_[axis]) return;
-    pulseRunning_[axis] = false;
+    if (!pulseShown_[axis]) return;
+    pulseShown_[axis] = false;
     pulseTimer_[axis].stop();
     INumberVectorProperty& property = axis == 0 ? GuideNSNP : GuideWENP;
     // A client that sends one element next does not replay the other.
     property.np[0].value = property.np[1].value = 0;
-    const int stopped = session_ != nullptr && !linkLost_ ? session_->guiding().endAxisMove(axis)
-                                                          : result::NotLinked;
+    const int stopped = mount_ != nullptr ? mount_->endPulse(axis) : result::NotLinked;
     if (stopped != result::Ok) {
         LOGF_ERROR("The guide pulse did not stop: %s", refusalOf(stopped).c_str());
         property.s = IPS_ALERT;
         IDSetNumber(&property, nullptr);
         return;
     }
-    axisBusy_[axis] = false;
     GuideComplete(axis == 0 ? AXIS_DE : AXIS_RA);
 }
 
 void TolvaneTelescope::endGuidePulses(IPState state) {
     for (int axis = 0; axis < 2; ++axis) {
-        if (!pulseRunning_[axis]) continue;
+        if (!pulseShown_[axis]) continue;
         endGuidePulse(axis);
         INumberVectorProperty& property = axis == 0 ? GuideNSNP : GuideWENP;
         property.s = state;

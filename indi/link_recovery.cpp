@@ -1,34 +1,32 @@
-// A lost port: the driver says so, shows Alert, and links again with a back-off
-// while the client stays connected; once back, it stops the moves the line cut
-// off and shows what the mount does.
-#include "indi/property_checks.h"
+// A lost port: the driver says so, shows Alert, and links again on the mount
+// session's schedule while the client stays connected; once back, the session
+// has stopped the moves the line cut off, and the driver shows what the mount does.
+#include <algorithm>
+#include <chrono>
+
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
 
-const char* TolvaneTelescope::linkProblem() const {
-    if (session_ == nullptr) return "the mount is not connected";
-    return linkLost_ ? "the link to the mount is lost; re-linking" : nullptr;
+std::string TolvaneTelescope::linkProblem() const {
+    if (mount_ == nullptr) return host::motion_problem::sentence(host::motion_problem::NotLinked);
+    if (mount_->linkState() == host::LinkState::Up) return "";
+    return mount_->describe(host::motion_problem::NotLinked);
 }
 
 bool TolvaneTelescope::linkUsable(const char* action) {
-    const char* problem = linkProblem();
-    if (problem == nullptr) return true;
-    LOGF_ERROR("Cannot %s: %s", action, problem);
+    const std::string problem = linkProblem();
+    if (problem.empty()) return true;
+    LOGF_ERROR("Cannot %s: %s", action, problem.c_str());
     return false;
 }
 
-void TolvaneTelescope::noteFailedPoll() {
-    ++failedPolls_;
-    LOGF_WARN("The mount did not answer a poll (%d of %d): %s", failedPolls_,
-              FailuresBeforeLinkLost, session_->lastRefusal().c_str());
-    if (failedPolls_ >= FailuresBeforeLinkLost) loseLink();
+bool TolvaneTelescope::linkLost() const {
+    return mount_ != nullptr && mount_->linkState() == host::LinkState::Lost;
 }
 
-void TolvaneTelescope::loseLink() {
-    for (int axis = 0; axis < 2; ++axis) axisCutOff_[axis] = axisBusy_[axis];
-    linkLost_ = true;
+void TolvaneTelescope::showLinkLost() {
     endGuidePulses(IPS_ALERT);
     for (ISwitchVectorProperty* motion : {&MovementNSSP, &MovementWESP}) {
         if (motion->s != IPS_BUSY) continue;
@@ -36,42 +34,34 @@ void TolvaneTelescope::loseLink() {
         motion->s = IPS_ALERT;
         IDSetSwitch(motion, nullptr);
     }
-    session_->driver().closeLink();
     EqNP.s = IPS_ALERT;
     IDSetNumber(&EqNP, nullptr);
     LOGF_ERROR(
         "Lost the mount on %s after %d failed polls; linking again as soon as it answers "
         "(no need to reconnect)",
-        PortT[0].text, failedPolls_);
-    relinkAttempt_ = 0;
+        PortT[0].text, host::MountHost::FailedPollLimit);
     scheduleRelink();
 }
 
-void TolvaneTelescope::scheduleRelink() { relinkTimer_.start(relinkDelayMs(relinkAttempt_++)); }
+void TolvaneTelescope::scheduleRelink() {
+    const auto wait = mount_->nextRelinkAt() - host::MountHost::Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count();
+    relinkTimer_.start(static_cast<int>(std::max<long long>(ms, 1)));
+}
 
 void TolvaneTelescope::tryRelink() {
-    if (!linkLost_ || session_ == nullptr) return;
-    const int opened = session_->driver().openLink();
+    if (!linkLost()) return;
+    std::string stopped;
+    const int opened = mount_->relink(stopped);
     if (opened != result::Ok) {
-        LOGF_DEBUG("Re-link attempt %d failed: %s", relinkAttempt_, refusalOf(opened).c_str());
+        LOGF_DEBUG("Re-link attempt %d failed: %s", mount_->relinkAttempts(),
+                   refusalOf(opened).c_str());
         scheduleRelink();
         return;
     }
-    linkLost_ = false;
-    failedPolls_ = 0;
     LOGF_INFO("The mount answers again on %s: link restored", PortT[0].text);
-    // A move the line cut off runs on in the mount.
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!axisCutOff_[axis]) continue;
-        const int stopped = session_->guiding().endAxisMove(axis);
-        if (stopped == result::Ok) {
-            axisCutOff_[axis] = axisBusy_[axis] = false;
-            LOGF_INFO("Stopped the %s move that ran when the line went", axis == 0 ? "Dec" : "RA");
-        } else {
-            LOGF_ERROR("The %s move that ran when the line went did not stop: %s",
-                       axis == 0 ? "Dec" : "RA", refusalOf(stopped).c_str());
-        }
-    }
+    // A move the line cut off runs on in the mount: the session stopped it.
+    if (!stopped.empty()) LOGF_INFO("After the lost line: %s", stopped.c_str());
     readMountIdentity();
     readMountsMotion();
     restoreSavedTracking();
@@ -80,8 +70,8 @@ void TolvaneTelescope::tryRelink() {
 
 // Parked, or slewing (a goto this driver started, or one it found), as the mount says.
 void TolvaneTelescope::readMountsMotion() {
-    if (session_->park().queryParked()) {
-        slewStartedHere_ = false;
+    const host::MountSnapshot& mount = mount_->lastPoll();
+    if (mount.parked && !mount_->ledger().unpark) {
         SetParked(true);
         return;
     }
@@ -94,10 +84,8 @@ void TolvaneTelescope::readMountsMotion() {
         ParkSP.s = IPS_OK;
         IDSetSwitch(&ParkSP, nullptr);
     }
-    bool complete = true;
-    if (session_->slew().querySlewDone(complete) != result::Ok || complete) {
+    if (!mount.slewing) {
         if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) TrackState = SCOPE_IDLE;
-        slewStartedHere_ = false;
         return;
     }
     followFoundSlew();

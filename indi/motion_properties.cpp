@@ -19,31 +19,23 @@ bool TolvaneTelescope::MoveWE(INDI_DIR_WE dir, TelescopeMotionCommand command) {
 bool TolvaneTelescope::SetSlewRate(int index) { return index >= 0 && index < SlewRateSP.nsp; }
 
 bool TolvaneTelescope::moveAxis(int direction, TelescopeMotionCommand command) {
-    // The plug-in's axes: 0 Dec, 1 RA.
-    const int pluginAxis = direction <= move_direction::South ? 0 : 1;
     if (!linkUsable("move")) return false;
     if (command == MOTION_STOP) {
-        const int ended = session_->guiding().endAxisMove(pluginAxis);
+        const int ended = mount_->endJog(host::axisOfDirection(direction));
         if (ended != result::Ok) {
             LOGF_ERROR("The move did not stop: %s", refusalOf(ended).c_str());
             return false;
         }
-        axisBusy_[pluginAxis] = false;
         return true;
-    }
-    if (pulseRunning_[pluginAxis]) {
-        LOG_ERROR("Move refused: a guide pulse is running on this axis");
-        return false;
     }
     int rateIndex = IUFindOnSwitchIndex(&SlewRateSP);
     if (rateIndex < 0) rateIndex = 0;
-    const int started = session_->guiding().startAxisMove(direction, rateIndex);
+    const int started = mount_->startJog(direction, rateIndex);
     if (started != result::Ok) {
         LOGF_ERROR("Move failed: %s", refusalOf(started).c_str());
         return false;
     }
     gotoFailed_ = false;
-    axisBusy_[pluginAxis] = true;
     return true;
 }
 

@@ -108,7 +108,7 @@ void TolvaneTelescope::readMountTab() {
 
 void TolvaneTelescope::refreshSlewReadiness() {
     pollsSinceReadiness_ = 0;
-    if (session_ == nullptr || linkLost_) return;
+    if (session_ == nullptr || linkLost()) return;
     SlewReadiness readiness;
     host::TextSink verdict;
     if (session_->features().reportSlewReadiness(readiness, verdict) != result::Ok) {
@@ -142,11 +142,11 @@ bool TolvaneTelescope::handleMountTabSwitch(const char* name, ISState* states, c
     MountFeaturesInterface& features = session_->features();
     int outcome = result::Ok;
     if (property == &ZeroSP) {
-        outcome = choice.on == ZeroSearch ? features.searchMechanicalZero()
-                  : choice.on == ZeroGoto ? features.gotoZeroPosition()
+        outcome = choice.on == ZeroSearch ? mount_->startZeroSearch()
+                  : choice.on == ZeroGoto ? mount_->startZeroGoto()
                                           : features.confirmZeroPosition();
     } else if (property == &FlatsSP) {
-        outcome = features.gotoFlatsPosition();
+        outcome = mount_->startFlats();
     } else {
         outcome =
             features.storeMeridianTreatment(choice.on, static_cast<int>(MeridianLimitN[0].value));

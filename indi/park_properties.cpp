@@ -3,7 +3,6 @@
 #include <libnova/julian_day.h>
 #include <libnova/transform.h>
 
-#include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/result_codes.h"
 
@@ -11,29 +10,17 @@ namespace tolvane::indi {
 namespace {
 
 constexpr double DegreesPerHour = 15.0;
-// After this long a park that neither slews nor has ended never started.
-constexpr double ParkStartSeconds = 3.0;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
 bool TolvaneTelescope::Park() {
     if (!linkUsable("park")) return false;
-    if (axisBusy_[0] || axisBusy_[1]) {
-        LOG_ERROR("Park refused: a guide pulse or manual move is running; wait for it or abort");
-        return false;
-    }
-    const int outcome = session_->park().beginPark();
+    const int outcome = mount_->startPark();
     if (outcome != result::Ok) {
         LOGF_ERROR("Park failed: %s", refusalOf(outcome).c_str());
         return false;
     }
-    slewStartedHere_ = true;
     gotoFailed_ = false;
-    parkStarted_ = std::chrono::steady_clock::now();
     TrackState = SCOPE_PARKING;
     LOG_INFO("Parking");
     return true;
@@ -41,52 +28,31 @@ bool TolvaneTelescope::Park() {
 
 bool TolvaneTelescope::UnPark() {
     if (!linkUsable("unpark")) return false;
-    const int outcome = session_->unpark().beginUnpark();
+    const int outcome = mount_->startUnpark();
     if (outcome != result::Ok) {
         LOGF_ERROR("Unpark failed: %s", refusalOf(outcome).c_str());
         return false;
     }
-    unparking_ = true;
-    followPark();
+    // Not parked after all: nothing was sent.
+    if (!mount_->ledger().unpark) SetParked(false);
     return true;
 }
 
-void TolvaneTelescope::followPark() {
-    bool complete = false;
-    const int outcome = unparking_ ? session_->unpark().queryUnparkDone(complete)
-                                   : session_->park().queryParkDone(complete);
-    if (outcome != result::Ok) {
-        LOGF_WARN("The park state could not be read: %s", session_->lastRefusal().c_str());
-        return;
-    }
-    if (unparking_) {
-        if (!complete) return;
-        session_->unpark().finishUnpark();
-        unparking_ = false;
-        SetParked(false);
-        return;
-    }
-    if (complete) {
-        session_->park().finishPark();
-        slewStartedHere_ = false;
-        SetParked(true);
-        return;
-    }
-    const double elapsed = secondsSince(parkStarted_);
-    bool still = false;
-    const bool neverStarted = elapsed > ParkStartSeconds &&
-                              session_->slew().querySlewDone(still) == result::Ok && still;
-    if (!neverStarted && elapsed <= ParkTimeLimitSeconds) return;
-    if (!neverStarted) session_->guiding().stopAllMotion();
-    slewStartedHere_ = false;
-    TrackState = SCOPE_IDLE;
-    IUResetSwitch(&ParkSP);
-    ParkSP.s = IPS_ALERT;
-    if (neverStarted) {
-        IDSetSwitch(&ParkSP, "The mount took the park command but does not park");
-    } else {
-        IDSetSwitch(&ParkSP, "The park did not end within %d minutes: stopped",
-                    ParkTimeLimitSeconds / 60);
+void TolvaneTelescope::showMotionEnds(const host::MountSnapshot& mount) {
+    const host::MotionEnds& ended = mount.ended;
+    if (ended.slew) endSlew(true, mount);
+    if (ended.elsewhere || ended.search) endSlew(false, mount);
+    if (ended.park) SetParked(true);
+    if (ended.unpark) SetParked(false);
+    if (ended.parkNeverStarted || ended.parkTimedOut) {
+        TrackState = SCOPE_IDLE;
+        IUResetSwitch(&ParkSP);
+        ParkSP.s = IPS_ALERT;
+        if (ended.parkNeverStarted)
+            IDSetSwitch(&ParkSP, "The mount took the park command but does not park");
+        else
+            IDSetSwitch(&ParkSP, "The park did not end within %d minutes: stopped",
+                        static_cast<int>(host::MountHost::ParkTimeLimit.count() / 60));
     }
 }
 

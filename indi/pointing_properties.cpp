@@ -1,11 +1,9 @@
 // Goto, sync, abort, and the poll that follows the mount's position, slew,
 // park and tracking.
-#include <cmath>
 #include <cstring>
 
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
-#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::indi {
@@ -17,24 +15,12 @@ constexpr int PollsBetweenReadinessChecks = 20;
 
 bool TolvaneTelescope::Goto(double ra, double dec) {
     if (!linkUsable("slew")) return false;
-    // The mount would leave the park for the target, the park shown Busy still.
-    if (TrackState == SCOPE_PARKING) {
-        LOG_ERROR("Goto refused: the mount is parking; wait for the park, or abort it");
-        return false;
-    }
-    if (axisBusy_[0] || axisBusy_[1]) {
-        LOG_ERROR("Goto refused: a guide pulse or manual move is running; wait for it or abort");
-        return false;
-    }
-    const int started = session_->slew().startSlewTo(ra, dec);
+    const int started = mount_->startGoto(ra, dec);
     if (started != result::Ok) {
         LOGF_ERROR("Goto failed: %s", refusalOf(started).c_str());
         return false;
     }
-    slewStartedHere_ = true;
     gotoFailed_ = false;
-    targetRa_ = ra;
-    targetDec_ = dec;
     const ISwitch* action = IUFindOnSwitch(&CoordSP);
     stopTrackingAfterSlew_ = action != nullptr && std::strcmp(action->name, "SLEW") == 0;
     TrackState = SCOPE_SLEWING;
@@ -44,12 +30,8 @@ bool TolvaneTelescope::Goto(double ra, double dec) {
 
 bool TolvaneTelescope::Sync(double ra, double dec) {
     if (!linkUsable("sync")) return false;
-    if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING) {
-        LOG_ERROR("Sync refused: the mount is slewing");
-        return false;
-    }
     gotoFailed_ = false;
-    const int synced = session_->sync().syncPosition(ra, dec);
+    const int synced = mount_->sync(ra, dec);
     if (synced != result::Ok) {
         LOGF_ERROR("Sync failed: %s", refusalOf(synced).c_str());
         return false;
@@ -63,9 +45,8 @@ bool TolvaneTelescope::Abort() {
     endGuidePulses(IPS_IDLE);
     const bool parking = TrackState == SCOPE_PARKING;
     gotoFailed_ = false;
-    const int aborted = session_->driver().abortMotion();
-    slewStartedHere_ = unparking_ = false;
-    axisBusy_[0] = axisBusy_[1] = false;
+    // INDI's abort ends tracking too.
+    const int aborted = mount_->abort(true);
     if (parking) {
         IUResetSwitch(&ParkSP);
         ParkSP.s = IPS_ALERT;
@@ -82,26 +63,24 @@ bool TolvaneTelescope::Abort() {
 
 bool TolvaneTelescope::ReadScopeStatus() {
     // While lost, the re-link timer works; the Alert stands.
-    if (session_ == nullptr || linkLost_) return true;
-    double ra = 0.0;
-    double dec = 0.0;
-    if (session_->driver().reportRaDec(ra, dec) != result::Ok) {
-        noteFailedPoll();
-        return linkLost_;  // false: the base class shows Alert
+    if (mount_ == nullptr || mount_->linkState() != host::LinkState::Up) return true;
+    host::MountSnapshot mount;
+    mount_->poll(mount);
+    if (!mount.read) {
+        LOGF_WARN("The mount did not answer a poll (%d of %d): %s", mount.failedPolls,
+                  host::MountHost::FailedPollLimit, mount.pollProblem.c_str());
+        if (!linkLost()) return false;  // the base class shows Alert
+        showLinkLost();
+        return true;
     }
-    failedPolls_ = 0;
-    if (TrackState == SCOPE_SLEWING) followSlew();
-    if (TrackState == SCOPE_PARKING || unparking_) followPark();
-    readTracking();
-    noticeSlewStartedElsewhere();
-
-    bool beyondPole = false;
-    session_->pierSide().queryBeyondPole(beyondPole);
+    showMotionEnds(mount);
+    readTracking(mount);
+    noticeSlewStartedElsewhere(mount);
     // Beyond the pole the tube is west of the pier, looking east.
-    setPierSide(beyondPole ? PIER_WEST : PIER_EAST);
+    setPierSide(mount.beyondPole ? PIER_WEST : PIER_EAST);
 
     if (++pollsSinceReadiness_ >= PollsBetweenReadinessChecks) refreshSlewReadiness();
-    showPosition(ra, dec);
+    showPosition(mount.rightAscension, mount.declination);
     return true;
 }
 
@@ -120,16 +99,14 @@ void TolvaneTelescope::showPosition(double ra, double dec) {
     IDSetNumber(&EqNP, nullptr);
 }
 
-// A slew this driver did not start: the hand pad's goto, the mount's own
-// meridian flip, the Mount tab's searches. The status is the one the tracking
-// report just read (an abort's tracking stop makes it read the mount again).
-void TolvaneTelescope::noticeSlewStartedElsewhere() {
+// A slew no goto or park of this driver made: the hand pad's goto, the mount's
+// own meridian flip, the Mount tab's searches.
+void TolvaneTelescope::noticeSlewStartedElsewhere(const host::MountSnapshot& mount) {
     if (TrackState != SCOPE_IDLE && TrackState != SCOPE_TRACKING) return;
-    if (unparking_ || axisBusy_[0] || axisBusy_[1]) return;
-    MountStatusReport status;
-    if (session_->mountStatus().reportMountStatus(status) != result::Ok) return;
-    if (!reported_state::isSlewing(status.systemState)) return;
-    slewStartedHere_ = false;
+    const host::SlewKind kind = mount.slewKind;
+    if (kind == host::SlewKind::None || kind == host::SlewKind::Goto ||
+        kind == host::SlewKind::Park || kind == host::SlewKind::Unpark)
+        return;
     followFoundSlew();
 }
 
@@ -140,31 +117,19 @@ void TolvaneTelescope::followFoundSlew() {
     LOG_INFO("The mount is slewing; followed until it ends");
 }
 
-void TolvaneTelescope::followSlew() {
-    bool complete = false;
-    if (session_->slew().querySlewDone(complete) != result::Ok) {
-        LOGF_WARN("The slew's progress could not be read: %s", session_->lastRefusal().c_str());
-        return;
-    }
-    if (complete) endSlew();
-}
-
 // A goto of this driver that ends away from its target failed: the mount took
 // the command and did not carry it out.
-void TolvaneTelescope::endSlew() {
-    const bool ours = slewStartedHere_;
-    slewStartedHere_ = false;
-    session_->slew().finishSlew();
-    double ra = 0.0;
-    double dec = 0.0;
-    const bool read = session_->driver().reportRaDec(ra, dec) == result::Ok;
-    if (session_->park().queryParked()) {
+void TolvaneTelescope::endSlew(bool ours, const host::MountSnapshot& mount) {
+    if (mount.parked) {
         SetParked(true);
         return;
     }
     TrackState = SCOPE_IDLE;
-    if (ours && read) {
-        const double left = separationDegrees(targetRa_, targetDec_, ra, dec);
+    if (ours) {
+        const host::MotionLedger& ledger = mount_->ledger();
+        const double left = separationDegrees(ledger.targetRightAscension,
+                                              ledger.targetDeclination, mount.rightAscension,
+                                              mount.declination);
         if (left > ArrivalToleranceDegrees) {
             gotoFailed_ = true;
             EqNP.s = IPS_ALERT;
@@ -174,7 +139,7 @@ void TolvaneTelescope::endSlew() {
         }
     }
     if (ours && stopTrackingAfterSlew_) {
-        const int halted = session_->tracking().haltTracking();
+        const int halted = mount_->setTracking({false});
         if (halted != result::Ok)
             LOGF_ERROR("The slew ended, but tracking did not stop: %s", refusalOf(halted).c_str());
     }

@@ -10,9 +10,6 @@
 namespace tolvane::indi {
 namespace {
 
-constexpr int FirstRelinkDelayMs = 1000;
-constexpr int LongestRelinkDelayMs = 16000;
-
 std::string sentence(const char* format, double value) {
     char text[160];
     std::snprintf(text, sizeof text, format, value);
@@ -52,11 +49,6 @@ double separationDegrees(double raHours1, double decDegrees1, double raHours2,
     const double h = std::pow(std::sin((dec1 - dec2) / 2), 2) +
                      std::cos(dec1) * std::cos(dec2) * std::pow(std::sin(ra / 2), 2);
     return 2 * std::asin(std::sqrt(std::min(1.0, h))) / Radians;
-}
-
-int relinkDelayMs(int attempt) {
-    const int doublings = std::clamp(attempt, 0, 4);
-    return std::min(FirstRelinkDelayMs << doublings, LongestRelinkDelayMs);
 }
 
 }  // namespace tolvane::indi

@@ -36,18 +36,10 @@ inline constexpr int TrackingModeCount =
 // The mode of the mount's rate code, or -1 for a code the mount does not define.
 int trackingModeOfRateCode(int rateCode);
 
-// Delays between attempts to link again after the port was lost: 1 s, doubling, at most 16 s.
-int relinkDelayMs(int attempt);
-
 // The angle between two places on the sky, degrees (RA in hours, Dec in degrees).
 double separationDegrees(double raHours1, double decDegrees1, double raHours2, double decDegrees2);
 
-// As the tolvane command judges a goto and a park: arrived within 1 degree of
-// the target, parked within 10 minutes.
+// As the tolvane command judges a goto: arrived within 1 degree of the target.
 inline constexpr double ArrivalToleranceDegrees = 1.0;
-inline constexpr int ParkTimeLimitSeconds = 600;
-
-// Consecutive failed polls after which the link counts as lost.
-inline constexpr int FailuresBeforeLinkLost = 3;
 
 }  // namespace tolvane::indi

@@ -29,9 +29,6 @@ constexpr double SecondsPerDay = 86400.0;
 constexpr double MinutesPerHour = 60.0;
 // PARK_CURRENT only: the mount keeps its park position, not INDI's file, and knows no default.
 constexpr int ParkOptionsHonoured = 1;
-// The plug-in's words for a move it refuses at the park.
-constexpr char ParkedRefusal[] = "the mount is parked: unpark first";
-constexpr char UnparkingRefusal[] = "the mount is unparking: wait for TELESCOPE_PARK to turn Ok";
 
 bool named(const char* name, const char* wanted) {
     return name != nullptr && std::strcmp(name, wanted) == 0;
@@ -148,7 +145,7 @@ bool TolvaneTelescope::updateProperties() {
             loadingTrackingConfig_ = false;
         }
         restoreSavedTracking();
-        readTracking();
+        if (mount_ != nullptr) readTracking(mount_->lastPoll());
     } else {
         deleteProperty(GuideNSNP.name);
         deleteProperty(GuideWENP.name);
@@ -200,8 +197,11 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
         return true;
     }
     if (vector == &EqNP) {
-        if (unparking_) return refuse(EqNP, UnparkingRefusal);
-        if (isParked()) return refuse(EqNP, ParkedRefusal);
+        const ISwitch* action = IUFindOnSwitch(&CoordSP);
+        const bool sync = action != nullptr && named(action->name, "SYNC");
+        const std::string refusal =
+            doorProblem(sync ? host::MotionKind::Sync : host::MotionKind::Goto);
+        if (!refusal.empty()) return refuse(EqNP, refusal);
         std::vector<double> taken(values, values + n);
         for (int i = 0; i < n; ++i)
             // 24 h is the same hour as 0 h.
@@ -240,15 +240,18 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
         return false;
     };
     // What the mount cannot do parked: a move, or tracking.
-    const bool moveAsked = ((vector == &MovementNSSP || vector == &MovementWESP) &&
-                            std::find(states, states + n, ISS_ON) != states + n) ||
-                           (vector == &TrackStateSP && turnsOn(TrackStateS[TRACK_ON]));
-    if (moveAsked && unparking_) return refuse(*vector, UnparkingRefusal);
-    if (moveAsked && isParked()) return refuse(*vector, ParkedRefusal);
+    std::string refusal;
+    if ((vector == &MovementNSSP || vector == &MovementWESP) &&
+        std::find(states, states + n, ISS_ON) != states + n)
+        refusal = doorProblem(host::MotionKind::Jog,
+                              vector == &MovementNSSP ? host::DecAxis : host::RaAxis);
+    else if (vector == &TrackStateSP && turnsOn(TrackStateS[TRACK_ON]))
+        refusal = doorProblem(host::MotionKind::TrackingOn);
+    if (!refusal.empty()) return refuse(*vector, refusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
     const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
     // The base class shows an unpark done at once; it ends when the mount says so.
-    if (vector == &ParkSP && unparking_) {
+    if (vector == &ParkSP && mount_ != nullptr && mount_->ledger().unpark) {
         ParkSP.s = IPS_BUSY;
         IDSetSwitch(&ParkSP, "Unparking");
     }
@@ -276,18 +279,18 @@ bool TolvaneTelescope::Connect() {
     pushClientSiteAndClock();
     LOGF_INFO("Connecting on %s (about 2 s when the mount answers only at 9600 baud)",
               PortT[0].text);
-    const int opened = session_->driver().openLink();
+    mount_ = std::make_unique<host::MountHost>(*session_);
+    const int opened = mount_->openLink();
     if (opened != result::Ok) {
         const std::string port = session_->portProblem();
-        LOGF_ERROR("The mount did not link on %s: %s%s%s", PortT[0].text, refusalOf(opened).c_str(),
-                   port.empty() ? "" : "; ", port.c_str());
+        const std::string why = refusalOf(opened);
+        LOGF_ERROR("The mount did not link on %s: %s%s%s", PortT[0].text, why.c_str(),
+                   port.empty() || why == port ? "" : "; ",
+                   why == port ? "" : port.c_str());
+        mount_.reset();
         session_.reset();
         return false;
     }
-    linkLost_ = false;
-    failedPolls_ = 0;
-    slewStartedHere_ = unparking_ = false;
-    for (int axis = 0; axis < 2; ++axis) axisBusy_[axis] = axisCutOff_[axis] = false;
     readMountIdentity();
     showMountsSite();
     readMountsMotion();
@@ -305,9 +308,8 @@ bool TolvaneTelescope::Disconnect() {
 }
 
 void TolvaneTelescope::readMountIdentity() {
-    HardwareInfoInterface& hardware = session_->hardware();
-    IUSaveText(&MountInfoT[0], host::textOf(&HardwareInfoInterface::reportModel, hardware).c_str());
-    IUSaveText(&MountInfoT[1], host::textOf(&HardwareInfoInterface::reportFirmware, hardware).c_str());
+    IUSaveText(&MountInfoT[0], mount_->identity().model.c_str());
+    IUSaveText(&MountInfoT[1], mount_->identity().firmware.c_str());
     MountInfoTP.s = IPS_OK;
     IDSetText(&MountInfoTP, nullptr);
 }
@@ -426,13 +428,16 @@ std::unique_ptr<host::PluginMount> TolvaneTelescope::loadPlugin(std::string& pro
 }
 
 std::string TolvaneTelescope::refusalOf(int code) const {
-    if (code == result::NotLinked && linkProblem() != nullptr) return linkProblem();
-    if (session_ != nullptr && session_->refusals().lastRefusalCode() != result::Ok &&
-        (code == result::CommandFailed || code == session_->refusals().lastRefusalCode()))
-        return session_->lastRefusal();
-    char text[64];
-    std::snprintf(text, sizeof text, "error %d", code);
-    return text;
+    if (mount_ == nullptr) return linkProblem();
+    return mount_->describe(code);
+}
+
+std::string TolvaneTelescope::doorProblem(host::MotionKind kind, int axis) const {
+    if (mount_ == nullptr) return "";
+    const int problem = mount_->motionProblem(kind, axis);
+    const bool baseWouldTakeIt =
+        problem == host::motion_problem::Parked || problem == host::motion_problem::Unparking;
+    return baseWouldTakeIt ? mount_->describe(problem) : "";
 }
 
 }  // namespace tolvane::indi

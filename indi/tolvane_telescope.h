@@ -7,11 +7,11 @@
 #include <indiguiderinterface.h>
 #include <inditimer.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "host/mount_host.h"
 #include "host/observing_site.h"
 #include "host/plugin_mount.h"
 #include "indi/driver_settings.h"
@@ -66,11 +66,12 @@ protected:
 
 private:
     // ---- link (tolvane_telescope.cpp, link_recovery.cpp) ----
-    // Why no command can reach the mount now; nullptr when one can.
-    const char* linkProblem() const;
+    // Why no command can reach the mount now; "" when one can.
+    std::string linkProblem() const;
     bool linkUsable(const char* action);
-    void noteFailedPoll();
-    void loseLink();
+    bool linkLost() const;
+    // The link was lost in a poll: Alert, and the first re-link scheduled.
+    void showLinkLost();
     void scheduleRelink();
     void tryRelink();
     // What the mount does now, at connect and after a re-link: parked, slewing.
@@ -78,17 +79,21 @@ private:
     void readMountIdentity();
     void pushClientSiteAndClock();
     void showMountsSite();
+    // What a motion the session followed did when it ended.
+    void showMotionEnds(const host::MountSnapshot& mount);
+    // The refusal of a motion the base class would answer in its own words, or
+    // take: parked, unparking ("" when none).
+    std::string doorProblem(host::MotionKind kind, int axis = host::AnyAxis) const;
 
     // ---- pointing (pointing_properties.cpp) ----
     void showPosition(double ra, double dec);
-    void noticeSlewStartedElsewhere();
+    void noticeSlewStartedElsewhere(const host::MountSnapshot& mount);
     // A slew found running: Busy until it ends.
     void followFoundSlew();
-    void followSlew();
-    void endSlew();
+    // ours: a goto of this driver, judged by the distance left to its target.
+    void endSlew(bool ours, const host::MountSnapshot& mount);
 
     // ---- park (park_properties.cpp) ----
-    void followPark();
     void readParkPosition();
 
     // ---- moves and pulses (motion_properties.cpp, guide_pulses.cpp) ----
@@ -96,12 +101,10 @@ private:
     IPState startGuidePulse(int direction, uint32_t ms);
     void endGuidePulse(int axis);
     void endGuidePulses(IPState state);
-    // The stops of what this driver set moving, and what they did in words (exit_stops.cpp).
-    std::string stopMotionStartedHere();
 
     // ---- tracking (tracking_properties.cpp) ----
     int applyTrackingMode(int mode, double customRaRate);
-    void readTracking();
+    void readTracking(const host::MountSnapshot& mount);
     void showTracking(bool on);
     void followMountsRate(bool on, double raRate);
     void restoreSavedTracking();
@@ -121,11 +124,13 @@ private:
     bool refuse(ITextVectorProperty& property, const std::string& reason);
     // Null, with problem set, when the plug-in cannot serve this driver.
     std::unique_ptr<host::PluginMount> loadPlugin(std::string& problem) const;
-    // The plug-in's last refusal after code, for the log.
+    // The session's sentence for code, for the log.
     std::string refusalOf(int code) const;
 
     std::shared_ptr<DriverSettings> settings_ = std::make_shared<DriverSettings>();
     std::unique_ptr<host::PluginMount> session_;
+    // The mount session over session_: the link, the poll, the motions started here.
+    std::unique_ptr<host::MountHost> mount_;
     bool configLoaded_ = false;
     bool trackingConfigLoaded_ = false;
     // The saved mode and rate are being read: taken, not yet applied.
@@ -136,26 +141,13 @@ private:
     std::optional<double> clockOffsetSeconds_;  // the client's clock minus ours
     std::optional<double> utcOffsetHours_;
 
-    // ---- the link ----
-    bool linkLost_ = false;
-    int failedPolls_ = 0;
-    int relinkAttempt_ = 0;
     INDI::Timer relinkTimer_;
 
-    // ---- what this driver set moving ----
-    // A goto or park of this driver runs: a stop on exit sends the mount's stop-all.
-    bool slewStartedHere_ = false;
+    // ---- what the properties show of the motions started here ----
     bool stopTrackingAfterSlew_ = false;
     bool gotoFailed_ = false;  // EQUATORIAL_EOD_COORD stays Alert
-    double targetRa_ = 0.0;
-    double targetDec_ = 0.0;
-    bool unparking_ = false;
-    std::chrono::steady_clock::time_point parkStarted_;
-    // By axis (Dec, RA): a move or pulse of this driver runs on it; the ones that
-    // ran when the line went, stopped once it is back.
-    bool axisBusy_[2] = {false, false};
-    bool axisCutOff_[2] = {false, false};
-    bool pulseRunning_[2] = {false, false};
+    // By axis (Dec, RA): a pulse's property shows it running, and its timer ends it.
+    bool pulseShown_[2] = {false, false};
     INDI::Timer pulseTimer_[2];
 
     // ---- tracking as last shown; rate code -1 before the first read ----

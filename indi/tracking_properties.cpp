@@ -18,15 +18,12 @@ int customMode() {
 
 // The mode's rate; the plug-in starts tracking when the mount stands still.
 int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
-    TrackingRatesInterface& rates = session_->tracking();
+    using Rate = host::TrackingRequest::Rate;
     const TrackingModeEntry& entry = TrackingModes[mode];
-    if (entry.kind == TrackingKind::Sidereal) return rates.resumeSiderealTracking();
-    bool on = true;
-    bool ignoreRates = false;
-    double raRate =
+    if (entry.kind == TrackingKind::Sidereal) return mount_->setTracking({true, Rate::Sidereal});
+    const double shortfall =
         entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate : entry.raShortfall;
-    double decRate = 0.0;
-    const int applied = rates.applyTrackingRates(on, ignoreRates, raRate, decRate);
+    const int applied = mount_->setTracking({true, Rate::Shortfall, shortfall});
     if (applied != result::Ok) return applied;
     int code = -1;
     session_->mountStatus().reportTrackingRateCode(code);
@@ -61,7 +58,7 @@ bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
     if (!linkUsable("change tracking")) return false;
     const int mode = IUFindOnSwitchIndex(&TrackModeSP);
     const int outcome = enabled ? applyTrackingMode(mode < 0 ? 0 : mode, TrackRateN[AXIS_RA].value)
-                                : session_->tracking().haltTracking();
+                                : mount_->setTracking({false});
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
         LOGF_ERROR("Tracking %s failed: %s", enabled ? "on" : "off", refusalOf(outcome).c_str());
@@ -113,18 +110,16 @@ void TolvaneTelescope::restoreSavedTracking() {
         LOGF_INFO("Tracking at the chosen %s rate again after the link", TrackingModes[mode].label);
     else
         LOGF_WARN("The chosen %s rate was not restored: %s", TrackingModes[mode].label,
-                  session_->lastRefusal().c_str());
+                  refusalOf(result::CommandFailed).c_str());
 }
 
-// The mount's own word on tracking, at most once a second through the plug-in's cache.
-void TolvaneTelescope::readTracking() {
-    bool on = false;
-    double raRate = 0.0;
-    double decRate = 0.0;
-    if (session_->tracking().reportTrackingRates(on, raRate, decRate) != result::Ok) return;
+// The mount's own word on tracking, as the poll read it.
+void TolvaneTelescope::readTracking(const host::MountSnapshot& mount) {
+    const bool on = mount.tracking;
     // During a slew the mount reports no tracking: the switch waits for its end.
-    if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING || unparking_) return;
-    followMountsRate(on, raRate);
+    if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING || mount_->ledger().unpark)
+        return;
+    followMountsRate(on, mount.raRate);
     if (TrackState == SCOPE_IDLE || TrackState == SCOPE_TRACKING)
         TrackState = on ? SCOPE_TRACKING : SCOPE_IDLE;
     showTracking(on);

@@ -70,6 +70,21 @@ class SharedLink(RigCase):
         for said in ("lost the mount", "link restored"):
             self.assertIsNotNone(self.rig.server_output.await_match(re.compile(said), 2), said)
 
+    def test_a_jog_the_lost_line_cut_off_is_stopped_once_the_mount_answers_again(self):
+        self.scope.Connected = True
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisPrimary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":me#"))
+        self.rig.signal_sim(signal.SIGUSR1)
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Connected, 10))
+        back = self.rig.mark()
+        self.rig.signal_sim(signal.SIGUSR2)
+        self.assertTrue(self.rig.await_condition(lambda: self.scope.Connected, 15))
+        self.assertIsNotNone(self.rig.await_command(back, ":qR#"))
+        self.assertIsNotNone(
+            self.rig.server_output.await_match(re.compile("stopped the RA move"), 2))
+
 
 class Ending(RigCase):
     def test_sigterm_stops_the_moves_clients_started_and_exits_143(self):
@@ -88,6 +103,39 @@ class Ending(RigCase):
         mark = self.rig.mark()
         self.assertEqual(128 + signal.SIGINT, self.rig.stop_server(signal.SIGINT))
         self.assertEqual([":Q#"], self.rig.commands_since(mark))
+
+    # A closed terminal or a reader gone ends the server as the other signals do.
+    def test_sighup_stops_a_goto_and_exits_129(self):
+        self.scope.SlewToCoordinatesAsync((self.scope.SiderealTime + 4.0) % 24, 60.0)
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGHUP, self.rig.stop_server(signal.SIGHUP))
+        self.assertEqual([":Q#"], self.rig.commands_since(mark))
+
+    def test_sigpipe_stops_a_jog_and_exits_141(self):
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisSecondary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":mn#"))
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGPIPE, self.rig.stop_server(signal.SIGPIPE))
+        self.assertEqual([":qD#"], self.rig.commands_since(mark))
+
+    def test_the_last_client_gone_stops_its_jog_and_its_goto(self):
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisPrimary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":me#"))
+        mark = self.rig.mark()
+        self.scope.Connected = False
+        self.assertIsNotNone(self.rig.await_command(mark, ":qR#"))
+        self.assertEqual([":qR#"], self.rig.commands_since(mark))
+        self.scope.Connected = True
+        self.scope.SlewToCoordinatesAsync((self.scope.SiderealTime + 4.0) % 24, 60.0)
+        mark = self.rig.mark()
+        self.scope.Connected = False
+        self.assertIsNotNone(self.rig.await_command(mark, ":Q#"))
+        self.assertEqual([":Q#"], self.rig.commands_since(mark))
+        self.assertIsNotNone(self.rig.server_output.await_match(re.compile("stopped the slew"), 2))
 
 
 class SilentPolls(RigCase):

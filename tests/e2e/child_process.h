@@ -39,7 +39,7 @@ public:
     struct Ending {
         bool exited = false;
         int exitCode = -1;
-        int signal = 0;  // the signal that ended it, 0 when it exited or was killed at the deadline
+        int signal = 0;  // that ended it, 0 when it exited
         std::string output;
         std::string error;
     };

@@ -27,7 +27,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ":MS1#",
          ":Q#",
          "tolvane: the goto was interrupted; the mount acknowledged the stop"
-         ": the slew stopped; tracking is off (track sidereal starts it)"},
+         ": the slew stopped; tracking is left as it was"},
         {SIGTERM,
          {"--slew-speed", "2"},
          {"goto", "02h00m00s", "+60d00m00s"},
@@ -35,7 +35,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ":MS1#",
          ":Q#",
          "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
-         ": the slew stopped; tracking is off (track sidereal starts it)"},
+         ": the slew stopped; tracking is left as it was"},
         {SIGHUP,
          {},
          {"jog", "e", "256x", "60"},
@@ -44,6 +44,14 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ":qR#",
          "tolvane: the jog was ended by SIGHUP (the terminal went away); the mount acknowledged "
          "the stop"},
+        {SIGPIPE,
+         {},
+         {"jog", "w", "256x", "60"},
+         "jog: west",
+         ":mw#",
+         ":qR#",
+         "tolvane: the jog was ended by SIGPIPE (its output went away); the mount acknowledged "
+         "the stop"},
         {SIGTERM,
          {"--slew-speed", "1"},
          {"park"},
@@ -51,7 +59,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ":MP1#",
          ":Q#",
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
-         ": the slew stopped; tracking is off (track sidereal starts it)"},
+         ": the slew stopped; tracking is left as it was"},
         {SIGINT,
          {"--slew-speed", "1", "--start-parked"},
          {"unpark"},
@@ -59,7 +67,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ":MP0#",
          ":Q#",
          "tolvane: the unpark was interrupted; the mount acknowledged the stop"
-         ": the slew stopped; tracking is off (track sidereal starts it)"},
+         ": the slew stopped; tracking is left as it was"},
     };
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.lastLine);
@@ -89,7 +97,7 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     shell->signal(SIGINT);
     ASSERT_TRUE(
         shell->awaitError("the goto was interrupted; the mount acknowledged the stop"
-                          ": the slew stopped; tracking is off (track sidereal starts it)", 10s));
+                          ": the slew stopped; tracking is left as it was", 10s));
     const std::string secondGoto = ":SRA021600000#:Sd+21600000#:MS1#";
     ASSERT_TRUE(awaitSent(secondGoto, 10s)) << hostBytes();
     shell->signal(SIGTERM);
@@ -98,11 +106,41 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
     EXPECT_EQ(ended.exitCode, 143) << ended.error;
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
-              ": the slew stopped; tracking is off (track sidereal starts it)");
+              ": the slew stopped; tracking is left as it was");
     EXPECT_EQ(ended.output.find("model:"), std::string::npos) << "the shell went on after SIGTERM";
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
     EXPECT_NE(sent.find(":Q#", sent.find(secondGoto)), std::string::npos) << sent;
+}
+
+// A signal while the shell awaits a line stops what its lines started and the
+// mount still runs, then ends the shell as the signal does (SIGPIPE, its output
+// gone: with 128 + the signal).
+TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
+        SCOPED_TRACE(signal);
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim({"--slew-speed", "1"});
+        ChildProcess shell({TOLVANE_PROGRAM, "--settings", settings_, "--port", device_, "shell"},
+                           ChildProcess::KeepInputOpen{}, DisplayVariables);
+        ASSERT_TRUE(shell.sendInput("flats\n"));
+        ASSERT_TRUE(shell.awaitOutput("flats position started", 10s)) << shell.errorOutput();
+        shell.signal(signal);
+        const auto ended = shell.finish(10s);
+        const std::string stopped = "tolvane: at the shell's end, stopped the slew\n";
+        if (signal == SIGPIPE) {
+            EXPECT_EQ(ended.exitCode, 128 + SIGPIPE) << ended.error;
+            EXPECT_NE(ended.error.find(stopped + "tolvane: the shell was ended by SIGPIPE"),
+                      std::string::npos)
+                << ended.error;
+        } else {
+            EXPECT_EQ(ended.signal, signal) << ended.error;
+            EXPECT_EQ(lastLine(ended.error) + "\n", stopped);
+        }
+        const std::string sent = hostBytes();
+        EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
+    }
 }
 
 // The handling is in place before the slew command goes out, not once the follow-up begins.
@@ -116,7 +154,7 @@ TEST_F(TolvaneOnSim, CtrlCWhileTheMountIsSlowToAnswerTheSlewStopsIt) {
     EXPECT_EQ(ended.exitCode, 130);
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto was interrupted; the mount acknowledged the stop"
-              ": the slew stopped; tracking is off (track sidereal starts it)");
+              ": the slew stopped; tracking is left as it was");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }
@@ -220,16 +258,28 @@ TEST_F(TolvaneOnSim, AGotoTheMountAcceptedButNeverMadeFailsWithTheDistance) {
     EXPECT_EQ(slew.output, "");
 }
 
+// The host gives up on a park the mount answered but never began: said, not waited for.
+TEST_F(TolvaneOnSim, AParkTheMountTookButNeverBeganFailsSoon) {
+    startSim({"--fault", "ignore@:MP1#"});
+    const auto park = tolvane({"park"});
+    ASSERT_TRUE(park.exited);
+    EXPECT_EQ(park.exitCode, 1);
+    EXPECT_EQ(lastLine(park.error),
+              "tolvane: the park did not start: the mount took the command but stands still");
+    EXPECT_EQ(park.output, "");
+}
+
 // A goto whose progress can no longer be read is stopped, not left running unseen.
 TEST_F(TolvaneOnSim, AGotoThatCanNoLongerBeFollowedIsStopped) {
-    startSim({"--slew-speed", "2", "--fault", "garbage@:GEP#/1"});
+    // The link reads the position once: the first replies come whole, with bytes after.
+    startSim({"--slew-speed", "2", "--fault", "extra@:GEP#/2", "garbage@:GEP#/1"});
     const auto slew = tolvane({"goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 1);
     EXPECT_EQ(lastLine(slew.error),
               "tolvane: the goto could not be followed: the mount's answer to the position query "
               "was garbled (line noise, or a late reply); the mount acknowledged the stop"
-              ": the slew stopped; tracking is off (track sidereal starts it)");
+              ": the slew stopped; tracking is left as it was");
     const std::string sent = hostBytes();
     const std::size_t slewed = sent.find(":MS1#");
     ASSERT_NE(slewed, std::string::npos) << sent;

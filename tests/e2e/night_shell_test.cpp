@@ -37,9 +37,11 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
     const auto shell = startTolvane({"--json", "shell"}, night)->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
     EXPECT_EQ(shell.exitCode, 1) << shell.error;
-    // Nothing but results and the one refusal: no banner and no prompt off a terminal.
+    // Nothing but results, the one refusal, and the flats slew still running
+    // stopped at the end of the input: no banner and no prompt off a terminal.
     EXPECT_EQ(shell.error,
               "tolvane: latitude 95 is outside −90…+90\n"
+              "tolvane: at the shell's end, stopped the slew\n"
               "tolvane: 1 of the shell's 11 lines failed\n");
     const std::vector<nlohmann::json> results = jsonLines(shell.output);
     ASSERT_EQ(results.size(), 12u) << shell.output;
@@ -50,7 +52,8 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
     EXPECT_TRUE(results[7].contains("ports")) << results[7];
     EXPECT_EQ(results[9].at("verdict"), "Good to Slew") << results[9];
     EXPECT_NE(hostBytes().find(":SAL+05#"), std::string::npos);
-    EXPECT_NE(hostBytes().find(":MSS#"), std::string::npos);
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
 }
 
 TEST_F(TolvaneOnSim, ReconnectBringsTheTrackingRateBackUnlessAskedToKeepTheLinks) {
@@ -78,8 +81,10 @@ TEST_F(TolvaneOnSim, ReconnectBringsTheTrackingRateBackUnlessAskedToKeepTheLinks
         << shell.error;
 }
 
-TEST_F(TolvaneOnSim, AGotoStoppedByCtrlCLeavesTrackingOffAndSaysSo) {
+// Stopped as every host stops what it started: the slew, not the tracking.
+TEST_F(TolvaneOnSim, AGotoStoppedByCtrlCLeavesTrackingAsItWasAndSaysSo) {
     startSim({"--slew-speed", "2"});
+    ASSERT_EQ(tolvane({"track", "sidereal"}).exitCode, 0);
     auto slew = startTolvane({"goto", "--hour-angle", "-2h", "+60"});
     ASSERT_TRUE(slew->awaitError("left after", 10s));
     slew->signal(SIGINT);
@@ -87,10 +92,11 @@ TEST_F(TolvaneOnSim, AGotoStoppedByCtrlCLeavesTrackingOffAndSaysSo) {
     EXPECT_EQ(ended.exitCode, 130);
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto was interrupted; the mount acknowledged the stop: the slew "
-              "stopped; tracking is off (track sidereal starts it)");
+              "stopped; tracking is left as it was");
     const auto status = nlohmann::json::parse(tolvane({"--json", "status"}).output);
-    EXPECT_EQ(status.at("tracking"), false) << status;
-    EXPECT_EQ(status.at("tracking_rate"), "off") << status;
+    EXPECT_EQ(status.at("tracking"), true) << status;
+    const std::string sent = hostBytes();
+    EXPECT_EQ(sent.find(":ST0#", sent.find(":MS1#")), std::string::npos) << sent;
 }
 
 TEST_F(TolvaneOnSim, AGotoToZeroIsFollowedToItsEnd) {

@@ -268,7 +268,7 @@ TEST_F(TolvaneOnSim, AGotoPastItsTimeLimitIsStopped) {
     EXPECT_EQ(ended.exitCode, 1);
     EXPECT_EQ(lastLine(ended.error),
               "tolvane: the goto did not end within 0.02 minutes; the mount acknowledged the stop"
-              ": the slew stopped; tracking is off (track sidereal starts it)");
+              ": the slew stopped; tracking is left as it was");
     const std::string sent = hostBytes();
     EXPECT_NE(sent.find(":Q#", sent.find(":MS1#")), std::string::npos) << sent;
 }

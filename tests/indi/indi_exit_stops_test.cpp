@@ -129,7 +129,7 @@ TEST_F(IndiDriverLosingItsPortMidMove, DisconnectWhileTheLineIsLostStopsTheMoveC
     EXPECT_NE(rig.messages().find("The guide pulse did not stop: the link to the mount is lost"),
               std::string::npos)
         << rig.messages();
-    // Re-links are tried 1, 3 and 7 s after the loss; the next comes 8 s after the third.
+    // Re-links are tried 0.5, 1.5 and 3.5 s after the loss; the next comes 4 s after the third.
     const std::size_t lost = rig.mark();
     ASSERT_TRUE(rig.awaitMessage("Re-link attempt 3 failed", 20s)) << rig.messages();
     rig.signalSimulator(SIGUSR2);

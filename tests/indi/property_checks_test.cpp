@@ -104,12 +104,6 @@ TEST(CustomRateProblem, TheMountHasNoDecRateAndARatioItCanSend) {
     EXPECT_NE(customRateProblem(NaN, 0.0), "");
 }
 
-TEST(RelinkDelay, DoublesFromOneSecondToSixteen) {
-    const int expected[] = {1000, 2000, 4000, 8000, 16000, 16000, 16000};
-    for (int attempt = 0; attempt < 7; ++attempt)
-        EXPECT_EQ(relinkDelayMs(attempt), expected[attempt]);
-}
-
 TEST(SwitchChoice, TheLastSwitchOnWinsAndAnUnknownNameIsRefused) {
     ISwitch elements[2] = {};
     std::snprintf(elements[0].name, sizeof elements[0].name, "PARK");

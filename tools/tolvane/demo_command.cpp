@@ -69,7 +69,7 @@ std::string runDemo(MountSession& session, const Request& request, Report&, Cons
     double startDec = 0.0;
     session.watchLine();
     const int read = session.driver().reportRaDec(startRa, startDec);
-    if (read != result::Ok) return session.failure(read, "position query");
+    if (read != result::Ok) return session.failure(read);
 
     // With --json, one JSON object a line (JSON Lines), each naming its step.
     for (DemoStep& step : demoSteps(request, startRa)) {

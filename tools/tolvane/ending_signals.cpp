@@ -7,7 +7,7 @@
 namespace tolvane::cli {
 namespace {
 
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Reset to the default by SA_RESETHAND: the signal, raised again, ends the program
 // once the handler returns.

@@ -4,7 +4,6 @@
 
 #include "host/text_sink.h"
 #include "sim/wire_log.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/slew_readiness_fix.h"
@@ -36,9 +35,9 @@ std::string deviceText(MountDriverInterface& driver, DeviceTextQuery query) {
 
 // A silent mount or a failed port since watchLine, or an answer the driver gave
 // without a link; a garbled text is shown as not known.
-std::string queryProblem(MountSession& session, const std::string& what) {
-    if (session.lineFailed()) return session.failure(result::CommandFailed, what);
-    if (!session.linked()) return session.failure(result::NotLinked, what);
+std::string queryProblem(MountSession& session) {
+    if (session.lineFailed()) return session.failure(result::CommandFailed);
+    if (!session.linked()) return session.failure(result::NotLinked);
     return "";
 }
 
@@ -61,7 +60,7 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
     for (const MountText& entry : MountTexts) {
         session.watchLine();
         const std::string text = deviceText(driver, entry.query);
-        const std::string problem = queryProblem(session, std::string(entry.name) + " query");
+        const std::string problem = queryProblem(session);
         if (!problem.empty()) return problem;
         if (text.empty())
             report.add(entry.name, "(not known: the mount gave no usable answer)", nullptr);
@@ -80,25 +79,20 @@ std::string runInfo(MountSession& session, const Request&, Report& report, Conso
 // The position, then the status and time zone once; every other row is the
 // plug-in's record of that status.
 std::string runStatus(MountSession& session, const Request&, Report& report, Console&) {
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    if (status == nullptr || features == nullptr)
-        return "the plug-in at " + session.pluginPath() +
-               " does not report the mount's status; is it an older build?";
     double ra = 0.0;
     double dec = 0.0;
     session.watchLine();
     const int position = session.driver().reportRaDec(ra, dec);
-    if (position != result::Ok) return session.failure(position, "position query");
+    if (position != result::Ok) return session.failure(position);
 
     SlewReadiness readiness;
     host::TextSink verdict;
     session.watchLine();
-    const int read = features->reportSlewReadiness(readiness, verdict);
-    if (read != result::Ok) return session.failure(read, "status query");
+    const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
+    if (read != result::Ok) return session.failure(read);
     MountStatusReport mount;
-    const int held = status->reportMountStatus(mount);
-    if (held != result::Ok) return session.failure(held, "status query");
+    const int held = session.mount().mountStatus().reportMountStatus(mount);
+    if (held != result::Ok) return session.failure(held);
 
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
     report.add("ra hours", ra, 6);

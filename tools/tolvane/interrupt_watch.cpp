@@ -19,6 +19,7 @@ constexpr WatchedSignal WatchedSignals[] = {
     {SIGINT, "was interrupted"},
     {SIGTERM, "was ended by SIGTERM"},
     {SIGHUP, "was ended by SIGHUP (the terminal went away)"},
+    {SIGPIPE, "was ended by SIGPIPE (its output went away)"},
 };
 constexpr int WatchedCount = sizeof WatchedSignals / sizeof WatchedSignals[0];
 
@@ -86,10 +87,12 @@ std::string InterruptWatch::endingText() const {
 }
 
 void InterruptWatch::endRunBySignal() const {
-    if (caught != 0) runEndingSignal = caught;
+    if (caught != 0) cli::endRunBySignal(caught);
 }
 
 int signalEndingTheRun() { return runEndingSignal; }
+
+void endRunBySignal(int signal) { runEndingSignal = signal; }
 
 void forgetSignalEnding() { runEndingSignal = 0; }
 

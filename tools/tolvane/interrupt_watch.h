@@ -1,7 +1,8 @@
 #pragma once
-// SIGINT (Ctrl-C), SIGTERM and SIGHUP (a closed terminal, a dropped ssh session,
-// `timeout`, a service manager) while the mount moves are caught, so that the motion
-// is stopped before the command ends. Waits end at their deadline or at the signal.
+// SIGINT (Ctrl-C), SIGTERM, SIGHUP (a closed terminal, a dropped ssh session,
+// `timeout`, a service manager) and SIGPIPE (the reader of its output gone) while
+// the mount moves are caught, so that the motion is stopped before the command
+// ends. Waits end at their deadline or at the signal.
 #include <chrono>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace tolvane::cli {
 
 class InterruptWatch {
 public:
-    InterruptWatch();   // takes over SIGINT, SIGTERM and SIGHUP
+    InterruptWatch();   // takes over SIGINT, SIGTERM, SIGHUP and SIGPIPE
     ~InterruptWatch();  // gives them back
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
@@ -27,6 +28,8 @@ public:
 
 // The signal that ended a motion this run (the run's exit code is 128 + it), 0 when none.
 int signalEndingTheRun();
+// A signal caught outside a motion ends the run so too.
+void endRunBySignal(int signal);
 // The shell goes on after a Ctrl-C that stopped one line's motion.
 void forgetSignalEnding();
 

@@ -3,10 +3,8 @@
 #include <ostream>
 #include <vector>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/argument_checks.h"
 #include "tools/tolvane/motion_stop.h"
-#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
@@ -36,9 +34,7 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
     // The driver would send 0/0 and erase the mount's site.
     if (sendsSite(request)) return session.siteNeeded("sending the site");
     if (request.subcommand != Subcommand::Jog) return "";
-    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
-    if (jog == nullptr) return "the driver cannot jog";
-    const std::vector<std::string> names = driverRateNames(*jog);
+    const std::vector<std::string> names = driverRateNames(session.mount().moves());
     const auto rate = readJogRate(request.jogRateText, names);
     if (!rate.ok()) return rate.problem;
     request.jogRate = rate.value;
@@ -48,18 +44,14 @@ std::string driverArgumentProblem(MountSession& session, Request& request) {
 
 std::string runJog(MountSession& session, const Request& request, Report& report,
                    Console& console) {
-    auto* jog = session.capability<OpenLoopMoveInterface>(capability::OpenLoopMove);
-    if (jog == nullptr) return "the driver cannot jog";
-    const std::string parked = parkedProblem(session);
-    if (!parked.empty()) return parked;
-    std::int32_t direction = request.direction;
-    int rate = request.jogRate;
-    const auto stop = [jog] { return jog->endOpenLoopMove(); };
+    const int axis = host::axisOfDirection(request.direction);
+    const std::string refused = session.startProblem(host::MotionKind::Jog, axis);
+    if (!refused.empty()) return refused;
     InterruptWatch interrupt;
     session.watchLine();
-    const int started = jog->startOpenLoopMove(direction, rate);
-    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    if (started != result::Ok) return session.failure(started, "jog");
+    const int started = session.host().startJog(request.direction, request.jogRate);
+    if (interrupt.interrupted()) return stopInterruptedMotion(session, interrupt, "jog");
+    if (started != result::Ok) return session.failure(started);
     console.messages << "jog: " << DirectionNames[request.direction] << " at "
                      << request.jogRateName << " for " << request.jogSeconds << " s\n"
                      << std::flush;
@@ -67,8 +59,8 @@ std::string runJog(MountSession& session, const Request& request, Report& report
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(request.jogSeconds));
-    if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog", stop);
-    const ConfirmedStop stopped = stopConfirmed(session, stop, "end of the jog");
+    if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog");
+    const ConfirmedStop stopped = stopConfirmed(session, endJog(session, axis));
     if (stopped.outcome == StopOutcome::Failed)
         return stopped.detail + "; the mount may still be moving";
     if (stopped.outcome != StopOutcome::Standing) return "at the end of the jog, " + stopped.detail;

@@ -204,11 +204,12 @@ private:
                 std::fputs("^C\n", rl_outstream);
                 rl_callback_handler_install(Prompt, onLine);
             } else {
-                // SIGTERM, SIGHUP: the terminal as it was, then the signal's own ending.
+                // SIGTERM, SIGHUP: the terminal as it was; the shell stops what it
+                // started, then the signal ends it.
                 rl_callback_handler_remove();
                 std::fputs("\n", rl_outstream);
                 signals.restore();
-                ::raise(number);
+                endingSignal_ = number;
                 return false;
             }
         }

@@ -17,16 +17,12 @@ std::string wholeDegrees(double degrees) {
 }  // namespace
 
 std::optional<MountSite> readMountSite(MountSession& session, std::string& problem) {
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
-    if (status == nullptr) {
-        problem = "the plug-in at " + session.pluginPath() + " does not report the mount's site";
-        return std::nullopt;
-    }
     MountSite site;
     session.watchLine();
-    const int read = status->reportMountSite(site.latitude, site.eastLongitude);
+    const int read =
+        session.mount().mountStatus().reportMountSite(site.latitude, site.eastLongitude);
     if (read == result::Ok) return site;
-    problem = session.failure(read, "site query");
+    problem = session.failure(read);
     return std::nullopt;
 }
 
@@ -71,9 +67,8 @@ std::string belowTheHorizon(MountSession& session, double raHours, double decDeg
     if (!altitude) return "";
     const std::string target = rightAscensionText(raHours) + " " + declinationText(decDegrees);
     if (altitude->degrees < 0.0) return target + " is " + belowTheHorizonText(*altitude);
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
     int limit = 0;
-    if (features == nullptr || features->reportAltitudeLimit(limit) != 0) return "";
+    if (session.mount().features().reportAltitudeLimit(limit) != 0) return "";
     if (altitude->degrees >= limit) return "";
     return target + " stands " + wholeDegrees(altitude->degrees) + " high" +
            whereNow(altitude->site) + ", under the mount's altitude limit of " +

@@ -15,6 +15,17 @@ namespace {
 // polls a second keep the distance shown fresh without flooding the line.
 constexpr std::chrono::milliseconds PollEvery{250};
 
+// "" for a motion that got where it went; else what the host saw instead.
+std::string endedWithout(const std::string& action, const host::MotionEnds& ended) {
+    if (ended.parkNeverStarted)
+        return "the " + action + " did not start: the mount took the command but stands still";
+    if (ended.parkTimedOut) {
+        const double limit = std::chrono::duration<double>(host::MountHost::ParkTimeLimit).count();
+        return "the " + action + " did not end within " + minutesText(limit) +
+               "; the mount was stopped: " + SlewStopLeaves;
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -27,43 +38,34 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                                                    std::chrono::duration<double>(timeLimitSeconds));
     ProgressDisplay display(progress, terminal, motion.action);
 
-    const std::function<int()> stop = abortMotionOf(session);
     // A motion this command can no longer follow is stopped, not left running unseen.
     const auto stopUnfollowedMotion = [&](int failed) {
         display.finish();
-        return stopCutShortMotion(
-            session, interrupt, motion.action,
-            "could not be followed: " + session.failure(failed, motion.action), stop,
-            AbortLeaves);
+        return stopCutShortMotion(session, interrupt, motion.action,
+                                  "could not be followed: " + session.failure(failed),
+                                  SlewStopLeaves);
     };
     Clock::time_point nextPoll = start;
     for (;;) {
         if (interrupt.interrupted()) {
             display.finish();
-            return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
+            return stopInterruptedMotion(session, interrupt, motion.action, SlewStopLeaves);
         }
+        host::MountSnapshot now;
         session.watchLine();
-        bool complete = false;
-        const int queried = motion.queryDone(complete);
-        if (queried != result::Ok) return stopUnfollowedMotion(queried);
+        const int polled = session.host().poll(now);
+        if (polled != result::Ok) return stopUnfollowedMotion(polled);
 
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         std::optional<double> left;
-        if (motion.target) {
-            double ra = 0.0;
-            double dec = 0.0;
-            session.watchLine();
-            const int read = session.driver().reportRaDec(ra, dec);
-            if (read != result::Ok) return stopUnfollowedMotion(read);
-            left = separationDegrees(ra, dec, motion.target->ra, motion.target->dec);
-        }
+        if (motion.target)
+            left = separationDegrees(now.rightAscension, now.declination, motion.target->ra,
+                                     motion.target->dec);
         display.show(left, elapsed);
 
-        if (complete) {
+        if (!motion.runs(session.host().ledger())) {
             display.finish();
-            session.watchLine();
-            const int finished = motion.finish();
-            return finished == result::Ok ? "" : session.failure(finished, motion.action);
+            return endedWithout(motion.action, now.ended);
         }
 
         nextPoll += PollEvery;
@@ -71,10 +73,10 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();
             if (interrupt.interrupted())
-                return stopInterruptedMotion(session, interrupt, motion.action, stop, AbortLeaves);
-            return stopCutShortMotion(
-                session, interrupt, motion.action,
-                "did not end within " + minutesText(timeLimitSeconds), stop, AbortLeaves);
+                return stopInterruptedMotion(session, interrupt, motion.action, SlewStopLeaves);
+            return stopCutShortMotion(session, interrupt, motion.action,
+                                      "did not end within " + minutesText(timeLimitSeconds),
+                                      SlewStopLeaves);
         }
     }
 }

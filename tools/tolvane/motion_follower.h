@@ -1,7 +1,6 @@
 #pragma once
-// Follows a goto, park or unpark to its end the way a host does: it polls the
-// driver's completion query until the motion is done, then calls its finish.
-#include <functional>
+// Follows a goto, park, unpark or zero goto to its end the way every host does:
+// it polls the mount through the host, which sees the motion end and finishes it.
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -17,14 +16,14 @@ struct SkyTarget {
 };
 
 struct FollowedMotion {
-    std::string action;                   // "goto", "park", "unpark"
-    std::function<int(bool&)> queryDone;  // querySlewDone, queryParkDone, queryUnparkDone
-    std::function<int()> finish;          // finishSlew, finishPark, finishUnpark
-    std::optional<SkyTarget> target;      // shows the distance left
+    std::string action;  // "goto", "park", "unpark", "goto to zero"
+    // Whether it still runs, in the host's ledger after a poll.
+    bool (*runs)(const host::MotionLedger& ledger);
+    std::optional<SkyTarget> target;  // shows the distance left
 };
 
-// "" once the motion ended and was finished; else one sentence. A signal caught by
-// interrupt, or the time limit, stops the motion with abortMotion. Progress goes to
+// "" once the motion ended; else one sentence. A signal caught by interrupt, a
+// failed poll or the time limit stops what this run started. Progress goes to
 // progress.
 std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                          const FollowedMotion& motion, double timeLimitSeconds,

@@ -8,12 +8,10 @@ namespace {
 constexpr const char* StillMoving = "the mount acknowledged the stop but is still moving";
 
 // The one retry, and what it did.
-std::string stopOnceMore(MountSession& session, const std::function<int()>& stop,
-                         const std::string& stopName) {
+std::string stopOnceMore(MountSession& session, const StopCalls& calls) {
     session.watchLine();
-    const int stopped = stop();
-    if (stopped != result::Ok)
-        return "a second stop failed: " + session.failure(stopped, stopName);
+    const int stopped = calls.again();
+    if (stopped != result::Ok) return "a second stop failed: " + session.failure(stopped);
     bool moving = false;
     const std::string unread = readWhetherMoving(session, moving);
     if (!unread.empty()) return "whether a second stop stopped it could not be read: " + unread;
@@ -23,12 +21,40 @@ std::string stopOnceMore(MountSession& session, const std::function<int()>& stop
 
 }  // namespace
 
-ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& stop,
-                            const std::string& stopName) {
+StopCalls stopWhatIStarted(MountSession& session) {
+    const host::MotionLedger before = session.host().ledger();
+    // The host says in words what did not stop; the plug-in's record has the code.
+    const auto stop = [&session] {
+        session.host().stopWhatIStarted();
+        return session.mount().refusals().lastRefusalCode();
+    };
+    const auto again = [&session, before] {
+        int stopped = result::Ok;
+        if (before.slewing()) stopped = session.host().abort();
+        for (int axis = 0; axis < host::AxisCount; ++axis) {
+            if (!before.jog[axis]) continue;
+            const int ended = session.host().endJog(axis);
+            if (stopped == result::Ok) stopped = ended;
+        }
+        return stopped;
+    };
+    return {stop, again};
+}
+
+StopCalls abortEverything(MountSession& session) {
+    const auto abort = [&session] { return session.host().abort(true); };
+    return {abort, abort};
+}
+
+StopCalls endJog(MountSession& session, int axis) {
+    const auto end = [&session, axis] { return session.host().endJog(axis); };
+    return {end, end};
+}
+
+ConfirmedStop stopConfirmed(MountSession& session, const StopCalls& calls) {
     session.watchLine();
-    const int stopped = stop();
-    if (stopped != result::Ok)
-        return {StopOutcome::Failed, session.failure(stopped, stopName)};
+    const int stopped = calls.stop();
+    if (stopped != result::Ok) return {StopOutcome::Failed, session.failure(stopped)};
     bool moving = false;
     const std::string unread = readWhetherMoving(session, moving);
     if (!unread.empty()) {
@@ -38,13 +64,13 @@ ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& s
     }
     if (!moving) return {};
     return {StopOutcome::StillMoving,
-            std::string(StillMoving) + "; " + stopOnceMore(session, stop, stopName)};
+            std::string(StillMoving) + "; " + stopOnceMore(session, calls)};
 }
 
 std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
-                               const std::function<int()>& stop, const std::string& leaves) {
-    const ConfirmedStop result = stopConfirmed(session, stop, "stop");
+                               const std::string& leaves) {
+    const ConfirmedStop result = stopConfirmed(session, stopWhatIStarted(session));
     const std::string what = "the " + action + " " + cause;
     switch (result.outcome) {
     case StopOutcome::Standing:
@@ -60,13 +86,8 @@ std::string stopCutShortMotion(MountSession& session, const InterruptWatch& inte
 }
 
 std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
-                                  const std::string& action, const std::function<int()>& stop,
-                                  const std::string& leaves) {
-    return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), stop, leaves);
-}
-
-std::function<int()> abortMotionOf(MountSession& session) {
-    return [&session] { return session.driver().abortMotion(); };
+                                  const std::string& action, const std::string& leaves) {
+    return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), leaves);
 }
 
 }  // namespace tolvane::cli

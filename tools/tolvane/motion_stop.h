@@ -18,32 +18,43 @@ enum class StopOutcome {
 
 struct ConfirmedStop {
     StopOutcome outcome = StopOutcome::Standing;
-    // Failed: why, as a failure of stopName; StillMoving and Unconfirmed: what the
-    // mount did, "the mount acknowledged the stop but is still moving; …"; else "".
+    // Failed: why; StillMoving and Unconfirmed: what the mount did, "the mount
+    // acknowledged the stop but is still moving; …"; else "".
     std::string detail;
 };
 
-// Calls stop (abortMotion, or the end of a jog), then reads back within a second
-// whether the mount stands. A mount still moving is stopped once more.
-ConfirmedStop stopConfirmed(MountSession& session, const std::function<int()>& stop,
-                            const std::string& stopName);
+// A stop, and the one it is tried again with when the mount moves on: each
+// answers a result code.
+struct StopCalls {
+    std::function<int()> stop;
+    std::function<int()> again;
+};
 
-// Stops a motion cut short and answers one sentence: the motion and why it ended,
-// then what the stop did. A caught signal whose stop left the mount standing ends
-// the run with 128 + the signal.
+// What this run started and has not seen end, stopped as every way out stops
+// it (the host's ledger: a slew by the mount's stop of all motion, tracking left
+// as it was; a jog by its axis's stop).
+StopCalls stopWhatIStarted(MountSession& session);
+// abort: the mount's stop of all motion, tracking off too.
+StopCalls abortEverything(MountSession& session);
+// The end of this run's jog on axis.
+StopCalls endJog(MountSession& session, int axis);
+
+// Calls the stop, then reads back within a second whether the mount stands. A
+// mount still moving is stopped once more.
+ConfirmedStop stopConfirmed(MountSession& session, const StopCalls& calls);
+
+// Stops what this run started, for a motion cut short, and answers one
+// sentence: the motion and why it ended, then what the stop did. A caught
+// signal whose stop left the mount standing ends the run with 128 + the signal.
 // leaves: what a stop that left the mount standing leaves behind ("": nothing to say).
 std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
-                               const std::function<int()>& stop, const std::string& leaves = "");
+                               const std::string& leaves = "");
 
 // The same, cut short by the signal interrupt caught.
 std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
-                                  const std::string& action, const std::function<int()>& stop,
-                                  const std::string& leaves = "");
+                                  const std::string& action, const std::string& leaves = "");
 
-// The stop of a goto, park or unpark: abortMotion, which turns tracking off too.
-std::function<int()> abortMotionOf(MountSession& session);
-inline constexpr char AbortLeaves[] =
-    "the slew stopped; tracking is off (track sidereal starts it)";
+inline constexpr char SlewStopLeaves[] = "the slew stopped; tracking is left as it was";
 
 }  // namespace tolvane::cli

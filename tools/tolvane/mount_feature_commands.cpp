@@ -1,9 +1,9 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
+#include <optional>
+
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
-#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -12,9 +12,10 @@ namespace {
 
 constexpr double DegreesPerHour = 15.0;
 
-// The plug-in's own sentence for the failure it just reported.
-std::string refused(MountSession& session, const std::string& action) {
-    return action + " failed: " + session.failure(result::CommandFailed, action);
+// The host's sentence for the failure the plug-in just reported.
+std::string refused(MountSession& session, const std::string& action,
+                    int code = result::CommandFailed) {
+    return action + " failed: " + session.failure(code);
 }
 
 std::string runReadiness(MountFeaturesInterface& features, MountSession& session, Report& report) {
@@ -72,36 +73,37 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     return "";
 }
 
-// One command with nothing to show but that it was done.
+// One command with nothing to show but that it was done; a search and the flats
+// slew are the host's motions, asked for as every host asks.
 std::string runAction(MountSession& session, MountFeature which, Report& report) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
     const struct {
         MountFeature feature;
         const char* action;
         const char* done;
-        int (*run)(MountFeaturesInterface&, ClockAndSitePushInterface&);
+        std::optional<host::MotionKind> motion;
+        int (*run)(MountSession&);
     } actions[] = {
         {MountFeature::ZeroSearch, "searching for the zero position", "zero search started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.searchMechanicalZero();
-         }},
+         host::MotionKind::ZeroSearch,
+         [](MountSession& s) { return s.host().startZeroSearch(); }},
         {MountFeature::ZeroConfirm, "confirming the zero position", "zero position confirmed",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.confirmZeroPosition();
-         }},
+         std::nullopt, [](MountSession& s) { return s.mount().features().confirmZeroPosition(); }},
         {MountFeature::Flats, "pointing straight up", "flats position started",
-         [](MountFeaturesInterface& f, ClockAndSitePushInterface&) {
-             return f.gotoFlatsPosition();
-         }},
-        {MountFeature::PushTime, "sending the time", "time sent",
-         [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushClockNow(); }},
-        {MountFeature::PushSite, "sending the site", "site sent",
-         [](MountFeaturesInterface&, ClockAndSitePushInterface& p) { return p.pushSiteNow(); }},
+         host::MotionKind::Flats, [](MountSession& s) { return s.host().startFlats(); }},
+        {MountFeature::PushTime, "sending the time", "time sent", std::nullopt,
+         [](MountSession& s) { return s.mount().push().pushClockNow(); }},
+        {MountFeature::PushSite, "sending the site", "site sent", std::nullopt,
+         [](MountSession& s) { return s.mount().push().pushSiteNow(); }},
     };
     for (const auto& entry : actions) {
         if (entry.feature != which) continue;
-        if (entry.run(*features, *push) != 0) return refused(session, entry.action);
+        if (entry.motion) {
+            const std::string problem = session.startProblem(*entry.motion);
+            if (!problem.empty()) return problem;
+        }
+        session.watchLine();
+        const int done = entry.run(session);
+        if (done != result::Ok) return refused(session, entry.action, done);
         report.add(entry.done, true);
         return "";
     }
@@ -112,29 +114,19 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
 
 std::string runMountFeature(MountSession& session, const Request& request, Report& report,
                             Console& console) {
-    auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures);
-    auto* push = session.capability<ClockAndSitePushInterface>(capability::ClockAndSitePush);
-    if (features == nullptr || push == nullptr)
-        return "the plug-in at " + session.pluginPath() +
-               " does not offer its mount features; is it an older build?";
+    MountFeaturesInterface& features = session.mount().features();
     const MountFeatureRequest& feature = request.feature;
     switch (feature.feature) {
     case MountFeature::Readiness:
-        return runReadiness(*features, session, report);
+        return runReadiness(features, session, report);
     case MountFeature::ParkPosition:
-        return runParkPosition(*features, session, feature, report);
+        return runParkPosition(features, session, feature, report);
     case MountFeature::AltitudeLimit:
-        return runAltitudeLimit(*features, session, feature, report);
+        return runAltitudeLimit(features, session, feature, report);
     case MountFeature::Meridian:
-        return runMeridian(*features, session, feature, report);
+        return runMeridian(features, session, feature, report);
     case MountFeature::ZeroGoto:
         return runZeroGoto(session, request, report, console);
-    case MountFeature::Flats: {
-        // It would move a parked mount.
-        const std::string parked = parkedProblem(session);
-        if (!parked.empty()) return parked;
-        return runAction(session, feature.feature, report);
-    }
     default:
         return runAction(session, feature.feature, report);
     }

@@ -1,24 +1,18 @@
 #include "tools/tolvane/mount_session.h"
 
 #include <ostream>
-#include <thread>
 
 #include "host/observing_site.h"
-#include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
 #include "host/settings_warnings.h"
-#include "host/std_io_mutex.h"
-#include "host/steady_tick_service.h"
 #include "host/stream_logger.h"
 #include "host/text_sink.h"
-#include "host/thread_sleep_service.h"
 #include "tools/exit_codes.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/logged_serial_port.h"
 #include "tools/tolvane/mount_choice.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
@@ -83,9 +77,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     const LinkOptions& link = request.link;
     std::unique_ptr<MountSession> session(new MountSession());
 
-    session->pluginPath_ = link.pluginPath.empty() ? host::defaultPluginPath() : link.pluginPath;
-    auto library = host::PluginLibrary::open(session->pluginPath_, problem);
-    if (!library) return nullptr;
+    session->mount_ = host::PluginMount::load(link.pluginPath, problem);
+    if (!session->mount_) return nullptr;
 
     const std::string settingsPath =
         link.settingsPath.empty() ? host::defaultSettingsPath() : link.settingsPath;
@@ -94,7 +87,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     session->settingsFile_ = file.get();
     auto settings = std::make_unique<LayeredSettings>(std::move(file));
 
-    auto facade = std::make_unique<host::SkyFacade>();
+    host::SkyFacade* facade = &session->mount_->facade();
     session->siteMissing_ = chooseSite(link, *settings, *facade);
     const bool push = pushOnLink(*settings, link);
     // Pushing a site never given would overwrite the mount's own with 0/0.
@@ -143,10 +136,6 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         return nullptr;
     }
     host::HostServices services;
-    services.serial = std::make_unique<LoggedSerialPort>(std::make_unique<host::PosixSerialPort>(),
-                                                         std::move(exchanges));
-    services.facade = std::move(facade);
-    services.sleep = std::make_unique<host::ThreadSleepService>();
     services.settings = std::move(settings);
     if (!link.logPath.empty()) {
         auto logger = std::make_unique<host::StreamLogger>(link.logPath);
@@ -156,17 +145,18 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         }
         services.logger = std::move(logger);
     }
-    services.ioMutex = std::make_unique<host::StdIoMutex>();
-    services.ticks = std::make_unique<host::SteadyTickService>();
-    session->loaded_ = library->createDriver(std::move(services), 0, problem);
-    if (!session->loaded_) return nullptr;
-    session->refusals_ = session->capability<RefusalReasonInterface>(capability::RefusalReason);
+    const auto logged = [&exchanges](std::unique_ptr<SerialIoInterface> port) {
+        return std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
+    };
+    if (!session->mount_->start(std::move(services), logged, problem)) return nullptr;
+    session->host_ = std::make_unique<host::MountHost>(*session->mount_);
     return session;
 }
 
 MountSession::~MountSession() {
-    if (loaded_ && driver().queryLinked()) driver().closeLink();
-    loaded_.reset();
+    if (host_ && driver().queryLinked()) driver().closeLink();
+    host_.reset();
+    mount_.reset();
     simulator_.reset();
 }
 
@@ -178,23 +168,35 @@ std::string MountSession::unsavedSettings() const { return settingsFile_->lastEr
 
 std::string MountSession::link() {
     watchLine();
-    const int opened = driver().openLink();
-    return opened == result::Ok ? "" : failure(opened, "link");
+    const int opened = host_->openLink();
+    return opened == result::Ok ? "" : linkFailure(opened);
+}
+
+std::string MountSession::linkFailure(int code) const {
+    // Where nobody answered, which port was tried.
+    const bool silent = host_->causeOf(code) == result::MountNotResponding;
+    return failure(code) + (silent ? " on " + port_ : "");
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
 
-std::string MountSession::relink() {
-    if (linked()) driver().closeLink();
+std::string MountSession::relink(std::ostream& notices) {
+    std::string stopped;
+    if (host_->linkState() == host::LinkState::Lost) {
+        watchLine();
+        const int opened = host_->relink(stopped);
+        if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
+        return opened == result::Ok ? "" : linkFailure(opened);
+    }
+    stopped = host_->closeLink();
+    if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
     return link();
 }
 
-void MountSession::watchLine() {
-    if (refusals_ != nullptr) refusals_->forgetLastRefusal();
-}
+void MountSession::watchLine() { mount_->refusals().forgetLastRefusal(); }
 
 bool MountSession::callFailed() const {
-    return refusals_ != nullptr && refusals_->lastRefusalCode() != result::Ok;
+    return mount_->refusals().lastRefusalCode() != result::Ok;
 }
 
 bool MountSession::lineFailed() const {
@@ -205,30 +207,38 @@ bool MountSession::lineFailed() const {
 FailedStep MountSession::failedStep() const {
     FailedStep step;
     host::TextSink name;
-    if (refusals_ != nullptr) refusals_->reportLastFailedStep(step, name);
+    mount_->refusals().reportLastFailedStep(step, name);
     return step;
 }
 
-bool MountSession::linkLost() const {
+bool MountSession::linkLost() {
     namespace se = host::serial_error;
     const int error = failedStep().code;
-    return !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
+    const bool lost =
+        !linked() || error == se::PortVanished || error == se::IoError || error == se::NotOpen;
+    if (lost) host_->loseLink(error != result::Ok ? error : result::NotLinked);
+    return lost;
 }
 
-std::string MountSession::failure(int code, const std::string& what) const {
-    FailedStep step;
-    host::TextSink stepName;
-    host::TextSink reason;
-    if (refusals_ != nullptr) {
-        refusals_->reportLastFailedStep(step, stepName);
-        refusals_->reportLastRefusal(reason);
-    }
-    const int cause = step.kind != failure_kind::None ? step.code : code;
-    if (host::isSerialError(cause)) return host::serialErrorText(cause, port_, stepName.text());
-    if (reason.text().empty()) return "the " + what + " failed with code " + std::to_string(code);
-    // Where nobody answered.
-    if (cause == result::MountNotResponding) return reason.text() + " on " + port_;
-    return reason.text();
+std::string MountSession::failure(int code) const { return host_->describe(code); }
+
+std::string MountSession::startProblem(host::MotionKind kind, int axis) {
+    // A status read first, with its result: the poll takes a status it could not
+    // read for one without a site, or not parked.
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    watchLine();
+    const int status = mount_->features().reportSlewReadiness(readiness, verdict);
+    if (status != result::Ok) return failure(status);
+    host::MountSnapshot now;
+    watchLine();
+    const int read = host_->poll(now);
+    if (read != result::Ok) return failure(read);
+    const int problem = host_->motionProblem(kind, axis);
+    if (problem == host::motion_problem::SiteUnset)
+        return failure(problem) +
+               " (give --site LAT LON with --push-time-site, or set it on the hand controller)";
+    return failure(problem);
 }
 
 }  // namespace tolvane::cli

@@ -1,14 +1,15 @@
 #pragma once
-// One driver made through the plug-in, with the stand-in host's services, on the
-// mount the command line chose: --port, the built-in simulator (--sim), or the
-// stored "PortName".
-#include <chrono>
+// tolvane's mount: the plug-in and the session every host runs over it
+// (host::PluginMount, host::MountHost), on the mount the command line chose
+// (--port, the built-in simulator with --sim, or the stored "PortName"), its
+// exchanges logged (--log, -v) and this run's settings laid over the file.
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
-#include "host/plugin_library.h"
+#include "host/mount_host.h"
+#include "host/plugin_mount.h"
 #include "host/settings_file.h"
 #include "host/sky_facade.h"
 #include "tools/tolvane/builtin_simulator.h"
@@ -26,6 +27,7 @@ public:
     static std::unique_ptr<MountSession> create(const Request& request, std::ostream& notices,
                                                 std::string& problem, int& exitCode);
     // Closes the link if open, then destroys the driver, then stops the simulator.
+    // A zero search or flats slew this run started goes on: it was what was asked.
     ~MountSession();
     MountSession(const MountSession&) = delete;
     MountSession& operator=(const MountSession&) = delete;
@@ -33,17 +35,19 @@ public:
     // Opens the link: "" or one sentence.
     std::string link();
     bool linked() const;
-    // Closes the link if it is open and opens it again: "" or one sentence.
-    std::string relink();
+    // Links again: after a lost line, the motions that ran when it went are
+    // stopped; else what this run started is stopped and the link closed first.
+    // What was stopped goes to notices. "" or one sentence.
+    std::string relink(std::ostream& notices);
     // The driver dropped the link, or the port failed since watchLine (unplugged,
-    // closed, an input/output error): no later command can reach the mount.
-    bool linkLost() const;
+    // closed, an input/output error): no later command can reach the mount. The
+    // host counts the link as lost from then on.
+    bool linkLost();
 
-    MountDriverInterface& driver() const { return loaded_->driver(); }
-    template <class Interface>
-    Interface* capability(const char* identifier) const {
-        return loaded_->capability<Interface>(identifier);
-    }
+    // The session every host runs, and the plug-in under it.
+    host::MountHost& host() const { return *host_; }
+    host::PluginMount& mount() const { return *mount_; }
+    MountDriverInterface& driver() const { return mount_->driver(); }
 
     // Call before a host call whose failure may need explaining: the plug-in
     // forgets its last failure.
@@ -53,12 +57,14 @@ public:
     bool callFailed() const;
     // The mount was silent, or the port failed, since watchLine.
     bool lineFailed() const;
-    // One sentence for a host call that answered code, in the plug-in's words
-    // for the step that failed, or the port's own for a serial failure. what
-    // names the call only when the plug-in says nothing.
-    std::string failure(int code, const std::string& what) const;
+    // The host's sentence for a call that answered code.
+    std::string failure(int code) const;
     // The step that failed since watchLine (kind None: none).
     FailedStep failedStep() const;
+
+    // The mount read anew, then whether kind may start now (on axis, for a jog):
+    // "" or the sentence why not.
+    std::string startProblem(host::MotionKind kind, int axis = host::AnyAxis);
 
     // "" when the driver is handed a site (--site or the stored one), else one
     // sentence: action needs one, and why there is none.
@@ -68,7 +74,7 @@ public:
     std::string unsavedSettings() const;
 
     const std::string& port() const { return port_; }
-    const std::string& pluginPath() const { return pluginPath_; }
+    const std::string& pluginPath() const { return mount_->pluginPath(); }
     bool onBuiltInSimulator() const { return simulator_ != nullptr; }
 
     // The loaders the facade hands out; unset, it has none to give.
@@ -78,16 +84,16 @@ public:
 
 private:
     MountSession() = default;
+    std::string linkFailure(int code) const;
 
     std::unique_ptr<BuiltInSimulator> simulator_;
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
     std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
-    std::string pluginPath_;
-    RefusalReasonInterface* refusals_ = nullptr;  // the driver's
     host::SkyFacade::GuiLoaderFactory dialogHost_;
-    // Last: destroyed first, while everything it may call still exists.
-    std::unique_ptr<host::LoadedDriver> loaded_;
+    // Last: destroyed first, while everything they may call still exists.
+    std::unique_ptr<host::PluginMount> mount_;
+    std::unique_ptr<host::MountHost> host_;  // once the driver exists
 };
 
 }  // namespace tolvane::cli

@@ -1,49 +1,53 @@
 // park and unpark, each followed until the mount reports it done.
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
+namespace {
 
-std::string runPark(MountSession& session, const Request& request, Report& report,
-                    Console& console) {
-    auto* park = session.capability<ParkInterface>(capability::Park);
-    if (park == nullptr) return "the driver cannot park";
+struct ParkingMotion {
+    const char* action;
+    int (host::MountHost::*start)();
+    bool (*runs)(const host::MotionLedger& ledger);
+    bool parkedAfter;
+};
+
+constexpr ParkingMotion Park{"park", &host::MountHost::startPark,
+                             [](const host::MotionLedger& ledger) { return ledger.park; }, true};
+constexpr ParkingMotion Unpark{"unpark", &host::MountHost::startUnpark,
+                               [](const host::MotionLedger& ledger) { return ledger.unpark; },
+                               false};
+
+std::string runParking(const ParkingMotion& parking, MountSession& session,
+                       const Request& request, Report& report, Console& console) {
+    const std::string refused = session.startProblem(
+        parking.parkedAfter ? host::MotionKind::Park : host::MotionKind::Unpark);
+    if (!refused.empty()) return refused;
     InterruptWatch interrupt;
     session.watchLine();
-    const int begun = park->beginPark();
+    const int begun = (session.host().*parking.start)();
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "park", abortMotionOf(session),
-                                     AbortLeaves);
-    if (begun != result::Ok) return session.failure(begun, "park");
-    FollowedMotion motion{"park", [park](bool& done) { return park->queryParkDone(done); },
-                          [park] { return park->finishPark(); }, std::nullopt};
+        return stopInterruptedMotion(session, interrupt, parking.action, SlewStopLeaves);
+    if (begun != result::Ok) return session.failure(begun);
+    const FollowedMotion motion{parking.action, parking.runs, std::nullopt};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
                                            console.messages, console.terminal);
     if (!ended.empty()) return ended;
-    report.add("parked", true);
+    report.add("parked", parking.parkedAfter);
     return "";
+}
+
+}  // namespace
+
+std::string runPark(MountSession& session, const Request& request, Report& report,
+                    Console& console) {
+    return runParking(Park, session, request, report, console);
 }
 
 std::string runUnpark(MountSession& session, const Request& request, Report& report,
                       Console& console) {
-    auto* unpark = session.capability<UnparkInterface>(capability::Unpark);
-    if (unpark == nullptr) return "the driver cannot unpark";
-    InterruptWatch interrupt;
-    session.watchLine();
-    const int begun = unpark->beginUnpark();
-    if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "unpark", abortMotionOf(session),
-                                     AbortLeaves);
-    if (begun != result::Ok) return session.failure(begun, "unpark");
-    FollowedMotion motion{"unpark", [unpark](bool& done) { return unpark->queryUnparkDone(done); },
-                          [unpark] { return unpark->finishUnpark(); }, std::nullopt};
-    const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
-                                           console.messages, console.terminal);
-    if (!ended.empty()) return ended;
-    report.add("parked", false);
-    return "";
+    return runParking(Unpark, session, request, report, console);
 }
 
 }  // namespace tolvane::cli

@@ -1,12 +1,9 @@
 // goto, sync and abort.
 #include <cstdio>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tools/tolvane/local_sky.h"
 #include "tools/tolvane/motion_follower.h"
 #include "tools/tolvane/motion_stop.h"
-#include "tools/tolvane/parked_check.h"
-#include "tools/tolvane/site_check.h"
 #include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -63,38 +60,30 @@ std::string degreesText(double degrees) {
 
 std::string runGoto(MountSession& session, const Request& request, Report& report,
                     Console& console) {
-    auto* slew = session.capability<SlewToInterface>(capability::SlewTo);
-    auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
-    if (slew == nullptr || sync == nullptr) return "the driver cannot slew";
-    const std::string parked = parkedProblem(session);
-    if (!parked.empty()) return parked;
     // The driver refuses a goto on a mount without a site as any other failure: ask first.
-    const std::string noSite = siteProblem(session, "goto");
-    if (!noSite.empty()) return noSite;
+    const std::string refused = session.startProblem(host::MotionKind::Goto);
+    if (!refused.empty()) return refused;
 
     double targetRa = 0.0;
     const std::string noTarget = targetRightAscension(session, request, targetRa);
     if (!noTarget.empty()) return noTarget;
-    double ra = targetRa;
-    double dec = request.dec;
     // Watched before the slew command: a mount slow to answer it may be moving already.
     InterruptWatch interrupt;
     session.watchLine();
-    const int started = slew->startSlewTo(ra, dec);
+    const int started = session.host().startGoto(targetRa, request.dec);
     if (interrupt.interrupted())
-        return stopInterruptedMotion(session, interrupt, "goto", abortMotionOf(session),
-                                     AbortLeaves);
+        return stopInterruptedMotion(session, interrupt, "goto", SlewStopLeaves);
     if (started != result::Ok) {
-        const std::string rejected = session.failure(started, "goto");
+        const std::string rejected = session.failure(started);
         // Where the site and the time show why, that is said instead of a guess.
         if (session.failedStep().code != result::SlewRejected) return rejected;
         const std::string sky = belowTheHorizon(session, targetRa, request.dec);
         return sky.empty() ? rejected : "the mount rejected the slew: " + sky;
     }
 
-    FollowedMotion motion{"goto", [slew](bool& done) { return slew->querySlewDone(done); },
-                          [slew] { return slew->finishSlew(); },
-                          SkyTarget{targetRa, request.dec}};
+    const FollowedMotion motion{"goto",
+                                [](const host::MotionLedger& ledger) { return ledger.slew; },
+                                SkyTarget{targetRa, request.dec}};
     const std::string ended = followMotion(session, interrupt, motion, request.timeLimitSeconds,
                                            console.messages, console.terminal);
     if (!ended.empty()) return ended;
@@ -103,7 +92,7 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
     double endDec = 0.0;
     session.watchLine();
     const int read = session.driver().reportRaDec(endRa, endDec);
-    if (read != result::Ok) return session.failure(read, "position query after the goto");
+    if (read != result::Ok) return session.failure(read);
     const double missedBy = separationDegrees(endRa, endDec, targetRa, request.dec);
     if (missedBy > ArrivalToleranceDegrees) {
         return "the goto ended " + degreesText(missedBy) + " from its target (" +
@@ -120,13 +109,9 @@ std::string runGoto(MountSession& session, const Request& request, Report& repor
 
 std::string runSync(MountSession& session, const Request& request, Report& report,
                     Console& console) {
-    auto* sync = session.capability<SyncMountInterface>(capability::SyncMount);
-    if (sync == nullptr) return "the driver cannot sync";
     // A parked mount's position is its park position, not a star.
-    const std::string parked = parkedProblem(session);
-    if (!parked.empty()) return parked;
-    const std::string noSite = siteProblem(session, "sync");
-    if (!noSite.empty()) return noSite;
+    const std::string refused = session.startProblem(host::MotionKind::Sync);
+    if (!refused.empty()) return refused;
     double ra = 0.0;
     const std::string noTarget = targetRightAscension(session, request, ra);
     if (!noTarget.empty()) return noTarget;
@@ -135,13 +120,13 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     double mountDec = 0.0;
     session.watchLine();
     const int read = session.driver().reportRaDec(mountRa, mountDec);
-    if (read != result::Ok) return session.failure(read, "position query before the sync");
+    if (read != result::Ok) return session.failure(read);
     const double movedBy = separationDegrees(mountRa, mountDec, ra, dec);
     const auto altitude = altitudeNow(session, ra, dec);
     const double targetRa = ra;
     session.watchLine();
-    const int synced = sync->syncPosition(ra, dec);
-    if (synced != result::Ok) return session.failure(synced, "sync");
+    const int synced = session.host().sync(ra, dec);
+    if (synced != result::Ok) return session.failure(synced);
 
     // The person's decision, so not refused; but a sync far off or under the horizon
     // is more often a typing slip than a mount that lost its way.
@@ -162,7 +147,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
 }
 
 std::string runAbort(MountSession& session, const Request&, Report& report, Console&) {
-    const ConfirmedStop stop = stopConfirmed(session, abortMotionOf(session), "abort");
+    const ConfirmedStop stop = stopConfirmed(session, abortEverything(session));
     if (stop.outcome != StopOutcome::Standing) return stop.detail;
     report.add("stopped", true);
     return "";

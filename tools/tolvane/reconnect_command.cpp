@@ -3,7 +3,6 @@
 // unless asked to keep the link's.
 #include <ostream>
 
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 #include "tools/exit_codes.h"
@@ -16,26 +15,22 @@ namespace exit_code = ::tolvane::exit_code;
 
 // The rate before, tracking again; "" or one sentence.
 std::string restoreRate(MountSession& session, const MountStatusReport& before) {
-    auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
-    if (tracking == nullptr) return "the driver cannot set tracking rates";
-    session.watchLine();
-    bool on = true;
-    bool ignoreRates = false;
-    double raRate = before.raRate;
-    double decRate = 0.0;
+    host::TrackingRequest asked;
     // No shortfall at all is the King rate to the driver: sidereal has its own call.
-    const int applied = before.trackingRateCode == tracking_rate_code::Sidereal
-                            ? tracking->resumeSiderealTracking()
-                            : tracking->applyTrackingRates(on, ignoreRates, raRate, decRate);
-    return applied == result::Ok ? "" : session.failure(applied, "tracking change");
+    if (before.trackingRateCode != tracking_rate_code::Sidereal) {
+        asked.rate = host::TrackingRequest::Rate::Shortfall;
+        asked.value = before.raRate;
+    }
+    session.watchLine();
+    const int applied = session.host().setTracking(asked);
+    return applied == result::Ok ? "" : session.failure(applied);
 }
 
 }  // namespace
 
 std::optional<MountStatusReport> lastMountStatus(MountSession& session) {
-    auto* status = session.capability<MountStatusInterface>(capability::MountStatus);
     MountStatusReport report;
-    if (status == nullptr || !session.linked() || status->reportMountStatus(report) != 0)
+    if (!session.linked() || session.mount().mountStatus().reportMountStatus(report) != 0)
         return std::nullopt;
     return report;
 }
@@ -48,7 +43,7 @@ std::string runReconnect(MountSession& session, const std::vector<std::string>& 
     if (words.size() > 2 || (words.size() == 2 && !keepLinkRate))
         return "reconnect takes only " + std::string(KeepLinkRateOption);
     exitCode = exit_code::Failed;
-    const std::string problem = session.relink();
+    const std::string problem = session.relink(console.messages);
     if (!problem.empty()) return problem;
     console.messages << "tolvane: linked again on " << session.port();
     const bool rateChanged =

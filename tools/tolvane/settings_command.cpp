@@ -32,7 +32,7 @@ std::string runSettings(MountSession& session, const Request&, Report& report, C
     std::string reason = why.str();
     while (!reason.empty() && reason.back() == '\n') reason.pop_back();
     if (ran != result::Ok)
-        return reason.empty() ? session.failure(ran, "settings dialog") : reason;
+        return reason.empty() ? session.failure(ran) : reason;
     report.add("settings dialog", "closed");
     return "";
 }

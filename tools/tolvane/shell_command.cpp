@@ -1,4 +1,5 @@
 // shell: the subcommands as lines, on one link that stays open.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,49 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
     return candidates;
 }
 
+// The end of the input, quit, or a signal at the prompt is a way out: what the
+// lines started and the mount still runs (a zero search, the flats slew) is
+// stopped. What was stopped goes to messages; "" or what did not stop.
+std::string stopWhatStillRuns(MountSession& session, Console& console) {
+    const host::MotionLedger& ledger = session.host().ledger();
+    if (!ledger.any() && !ledger.cutOff[host::DecAxis] && !ledger.cutOff[host::RaAxis])
+        return "";
+    // A motion seen to end needs no stop.
+    host::MountSnapshot now;
+    session.host().poll(now);
+    session.watchLine();
+    const std::string stopped = session.host().stopWhatIStarted();
+    if (stopped.empty()) return "";
+    if (session.callFailed()) return "at the shell's end, " + stopped;
+    console.messages << "tolvane: at the shell's end, " << stopped << "\n";
+    return "";
+}
+
+volatile sig_atomic_t outputGone = 0;
+
+extern "C" void onOutputGone(int) { outputGone = 1; }
+
+// SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
+// way out, with 128 + SIGPIPE once what its lines started is stopped.
+class OutputWatch {
+public:
+    OutputWatch() {
+        outputGone = 0;
+        struct sigaction action {};
+        action.sa_handler = onOutputGone;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGPIPE, &action, &previous_);
+    }
+    ~OutputWatch() { ::sigaction(SIGPIPE, &previous_, nullptr); }
+    OutputWatch(const OutputWatch&) = delete;
+    OutputWatch& operator=(const OutputWatch&) = delete;
+
+    bool gone() const { return outputGone != 0; }
+
+private:
+    struct sigaction previous_ {};
+};
+
 // A line of only blanks, or a comment: "# the second target".
 bool saysNothing(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
@@ -63,9 +107,10 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         if (request.json) Report::printFailure(console.out, problem, exitCode);
         console.out << std::flush;
     };
+    OutputWatch output;
     std::string line;
     for (;;) {
-        if (!input->nextLine(line)) break;
+        if (output.gone() || !input->nextLine(line)) break;
         if (saysNothing(line)) continue;
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
@@ -127,6 +172,16 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         }
         report.print(console.out, request.json);
         console.out << std::flush;
+    }
+    const std::string unstopped = stopWhatStillRuns(session, console);
+    if (const int signal = input->endingSignal()) {
+        if (!unstopped.empty()) console.errors << "tolvane: " << unstopped << "\n";
+        ::raise(signal);
+    }
+    if (!unstopped.empty()) return unstopped;
+    if (output.gone()) {
+        endRunBySignal(SIGPIPE);
+        return "the shell was ended by SIGPIPE (its output went away)";
     }
     if (failedLines == 0) return "";
     return std::to_string(failedLines) + " of the shell's " + std::to_string(lines) +

@@ -15,6 +15,13 @@ public:
     virtual ~ShellInput() = default;
     // The next line, without its line break; false at the end of the input.
     virtual bool nextLine(std::string& line) = 0;
+    // The signal that ended the input while a line was awaited (SIGTERM, SIGHUP;
+    // from a pipe or a file also SIGINT), 0 when the input ran out. Caught, so
+    // that the shell stops what it started before the signal ends it.
+    int endingSignal() const { return endingSignal_; }
+
+protected:
+    int endingSignal_ = 0;
 };
 
 // The words Tab offers after the words before, starting with prefix.

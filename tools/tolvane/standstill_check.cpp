@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "host/text_sink.h"
-#include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/motion_values.h"
 
@@ -26,21 +25,17 @@ constexpr double ArcsecondsPerHourOfRa = 15.0 * 3600.0;
 constexpr double ArcsecondsPerDegree = 3600.0;
 constexpr double HoursPerDay = 24.0;
 
-constexpr const char* AfterTheStop = " after the stop";
-
+// A poll, and when it read.
 struct Sample {
-    double ra = 0.0;
-    double dec = 0.0;
+    host::MountSnapshot read;
     Clock::time_point at;
 };
 
-std::string readPosition(MountSession& session, Sample& sample) {
+std::string takeSample(MountSession& session, Sample& sample) {
     session.watchLine();
-    const int read = session.driver().reportRaDec(sample.ra, sample.dec);
+    const int polled = session.host().poll(sample.read);
     sample.at = Clock::now();
-    if (read != result::Ok)
-        return session.failure(read, std::string("position query") + AfterTheStop);
-    return "";
+    return polled == result::Ok ? "" : session.failure(polled);
 }
 
 // RA hours from first to second, the short way round.
@@ -56,47 +51,33 @@ double raHoursBetween(double first, double second) {
 std::string readWhetherMoving(MountSession& session, bool& moving) {
     moving = false;
     std::this_thread::sleep_until(Clock::now() + SettleTime);
-    const std::string statusQuery = std::string("status query") + AfterTheStop;
-    // A fresh status first: the slew and tracking answers below come from it.
-    if (auto* features = session.capability<MountFeaturesInterface>(capability::MountFeatures)) {
-        SlewReadiness readiness;
-        host::TextSink verdict;
-        session.watchLine();
-        const int read = features->reportSlewReadiness(readiness, verdict);
-        if (read != result::Ok) return session.failure(read, statusQuery);
-        if (auto* slew = session.capability<SlewToInterface>(capability::SlewTo)) {
-            bool done = true;
-            session.watchLine();
-            const int queried = slew->querySlewDone(done);
-            if (queried != result::Ok) return session.failure(queried, statusQuery);
-            if (!done) {
-                moving = true;
-                return "";
-            }
-        }
-    }
-    // Short of sidereal: a mount that does not track drifts in RA at the full rate.
-    double raShortfall = SiderealRate;
-    if (auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates)) {
-        bool on = false;
-        double decRate = 0.0;
-        session.watchLine();
-        const int read = tracking->reportTrackingRates(on, raShortfall, decRate);
-        if (read != result::Ok)
-            return session.failure(read, std::string("tracking query") + AfterTheStop);
-    }
+    // A fresh status first: the poll's slew and tracking answers come from it.
+    SlewReadiness readiness;
+    host::TextSink verdict;
+    session.watchLine();
+    const int read = session.mount().features().reportSlewReadiness(readiness, verdict);
+    if (read != result::Ok) return session.failure(read);
     Sample first;
-    std::string problem = readPosition(session, first);
+    std::string problem = takeSample(session, first);
     if (!problem.empty()) return problem;
+    if (reported_state::isSlewing(first.read.systemState)) {
+        moving = true;
+        return "";
+    }
     std::this_thread::sleep_until(first.at + SampleSpan);
     Sample second;
-    problem = readPosition(session, second);
+    problem = takeSample(session, second);
     if (!problem.empty()) return problem;
 
+    // The tracking rate is reported short of sidereal: a mount that does not track
+    // drifts in RA at the full rate.
     const double seconds = std::chrono::duration<double>(second.at - first.at).count();
     const double raTurned =
-        raHoursBetween(first.ra, second.ra) * ArcsecondsPerHourOfRa - raShortfall * seconds;
-    const double decTurned = (second.dec - first.dec) * ArcsecondsPerDegree;
+        raHoursBetween(first.read.rightAscension, second.read.rightAscension) *
+            ArcsecondsPerHourOfRa -
+        first.read.raRate * seconds;
+    const double decTurned =
+        (second.read.declination - first.read.declination) * ArcsecondsPerDegree;
     const double fastest = std::max(std::fabs(raTurned), std::fabs(decTurned)) / seconds;
     moving = fastest > MovingArcsecondsPerSecond;
     return "";

@@ -2,8 +2,6 @@
 #include <chrono>
 #include <thread>
 
-#include "tolvane/x2/capability_ids.h"
-#include "tools/tolvane/parked_check.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 
@@ -27,42 +25,38 @@ constexpr TrackingPreset TrackingPresets[] = {
     {TrackingChoice::King, SiderealShortfall},
 };
 
-int applyChoice(TrackingRatesInterface& tracking, const Request& request) {
-    if (request.tracking == TrackingChoice::Sidereal) return tracking.resumeSiderealTracking();
-    if (request.tracking == TrackingChoice::Off) return tracking.haltTracking();
-    bool on = true;
-    bool ignoreRates = false;
-    double raRate = request.raRate;
-    double decRate = request.decRate;
-    for (const TrackingPreset& preset : TrackingPresets) {
-        if (preset.choice != request.tracking) continue;
-        raRate = preset.raShortfall;
-        decRate = 0.0;
-    }
-    return tracking.applyTrackingRates(on, ignoreRates, raRate, decRate);
+host::TrackingRequest trackingRequest(const Request& request) {
+    host::TrackingRequest asked;
+    asked.on = request.tracking != TrackingChoice::Off;
+    if (request.tracking == TrackingChoice::Sidereal || !asked.on) return asked;
+    // The Dec rate is 0: the mount tracks in RA only.
+    asked.rate = host::TrackingRequest::Rate::Shortfall;
+    asked.value = request.raRate;
+    for (const TrackingPreset& preset : TrackingPresets)
+        if (preset.choice == request.tracking) asked.value = preset.raShortfall;
+    return asked;
 }
 
 }  // namespace
 
 std::string runTrack(MountSession& session, const Request& request, Report& report, Console&) {
-    auto* tracking = session.capability<TrackingRatesInterface>(capability::TrackingRates);
-    if (tracking == nullptr) return "the driver cannot set tracking rates";
+    const host::TrackingRequest asked = trackingRequest(request);
     // Stopping is never refused; a rate set on a parked mount would start it moving.
-    if (request.tracking != TrackingChoice::Off) {
-        const std::string parked = parkedProblem(session);
-        if (!parked.empty()) return parked;
+    if (asked.on) {
+        const std::string refused = session.startProblem(host::MotionKind::TrackingOn);
+        if (!refused.empty()) return refused;
     }
     session.watchLine();
-    const int applied = applyChoice(*tracking, request);
-    if (applied != result::Ok) return session.failure(applied, "tracking change");
+    const int applied = session.host().setTracking(asked);
+    if (applied != result::Ok) return session.failure(applied);
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + TrackingCacheLife);
 
     bool on = false;
     double raRate = 0.0;
     double decRate = 0.0;
     session.watchLine();
-    const int reported = tracking->reportTrackingRates(on, raRate, decRate);
-    if (reported != result::Ok) return session.failure(reported, "tracking query");
+    const int reported = session.mount().tracking().reportTrackingRates(on, raRate, decRate);
+    if (reported != result::Ok) return session.failure(reported);
     addTrackingRates(report, on, raRate, decRate);
     return "";
 }

@@ -1,33 +1,16 @@
 #pragma once
-// What the monitor read from the plug-in last, and what clients started through
-// this server. Requests read copies; only commands and the monitor change them.
+// What clients started and chose through this server, beside the motions the
+// mount session follows. Requests read copies; only commands and the monitor
+// change them.
 #include <chrono>
 #include <optional>
-#include <string>
+
+#include "host/motion_ledger.h"
+#include "host/mount_snapshot.h"
 
 namespace tolvane::alpaca {
 
 using Clock = std::chrono::steady_clock;
-
-struct MountSnapshot {
-    int systemState = -1;  // the mount's state digit, as MountStatusReport has it
-    bool read = false;  // the last poll succeeded
-    std::string pollProblem;  // why it failed
-    double rightAscension = 0.0;  // hours
-    double declination = 0.0;     // degrees
-    bool beyondPole = false;
-    bool tracking = false;
-    int rateCode = -1;  // 0 sidereal, 1 lunar, 2 solar, 3 King, 4 custom
-    bool parked = false;
-    bool atZero = false;
-    bool siteKnown = false;
-    double latitude = 0.0;
-    double eastLongitude = 0.0;
-    // Read once at link.
-    std::string model;
-    std::string firmware;
-    bool mountRefracts = false;
-};
 
 // Alpaca's drive rates.
 namespace drive_rate {
@@ -42,11 +25,8 @@ inline constexpr int Count = 4;
 inline constexpr int AxisCount = 2;
 
 struct MotionState {
-    bool slewing = false;  // a goto or a search for zero runs
-    // The search for zero's start: the plug-in's slew check does not know of it.
-    std::optional<Clock::time_point> homeSearchSince;
-    bool parking = false;
-    bool unparking = false;
+    // The motions the mount session follows, as it last had them.
+    host::MotionLedger ledger;
     std::optional<Clock::time_point> settleUntil;
     double axisRate[AxisCount] = {0.0, 0.0};  // degrees per second of MoveAxis, 0 still
     std::optional<Clock::time_point> pulseEnds[AxisCount];
@@ -66,7 +46,15 @@ struct MotionState {
     bool settling(Clock::time_point now) const { return settleUntil && now < *settleUntil; }
     // Alpaca's Slewing: every motion but tracking and guiding.
     bool slewingAsAlpacaSays(Clock::time_point now) const {
-        return slewing || parking || unparking || axisMoving() || settling(now);
+        return ledger.slewing() || axisMoving() || settling(now);
+    }
+    // Alpaca's AtPark: parked, and neither parking nor unparking.
+    bool atPark(const host::MountSnapshot& mount) const {
+        return mount.parked && !ledger.park && !ledger.unpark;
+    }
+    // Alpaca's AtHome: at the zero position, and no goto or search runs.
+    bool atHome(const host::MountSnapshot& mount) const {
+        return mount.atZero && !ledger.slew && !ledger.searching();
     }
 };
 

@@ -1,0 +1,230 @@
+// The link, its re-link schedule and the poll.
+#include "host/mount_host.h"
+
+#include <algorithm>
+
+#include "tolvane/x2/extension_capabilities.h"
+#include "tolvane/x2/result_codes.h"
+
+namespace tolvane::host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Short at first, as a pulled adapter is often back within a second; at most
+// 5 s, as a move the line cut off runs on in the mount until it is reached.
+constexpr std::chrono::milliseconds RelinkDelays[] = {500ms, 1000ms, 2000ms, 4000ms, 5000ms};
+
+}  // namespace
+
+MountHost::Clock::duration MountHost::relinkDelay(int attempt) {
+    constexpr int count = static_cast<int>(sizeof RelinkDelays / sizeof RelinkDelays[0]);
+    return RelinkDelays[std::clamp(attempt, 0, count - 1)];
+}
+
+MountHost::MountHost(PluginMount& plugin, Now now)
+    : plugin_(plugin), now_(now ? std::move(now) : Now([] { return Clock::now(); })) {}
+
+int MountHost::openLink() {
+    if (plugin_.driver().queryLinked()) plugin_.driver().closeLink();
+    const int opened = plugin_.driver().openLink();
+    if (opened != result::Ok) {
+        link_ = LinkState::Down;
+        return opened;
+    }
+    const MotionLedger kept = ledger_;
+    ledger_ = MotionLedger{};
+    ledger_.targetRightAscension = kept.targetRightAscension;
+    ledger_.targetDeclination = kept.targetDeclination;
+    foundSlew_ = false;
+    linkUp();
+    return result::Ok;
+}
+
+void MountHost::linkUp() {
+    link_ = LinkState::Up;
+    lossProblem_.clear();
+    relinkAttempt_ = 0;
+    nextRelinkAt_ = Clock::time_point::max();
+    failedPolls_ = 0;
+    HardwareInfoInterface& hardware = plugin_.hardware();
+    identity_.model = textOf(&HardwareInfoInterface::reportModel, hardware);
+    identity_.firmware = textOf(&HardwareInfoInterface::reportFirmware, hardware);
+    identity_.mountRefracts = !plugin_.driver().queryNeedsRefraction();
+    last_ = MountSnapshot{};
+    MountSnapshot first;
+    poll(first);
+}
+
+std::string MountHost::closeLink() {
+    const std::string stopped = stopWhatIStarted();
+    if (plugin_.driver().queryLinked()) plugin_.driver().closeLink();
+    link_ = LinkState::Down;
+    lossProblem_.clear();
+    nextRelinkAt_ = Clock::time_point::max();
+    ledger_ = MotionLedger{};
+    foundSlew_ = false;
+    last_.link = link_;
+    last_.read = false;
+    return stopped;
+}
+
+void MountHost::loseLink(int code) {
+    if (link_ != LinkState::Up) return;
+    lossProblem_ = describe(code);
+    // Moves and pulses run on in the mount: stopped once it answers again.
+    for (int axis = 0; axis < AxisCount; ++axis) {
+        ledger_.cutOff[axis] = ledger_.cutOff[axis] || ledger_.axisBusy(axis);
+        ledger_.jog[axis] = ledger_.pulse[axis] = false;
+    }
+    plugin_.driver().closeLink();
+    link_ = LinkState::Lost;
+    last_.link = link_;
+    last_.read = false;
+    relinkAttempt_ = 0;
+    nextRelinkAt_ = now_() + relinkDelay(relinkAttempt_);
+}
+
+int MountHost::relink(std::string& stopped) {
+    stopped.clear();
+    if (link_ != LinkState::Lost) return link_ == LinkState::Up ? result::Ok : result::NotLinked;
+    const int opened = plugin_.driver().openLink();
+    if (opened != result::Ok) {
+        nextRelinkAt_ = now_() + relinkDelay(++relinkAttempt_);
+        return opened;
+    }
+    link_ = LinkState::Up;
+    // A move or pulse the line cut off runs on in the mount; a goto or park ends itself.
+    stopAxes(true, stopped);
+    linkUp();
+    return result::Ok;
+}
+
+int MountHost::poll(MountSnapshot& snapshot) {
+    snapshot.ended = MotionEnds{};
+    if (link_ != LinkState::Up) {
+        snapshot.link = link_;
+        snapshot.read = false;
+        snapshot.pollCode = motion_problem::NotLinked;
+        snapshot.pollProblem = describe(snapshot.pollCode);
+        snapshot.failedPolls = failedPolls_;
+        return result::NotLinked;
+    }
+    MountSnapshot read;
+    const int position = plugin_.driver().reportRaDec(read.rightAscension, read.declination);
+    if (position != result::Ok) {
+        ++failedPolls_;
+        // Until a poll succeeds, what was read before is no answer.
+        snapshot.read = last_.read = false;
+        snapshot.pollCode = last_.pollCode = position;
+        snapshot.pollProblem = last_.pollProblem = describe(position);
+        if (failedPolls_ >= FailedPollLimit) loseLink(position);
+        snapshot.failedPolls = last_.failedPolls = failedPolls_;
+        snapshot.link = last_.link = link_;
+        return position;
+    }
+    failedPolls_ = 0;
+    read.link = link_;
+    read.read = true;
+    // The tracking report and the parked query refresh the status within their windows.
+    plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+    read.parked = plugin_.park().queryParked();
+    MountStatusReport status;
+    if (plugin_.mountStatus().reportMountStatus(status) == result::Ok) {
+        read.beyondPole = status.beyondThePole;
+        read.rateCode = status.trackingRateCode;
+        read.systemState = status.systemState;
+        read.atZero = status.systemState == reported_state::StoppedAtZero;
+        read.siteKnown = status.siteSet;
+        read.latitude = status.latitude;
+        read.eastLongitude = status.eastLongitude;
+    }
+    followMotions(read);
+    last_ = read;
+    snapshot = read;
+    return result::Ok;
+}
+
+// Where a motion ended and whether the mount tracks now, before the host hears
+// it ended: the poll read both while the mount still moved.
+void MountHost::readEndPosition(MountSnapshot& read) {
+    double rightAscension = 0.0;
+    double declination = 0.0;
+    if (plugin_.driver().reportRaDec(rightAscension, declination) == result::Ok) {
+        read.rightAscension = rightAscension;
+        read.declination = declination;
+    }
+    plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+}
+
+void MountHost::followMotions(MountSnapshot& read) {
+    const bool mountSlews = reported_state::isSlewing(read.systemState);
+    bool complete = false;
+    if (ledger_.slew && plugin_.slew().querySlewDone(complete) == result::Ok && complete) {
+        plugin_.slew().finishSlew();
+        readEndPosition(read);
+        ledger_.slew = false;
+        read.ended.slew = true;
+    }
+    followPark(read);
+    complete = false;
+    if (ledger_.unpark && plugin_.unpark().queryUnparkDone(complete) == result::Ok && complete) {
+        plugin_.unpark().finishUnpark();
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+        ledger_.unpark = false;
+        read.parked = false;
+        read.ended.unpark = true;
+    }
+    // A search is heard of in the status alone, once it had time to show it.
+    if (ledger_.searching() && now_() - ledger_.searchStarted > SearchSettle && !mountSlews) {
+        ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
+        read.ended.search = true;
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+    }
+    if (read.ended.slew || read.ended.park || read.ended.unpark || read.ended.search) quieten();
+    if (read.ended.parkNeverStarted) foundSlew_ = false;
+    if (!foundSlew_ && !ledger_.any() && mountSlews && now_() >= quietUntil_) foundSlew_ = true;
+    complete = false;
+    if (foundSlew_ && !ledger_.slewing() &&
+        (plugin_.slew().querySlewDone(complete) != result::Ok || complete)) {
+        foundSlew_ = false;
+        read.ended.elsewhere = true;
+        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+    }
+    read.slewKind = slewKind();
+    read.slewing = read.slewKind != SlewKind::None;
+}
+
+void MountHost::followPark(MountSnapshot& read) {
+    if (!ledger_.park) return;
+    bool complete = false;
+    if (plugin_.park().queryParkDone(complete) == result::Ok && complete) {
+        plugin_.park().finishPark();
+        readEndPosition(read);
+        ledger_.park = false;
+        read.parked = read.ended.park = true;
+        return;
+    }
+    const Clock::duration elapsed = now_() - ledger_.parkStarted;
+    bool still = false;
+    const bool neverStarted = elapsed > ParkStartLimit &&
+                              plugin_.slew().querySlewDone(still) == result::Ok && still;
+    if (!neverStarted && elapsed <= ParkTimeLimit) return;
+    if (!neverStarted) plugin_.guiding().stopAllMotion();
+    ledger_.park = false;
+    read.ended.parkNeverStarted = neverStarted;
+    read.ended.parkTimedOut = !neverStarted;
+    quieten();
+}
+
+SlewKind MountHost::slewKind() const {
+    if (ledger_.park) return SlewKind::Park;
+    if (ledger_.unpark) return SlewKind::Unpark;
+    if (ledger_.slew) return SlewKind::Goto;
+    if (ledger_.zeroSearch) return SlewKind::ZeroSearch;
+    if (ledger_.zeroGoto) return SlewKind::ZeroGoto;
+    if (ledger_.flats) return SlewKind::Flats;
+    return foundSlew_ ? SlewKind::Elsewhere : SlewKind::None;
+}
+
+}  // namespace tolvane::host

@@ -1,0 +1,152 @@
+#pragma once
+// The one mount session every host runs over the plug-in: the link and its
+// re-link schedule, the poll, the motions this host started and their stops,
+// whether a motion may start, and every failure in words.
+//
+// Not thread-safe: a host calls it from one thread at a time (its command
+// lock, or its event loop). Time is injected, for the re-link schedule and the
+// end of a search.
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "host/motion_ledger.h"
+#include "host/motion_problem.h"
+#include "host/mount_identity.h"
+#include "host/mount_snapshot.h"
+#include "host/plugin_mount.h"
+#include "host/tracking_request.h"
+
+namespace tolvane::host {
+
+class MountHost {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    // Consecutive failed polls after which the link counts as lost.
+    static constexpr int FailedPollLimit = 3;
+    // The waits before each attempt to link again after a loss, the last repeated:
+    // 0.5, 1, 2, 4 s, then every 5 s.
+    static Clock::duration relinkDelay(int attempt);
+    // A search, zero goto or flats goto counts as ended once the status, read this
+    // long after its start, says the mount does not slew.
+    static constexpr std::chrono::milliseconds SearchSettle{2500};
+    // A park that neither slews nor has ended this long after it began never
+    // started; one not ended within the limit is stopped.
+    static constexpr std::chrono::seconds ParkStartLimit{3};
+    static constexpr std::chrono::seconds ParkTimeLimit{600};
+
+    // plugin outlives this host; now is the steady clock unless a test gives one.
+    explicit MountHost(PluginMount& plugin, Now now = {});
+    MountHost(const MountHost&) = delete;
+    MountHost& operator=(const MountHost&) = delete;
+
+    PluginMount& plugin() const { return plugin_; }
+
+    // ---- the link ----
+    // Closes a stale link, opens it: Ok, or the plug-in's code (describe says why).
+    // Empties the ledger, the failed polls and the schedule; reads the identity,
+    // then polls once (lastPoll).
+    int openLink();
+    // Stops what this host started (stopWhatIStarted), then closes the link: Down.
+    // What was stopped, in words ("" when nothing ran).
+    std::string closeLink();
+    LinkState linkState() const { return link_; }
+    bool linked() const { return link_ == LinkState::Up; }
+    // The line failed: the moves that ran are kept as cut off, the link closed,
+    // the first re-link due after relinkDelay(0). code is the failure's.
+    void loseLink(int code);
+    // Why the link was lost, in words ("" unless Lost).
+    const std::string& lossProblem() const { return lossProblem_; }
+    // When the next re-link attempt is due; Clock::time_point::max() unless Lost.
+    Clock::time_point nextRelinkAt() const { return nextRelinkAt_; }
+    // One attempt now (the host's timer calls it at nextRelinkAt): Ok once linked
+    // again, the moves and pulses the line cut off stopped (stopped says what, in
+    // words; a goto or park runs on, followed), the identity read and one poll
+    // made; else its code, and the next attempt scheduled.
+    int relink(std::string& stopped);
+    int relinkAttempts() const { return relinkAttempt_; }
+    const MountIdentity& identity() const { return identity_; }
+
+    // ---- the poll ----
+    // Reads position, pier side, tracking, parked and status into snapshot, and
+    // follows the ledger's motions (their ends in snapshot.ended). Ok, or the
+    // failed read's code; after FailedPollLimit failures in a row, loseLink.
+    // Not linked: the snapshot says so (link, read false) and NotLinked.
+    int poll(MountSnapshot& snapshot);
+    int failedPolls() const { return failedPolls_; }
+    // What the last poll read (or the first, made at link).
+    const MountSnapshot& lastPoll() const { return last_; }
+
+    // ---- the motions this host started ----
+    const MotionLedger& ledger() const { return ledger_; }
+    // motion_problem::None when kind may start now on axis (AnyAxis but for Jog
+    // and Pulse), else the first of: not linked, lost, parking, unparking,
+    // parked, slewing (a search or flats goto replaces one running), site unset,
+    // a jog, a pulse of this host. Judged on the ledger and the last poll;
+    // tracking on minds only the park.
+    int motionProblem(MotionKind kind, int axis = AnyAxis) const;
+
+    // The verbs: each asks motionProblem, then the plug-in, and notes what started
+    // in the ledger. Ok, a motion_problem code, or the plug-in's code.
+    int startGoto(double rightAscension, double declination);
+    int sync(double rightAscension, double declination);
+    int startPark();    // Ok at once, nothing sent, when parked or parking already
+    int startUnpark();  // Ok at once, nothing sent, when not parked
+    int startJog(int direction, int rateIndex);
+    int endJog(int axis);  // sent whether or not a jog of this host runs
+    int startPulse(int direction);
+    int endPulse(int axis);
+    int startZeroSearch();
+    int startZeroGoto();
+    int startFlats();
+    // Tracking on at the request's rate (refused parked, parking or unparking), or off.
+    int setTracking(const TrackingRequest& request);
+    // The mount's stop of all motion, tracking on (trackingToo: the plug-in's
+    // abortMotion, tracking off too); the ledger empties whatever the answer.
+    int abort(bool trackingToo = false);
+
+    // The stop of everything in the ledger: the mount's stop-all for a slew,
+    // each axis's stop for a jog or pulse; a lost link is tried once first.
+    // Every way out calls it. What was stopped, or did not stop, in words.
+    std::string stopWhatIStarted();
+
+    // ---- words ----
+    // The only sentence for a failure: a motion_problem code in the session's
+    // words, a lost link with its cause; the plug-in's last refusal (and its failed step, the port's words
+    // for a failure of the line) when code is its; "the command failed with
+    // code N" when nothing says more. "" for Ok.
+    std::string describe(int code) const;
+    // The plug-in's code behind code: the last refusal's for a CommandFailed.
+    int causeOf(int code) const;
+
+private:
+    // The link is up again: counters, schedule and identity anew, one poll.
+    void linkUp();
+    void followMotions(MountSnapshot& read);
+    // The position and tracking once a motion ended.
+    void readEndPosition(MountSnapshot& read);
+    SlewKind slewKind() const;
+    // A status read before a motion of this host ended or stopped may still say
+    // it slews: no slew is taken for the mount's own until it is SearchSettle old.
+    void quieten();
+    void followPark(MountSnapshot& read);
+    // The axis stop for each jog or pulse (only those the line cut off), in words.
+    void stopAxes(bool cutOffOnly, std::string& said);
+
+    PluginMount& plugin_;
+    Now now_;
+    LinkState link_ = LinkState::Down;
+    std::string lossProblem_;
+    int relinkAttempt_ = 0;
+    Clock::time_point nextRelinkAt_ = Clock::time_point::max();
+    int failedPolls_ = 0;
+    MountIdentity identity_;
+    MountSnapshot last_;
+    MotionLedger ledger_;
+    bool foundSlew_ = false;  // the mount slews on its own
+    Clock::time_point quietUntil_{};
+};
+
+}  // namespace tolvane::host

@@ -1,0 +1,217 @@
+// The verbs that start and stop motions, and the ledger they keep.
+#include <string>
+
+#include "host/mount_host.h"
+#include "tolvane/x2/result_codes.h"
+
+namespace tolvane::host {
+namespace {
+
+const char* axisName(int axis) { return axis == DecAxis ? "Dec" : "RA"; }
+
+}  // namespace
+
+void MountHost::quieten() { quietUntil_ = now_() + SearchSettle; }
+
+int MountHost::startGoto(double rightAscension, double declination) {
+    const int problem = motionProblem(MotionKind::Goto);
+    if (problem != motion_problem::None) return problem;
+    double ra = rightAscension;
+    double dec = declination;
+    const int started = plugin_.slew().startSlewTo(ra, dec);
+    if (started != result::Ok) return started;
+    ledger_.slew = true;
+    ledger_.targetRightAscension = rightAscension;
+    ledger_.targetDeclination = declination;
+    foundSlew_ = false;
+    return result::Ok;
+}
+
+int MountHost::sync(double rightAscension, double declination) {
+    const int problem = motionProblem(MotionKind::Sync);
+    if (problem != motion_problem::None) return problem;
+    double ra = rightAscension;
+    double dec = declination;
+    return plugin_.sync().syncPosition(ra, dec);
+}
+
+int MountHost::startPark() {
+    if (ledger_.park || (linked() && last_.parked && !ledger_.unpark)) return result::Ok;
+    const int problem = motionProblem(MotionKind::Park);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.park().beginPark();
+    if (started != result::Ok) return started;
+    ledger_.park = true;
+    ledger_.parkStarted = now_();
+    foundSlew_ = false;
+    return result::Ok;
+}
+
+int MountHost::startUnpark() {
+    const int problem = motionProblem(MotionKind::Unpark);
+    if (problem != motion_problem::None) return problem;
+    if (ledger_.unpark || !last_.parked) return result::Ok;
+    const int started = plugin_.unpark().beginUnpark();
+    if (started != result::Ok) return started;
+    ledger_.unpark = true;
+    return result::Ok;
+}
+
+int MountHost::startJog(int direction, int rateIndex) {
+    const int axis = axisOfDirection(direction);
+    const int problem = motionProblem(MotionKind::Jog, axis);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.guiding().startAxisMove(direction, rateIndex);
+    if (started != result::Ok) return started;
+    ledger_.jog[axis] = true;
+    return result::Ok;
+}
+
+int MountHost::endJog(int axis) {
+    const int stopped = plugin_.guiding().endAxisMove(axis);
+    if (stopped == result::Ok) ledger_.jog[axis] = ledger_.cutOff[axis] = false;
+    return stopped;
+}
+
+int MountHost::startPulse(int direction) {
+    const int axis = axisOfDirection(direction);
+    const int problem = motionProblem(MotionKind::Pulse, axis);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.guiding().startGuideMove(direction);
+    if (started != result::Ok) return started;
+    ledger_.pulse[axis] = true;
+    return result::Ok;
+}
+
+int MountHost::endPulse(int axis) {
+    if (!linked()) {
+        // The line is gone: the pulse is the loss's, stopped once it is back.
+        ledger_.pulse[axis] = false;
+        return result::NotLinked;
+    }
+    const int stopped = plugin_.guiding().endAxisMove(axis);
+    if (stopped == result::Ok) ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
+    return stopped;
+}
+
+int MountHost::startZeroSearch() {
+    const int problem = motionProblem(MotionKind::ZeroSearch);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.features().searchMechanicalZero();
+    if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
+    ledger_.zeroSearch = true;
+    ledger_.searchStarted = now_();
+    foundSlew_ = false;
+    return result::Ok;
+}
+
+int MountHost::startZeroGoto() {
+    const int problem = motionProblem(MotionKind::ZeroGoto);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.features().gotoZeroPosition();
+    if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
+    ledger_.zeroGoto = true;
+    ledger_.searchStarted = now_();
+    foundSlew_ = false;
+    return result::Ok;
+}
+
+int MountHost::startFlats() {
+    const int problem = motionProblem(MotionKind::Flats);
+    if (problem != motion_problem::None) return problem;
+    const int started = plugin_.features().gotoFlatsPosition();
+    if (started != result::Ok) return started;
+    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
+    ledger_.flats = true;
+    ledger_.searchStarted = now_();
+    foundSlew_ = false;
+    return result::Ok;
+}
+
+int MountHost::setTracking(const TrackingRequest& request) {
+    TrackingRatesInterface& rates = plugin_.tracking();
+    if (!request.on) return rates.haltTracking();
+    const int problem = motionProblem(MotionKind::TrackingOn);
+    if (problem != motion_problem::None) return problem;
+    bool on = true;
+    bool ignoreRates = request.rate == TrackingRequest::Rate::PluginsChoice;
+    double raRate = request.rate == TrackingRequest::Rate::Shortfall ? request.value : 0.0;
+    double decRate = 0.0;
+    switch (request.rate) {
+    case TrackingRequest::Rate::Sidereal:
+        return rates.resumeSiderealTracking();
+    case TrackingRequest::Rate::CustomRatio:
+        return plugin_.customTracking().startCustomTracking(request.value);
+    default:
+        return rates.applyTrackingRates(on, ignoreRates, raRate, decRate);
+    }
+}
+
+int MountHost::abort(bool trackingToo) {
+    const int stopped =
+        trackingToo ? plugin_.driver().abortMotion() : plugin_.guiding().stopAllMotion();
+    const MotionLedger kept = ledger_;
+    ledger_ = MotionLedger{};
+    ledger_.targetRightAscension = kept.targetRightAscension;
+    ledger_.targetDeclination = kept.targetDeclination;
+    // A stop refused leaves what the line cut off to the next try.
+    if (stopped != result::Ok)
+        for (int axis = 0; axis < AxisCount; ++axis) ledger_.cutOff[axis] = kept.cutOff[axis];
+    foundSlew_ = false;
+    quieten();
+    return stopped;
+}
+
+namespace {
+
+void note(std::string& said, const std::string& text) { said += (said.empty() ? "" : "; ") + text; }
+
+}  // namespace
+
+void MountHost::stopAxes(bool cutOffOnly, std::string& said) {
+    for (int axis = 0; axis < AxisCount; ++axis) {
+        const bool running = ledger_.cutOff[axis] || (!cutOffOnly && ledger_.axisBusy(axis));
+        if (!running) continue;
+        const int stopped = plugin_.guiding().endAxisMove(axis);
+        if (stopped == result::Ok) {
+            ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
+            note(said, std::string("stopped the ") + axisName(axis) + " move");
+        } else {
+            note(said, std::string("the ") + axisName(axis) + " move did not stop: " +
+                           describe(stopped));
+        }
+    }
+}
+
+std::string MountHost::stopWhatIStarted() {
+    std::string said;
+    const bool movingUnseen = ledger_.any() || ledger_.cutOff[DecAxis] || ledger_.cutOff[RaAxis];
+    if (!movingUnseen) return said;
+    // A motion the line cut off runs on in the mount: one last try to reach it.
+    if (link_ == LinkState::Lost && plugin_.driver().openLink() == result::Ok)
+        link_ = LinkState::Up;
+    if (link_ != LinkState::Up) {
+        note(said, "the mount could not be reached to stop what ran: " + lossProblem_);
+        return said;
+    }
+    if (ledger_.slewing()) {
+        const int stopped = plugin_.guiding().stopAllMotion();
+        if (stopped == result::Ok) {
+            ledger_.slew = ledger_.park = ledger_.unpark = false;
+            ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
+            // The mount's stop-all ends both axes' moves too.
+            for (int axis = 0; axis < AxisCount; ++axis)
+                ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
+            note(said, "stopped the slew");
+        } else {
+            note(said, "the slew did not stop: " + describe(stopped));
+        }
+    }
+    stopAxes(false, said);
+    quieten();
+    return said;
+}
+
+}  // namespace tolvane::host
