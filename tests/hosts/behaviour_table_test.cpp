@@ -52,8 +52,8 @@ const std::vector<std::string> SlowSlewAndPort = {"--slew-speed", "2", "--vanish
 const Case Cases[] = {
     {"GotoWhileParked", {"--start-parked"}, Act::Goto, 0, "the mount is parked: unpark first", {},
      "parked"},
-    {"GotoWhileSlewing", {"--slew-speed", "5"}, Act::GotoWhileSlewing, 0, "the mount is slewing",
-     {}, "tracking"},
+    {"GotoWhileSlewing", {"--slew-speed", "5"}, Act::GotoWhileSlewing, 0,
+     "the mount is slewing: wait for the end of the slew, or abort it", {}, "tracking"},
     {"GotoWithTheSiteUnset", {"--latitude", "0", "--longitude", "0"}, Act::Goto, 0,
      "the mount's site is not set", {}, "still"},
     {"TheMountSilent", {"--fault", "silence"}, Act::Link, 0,
