@@ -26,9 +26,11 @@ std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreIn
     return create(std::move(services), problem);
 }
 
-std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem) {
+std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem,
+                                                 PosixSerialPort* wrappedPort) {
     std::unique_ptr<PluginMount> mount = load("", problem);
-    if (mount == nullptr || !mount->start(std::move(services), nullptr, problem)) return nullptr;
+    if (mount == nullptr || !mount->start(std::move(services), problem, wrappedPort))
+        return nullptr;
     return mount;
 }
 
@@ -41,11 +43,12 @@ std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::str
     return mount;
 }
 
-bool PluginMount::start(HostServices services, const PortWrapper& wrapPort, std::string& problem) {
+bool PluginMount::start(HostServices services, std::string& problem,
+                        PosixSerialPort* wrappedPort) {
     services.facade = std::move(ownFacade_);
     if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
     port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
-    if (wrapPort) services.serial = wrapPort(std::move(services.serial));
+    if (port_ == nullptr) port_ = wrappedPort;
     if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
     if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();
     if (services.ticks == nullptr) services.ticks = std::make_unique<SteadyTickService>();

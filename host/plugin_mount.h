@@ -2,7 +2,6 @@
 // The plug-in as our own hosts load it (tolvane, the INDI driver, the Alpaca server): one
 // driver, every capability they use resolved once, and the stand-in host's
 // POSIX services.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,19 +24,18 @@ public:
     // As above with services of the caller's (a simulator's port, a logging port,
     // layered settings); each one left null is the stand-in host's, the serial
     // one the POSIX port. The facade is always a SkyFacade made here. Only a
-    // PosixSerialPort's failures name the device.
-    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem);
+    // PosixSerialPort's failures name the device: the serial service's own, or
+    // wrappedPort, one a wrapping service (an exchange log) holds.
+    static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem,
+                                               PosixSerialPort* wrappedPort = nullptr);
 
     // create in two steps, for a host that readies the facade and its settings
     // once the plug-in is known to load: load opens the library at path ("": the
-    // default) and makes the facade; start makes the driver over services as
-    // create does, with the serial service wrapped by wrapPort when set (an
-    // exchange log). Until start, only facade() and pluginPath() may be used.
-    using PortWrapper =
-        std::function<std::unique_ptr<SerialIoInterface>(std::unique_ptr<SerialIoInterface>)>;
+    // default) and makes the facade; start makes the driver as create does.
+    // Until start, only facade() and pluginPath() may be used.
     static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
     // False, with problem set, as create fails.
-    bool start(HostServices services, const PortWrapper& wrapPort, std::string& problem);
+    bool start(HostServices services, std::string& problem, PosixSerialPort* wrappedPort = nullptr);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.

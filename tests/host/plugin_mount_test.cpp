@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/plugin_mount.h"
+#include "host/posix_serial_port.h"
 #include "tests/support/fake_settings_store.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/settings_keys.h"
@@ -48,10 +49,10 @@ TEST(PluginMountInTwoSteps, TheWrappedPortCarriesTheLinkAndItsFailureStillNamesT
     HostServices services;
     services.settings = std::move(settings);
     int opens = 0;
-    const auto counted = [&opens](std::unique_ptr<SerialIoInterface> port) {
-        return std::make_unique<CountingPort>(std::move(port), opens);
-    };
-    ASSERT_TRUE(mount->start(std::move(services), counted, problem)) << problem;
+    auto port = std::make_unique<PosixSerialPort>();
+    PosixSerialPort* wrapped = port.get();
+    services.serial = std::make_unique<CountingPort>(std::move(port), opens);
+    ASSERT_TRUE(mount->start(std::move(services), problem, wrapped)) << problem;
 
     EXPECT_NE(mount->driver().openLink(), result::Ok);
     EXPECT_GE(opens, 1) << "the link went round the wrapper";

@@ -21,13 +21,11 @@ constexpr WatchedSignal WatchedSignals[] = {
     {SIGHUP, "was ended by SIGHUP (the terminal went away)"},
     {SIGPIPE, "was ended by SIGPIPE (its output went away)"},
 };
-constexpr int WatchedCount = sizeof WatchedSignals / sizeof WatchedSignals[0];
 
 // The handler only notes the signal and writes to a pipe; the waiting side polls it.
 int wakeRead = -1;
 int wakeWrite = -1;
 volatile sig_atomic_t caught = 0;
-struct sigaction previous[WatchedCount];
 int runEndingSignal = 0;
 
 extern "C" void onSignal(int number) {
@@ -47,17 +45,13 @@ InterruptWatch::InterruptWatch() {
         wakeWrite = ends[1];
     }
     caught = 0;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (const WatchedSignal& watched : WatchedSignals) sigaddset(&action.sa_mask, watched.number);
-    for (int i = 0; i < WatchedCount; ++i)
-        ::sigaction(WatchedSignals[i].number, &action, &previous[i]);
+    std::vector<int> numbers;
+    for (const WatchedSignal& watched : WatchedSignals) numbers.push_back(watched.number);
+    signals_.emplace(numbers, onSignal);
 }
 
 InterruptWatch::~InterruptWatch() {
-    for (int i = 0; i < WatchedCount; ++i)
-        ::sigaction(WatchedSignals[i].number, &previous[i], nullptr);
+    signals_.reset();
     if (wakeRead >= 0) ::close(wakeRead);
     if (wakeWrite >= 0) ::close(wakeWrite);
     wakeRead = wakeWrite = -1;

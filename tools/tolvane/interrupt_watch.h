@@ -4,7 +4,10 @@
 // the mount moves are caught, so that the motion is stopped before the command
 // ends. Waits end at their deadline or at the signal.
 #include <chrono>
+#include <optional>
 #include <string>
+
+#include "tools/tolvane/caught_signals.h"
 
 namespace tolvane::cli {
 
@@ -24,6 +27,9 @@ public:
     std::string endingText() const;
     // The caught signal ends the run once the motion is stopped: it exits 128 + the signal.
     void endRunBySignal() const;
+
+private:
+    std::optional<CaughtSignals> signals_;  // once the wake-up pipe is there
 };
 
 // The signal that ended a motion this run (the run's exit code is 128 + it), 0 when none.

@@ -16,6 +16,7 @@
 
 #include <editline/readline.h>
 
+#include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
 #endif
 
@@ -46,7 +47,6 @@ namespace {
 
 constexpr char Prompt[] = "tolvane> ";
 constexpr int HistoryLength = 1000;
-constexpr int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 
 // The editor calls back into plain functions: the one editor's state lives here.
 int signalWrite = -1;
@@ -62,31 +62,6 @@ extern "C" void onPromptSignal(int number) {
     if (signalWrite >= 0) (void)!::write(signalWrite, &byte, 1);
     errno = savedErrno;
 }
-
-// While the prompt waits, its signals are caught; they are given back before a line runs.
-class SignalsAtPrompt {
-public:
-    SignalsAtPrompt() {
-        struct sigaction action {};
-        action.sa_handler = onPromptSignal;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t index = 0; index < std::size(PromptSignals); ++index)
-            ::sigaction(PromptSignals[index], &action, &previous_[index]);
-    }
-    ~SignalsAtPrompt() { restore(); }
-    void restore() {
-        if (restored_) return;
-        restored_ = true;
-        for (std::size_t index = 0; index < std::size(PromptSignals); ++index)
-            ::sigaction(PromptSignals[index], &previous_[index], nullptr);
-    }
-    SignalsAtPrompt(const SignalsAtPrompt&) = delete;
-    SignalsAtPrompt& operator=(const SignalsAtPrompt&) = delete;
-
-private:
-    struct sigaction previous_[std::size(PromptSignals)]{};
-    bool restored_ = false;
-};
 
 extern "C" void onLine(char* text) {
     if (text == nullptr) {
@@ -157,7 +132,8 @@ public:
     LineEditor& operator=(const LineEditor&) = delete;
 
     bool nextLine(std::string& line) override {
-        SignalsAtPrompt signals;
+        // While the prompt waits, its signals are caught; given back before a line runs.
+        CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGWINCH}, onPromptSignal);
         lineEnded = inputEnded = false;
         rl_callback_handler_install(Prompt, onLine);
         while (!lineEnded && !inputEnded) {
@@ -190,7 +166,7 @@ public:
 
 private:
     // False when a signal ends the shell.
-    bool takeSignals(SignalsAtPrompt& signals) {
+    bool takeSignals(CaughtSignals& signals) {
         char caught[16];
         const ssize_t count = ::read(signalRead_, caught, sizeof caught);
         for (ssize_t index = 0; index < count; ++index) {
@@ -208,7 +184,7 @@ private:
                 // started, then the signal ends it.
                 rl_callback_handler_remove();
                 std::fputs("\n", rl_outstream);
-                signals.restore();
+                signals.giveBack();
                 endingSignal_ = number;
                 return false;
             }

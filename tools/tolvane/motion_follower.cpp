@@ -16,8 +16,11 @@ namespace {
 constexpr std::chrono::milliseconds PollEvery{250};
 
 // "" for a motion that got where it went; else what the host saw instead.
-std::string endedWithout(const std::string& action, const host::MotionEnds& ended) {
-    if (ended.parkNeverStarted)
+std::string endedWithout(MountSession& session, const std::string& action,
+                         const host::MotionEnds& ended) {
+    // The status the host judged a park by may be newer than its park answer:
+    // the plug-in's own answer, asked again, says whether it parked.
+    if (ended.parkNeverStarted && !session.mount().park().queryParked())
         return "the " + action + " did not start: the mount took the command but stands still";
     if (ended.parkTimedOut) {
         const double limit = std::chrono::duration<double>(host::MountHost::ParkTimeLimit).count();
@@ -65,7 +68,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
 
         if (!motion.runs(session.host().ledger())) {
             display.finish();
-            return endedWithout(motion.action, now.ended);
+            return endedWithout(session, motion.action, now.ended);
         }
 
         nextPoll += PollEvery;

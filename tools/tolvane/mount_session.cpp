@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "host/observing_site.h"
+#include "host/posix_serial_port.h"
 #include "host/serial_errors.h"
 #include "host/settings_file.h"
 #include "host/settings_warnings.h"
@@ -145,16 +146,23 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
         }
         services.logger = std::move(logger);
     }
-    const auto logged = [&exchanges](std::unique_ptr<SerialIoInterface> port) {
-        return std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
-    };
-    if (!session->mount_->start(std::move(services), logged, problem)) return nullptr;
+    auto port = std::make_unique<host::PosixSerialPort>();
+    host::PosixSerialPort* logged = port.get();
+    services.serial = std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
+    if (!session->mount_->start(std::move(services), problem, logged)) return nullptr;
     session->host_ = std::make_unique<host::MountHost>(*session->mount_);
     return session;
 }
 
 MountSession::~MountSession() {
-    if (host_ && driver().queryLinked()) driver().closeLink();
+    if (host_) {
+        // A motion a command did not see to its end (an unexpected failure) is
+        // stopped; a zero search or flats slew goes on: the command asked for it.
+        const host::MotionLedger& ledger = host_->ledger();
+        if (ledger.slew || ledger.park || ledger.unpark || ledger.axesBusy())
+            host_->stopWhatIStarted();
+        if (driver().queryLinked()) driver().closeLink();
+    }
     host_.reset();
     mount_.reset();
     simulator_.reset();

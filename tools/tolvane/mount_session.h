@@ -26,8 +26,8 @@ public:
     // Notices (the built-in simulator starting) go to notices.
     static std::unique_ptr<MountSession> create(const Request& request, std::ostream& notices,
                                                 std::string& problem, int& exitCode);
-    // Closes the link if open, then destroys the driver, then stops the simulator.
-    // A zero search or flats slew this run started goes on: it was what was asked.
+    // Stops a motion left running, closes the link if open, then destroys the
+    // driver, then stops the simulator. A zero search or flats slew goes on.
     ~MountSession();
     MountSession(const MountSession&) = delete;
     MountSession& operator=(const MountSession&) = delete;

@@ -1,5 +1,4 @@
 // shell: the subcommands as lines, on one link that stays open.
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <iostream>
 #include <ostream>
 
+#include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/shell_input.h"
@@ -61,27 +61,6 @@ volatile sig_atomic_t outputGone = 0;
 
 extern "C" void onOutputGone(int) { outputGone = 1; }
 
-// SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
-// way out, with 128 + SIGPIPE once what its lines started is stopped.
-class OutputWatch {
-public:
-    OutputWatch() {
-        outputGone = 0;
-        struct sigaction action {};
-        action.sa_handler = onOutputGone;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGPIPE, &action, &previous_);
-    }
-    ~OutputWatch() { ::sigaction(SIGPIPE, &previous_, nullptr); }
-    OutputWatch(const OutputWatch&) = delete;
-    OutputWatch& operator=(const OutputWatch&) = delete;
-
-    bool gone() const { return outputGone != 0; }
-
-private:
-    struct sigaction previous_ {};
-};
-
 // A line of only blanks, or a comment: "# the second target".
 bool saysNothing(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
@@ -107,10 +86,13 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         if (request.json) Report::printFailure(console.out, problem, exitCode);
         console.out << std::flush;
     };
-    OutputWatch output;
+    // SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
+    // way out, with 128 + SIGPIPE once what its lines started is stopped.
+    outputGone = 0;
+    const CaughtSignals output({SIGPIPE}, onOutputGone);
     std::string line;
     for (;;) {
-        if (output.gone() || !input->nextLine(line)) break;
+        if (outputGone != 0 || !input->nextLine(line)) break;
         if (saysNothing(line)) continue;
         const std::vector<std::string> words = shellWords(line);
         if (words.empty()) continue;
@@ -179,7 +161,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         ::raise(signal);
     }
     if (!unstopped.empty()) return unstopped;
-    if (output.gone()) {
+    if (outputGone != 0) {
         endRunBySignal(SIGPIPE);
         return "the shell was ended by SIGPIPE (its output went away)";
     }
