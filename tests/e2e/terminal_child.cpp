@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +85,32 @@ void TerminalChild::signal(int number) {
     if (pid_ > 0 && !reaped_) ::kill(pid_, number);
 }
 
+void TerminalChild::hangUp() {
+    if (terminal_ >= 0) ::close(terminal_);
+    terminal_ = -1;
+    childSideClosed_ = true;
+}
+
+void TerminalChild::awaitExit(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    pollfd ended{process, POLLIN, 0};
+    if (process >= 0) {
+        ::poll(&ended, 1, left > 0 ? static_cast<int>(left) : 0);
+        ::close(process);
+    } else {
+        ::poll(nullptr, 0, 20);  // a kernel without pidfd: look again soon
+    }
+}
+
 TerminalChild::Ending TerminalChild::finish(std::chrono::milliseconds within) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + within;
     Ending ending;
     while (pid_ > 0 && !reaped_) {
-        pump(std::min(deadline, steady_clock::now() + milliseconds(20)));
+        if (terminal_ < 0) awaitExit(deadline);
+        else pump(std::min(deadline, steady_clock::now() + milliseconds(20)));
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             reaped_ = true;

@@ -29,6 +29,9 @@ public:
     // The terminal's modes as the child left them.
     termios modes() const;
     void signal(int number);
+    // Closes this side, as a terminal window closed or an ssh session dropped: the
+    // kernel hangs the terminal up (SIGHUP to the child, EIO on its reads and writes).
+    void hangUp();
 
     struct Ending {
         bool exited = false;
@@ -40,6 +43,8 @@ public:
 
 private:
     bool pump(std::chrono::steady_clock::time_point deadline);
+    // After the hang-up: waits until the child ends or the deadline passes.
+    void awaitExit(std::chrono::steady_clock::time_point deadline);
 
     pid_t pid_ = -1;
     int terminal_ = -1;

@@ -324,12 +324,18 @@ std::size_t IndiRig::reportMark() {
 
 bool IndiRig::awaitReport(std::size_t mark, const std::string& property, int state,
                           std::chrono::milliseconds within) {
+    return awaitReportOf(mark, property, {state}, within) == state;
+}
+
+int IndiRig::awaitReportOf(std::size_t mark, const std::string& property,
+                           const std::vector<int>& states, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     for (std::size_t next = mark;; ++next) {
         while (next >= reports_.size())
-            if (!readListener(deadline)) return false;
-        if (reports_[next].property == property && reports_[next].state == StateNames[state])
-            return true;
+            if (!readListener(deadline)) return -1;
+        if (reports_[next].property != property) continue;
+        for (const int state : states)
+            if (reports_[next].state == StateNames[state]) return state;
     }
 }
 
@@ -338,11 +344,16 @@ void IndiRig::signalSimulator(int signal) { simulator_->signal(signal); }
 void IndiRig::signalServer(int signal) { server_->signal(signal); }
 
 bool IndiRig::signalDriver(int signal) {
+    const pid_t driver = driverPid();
+    return driver > 0 && ::kill(driver, signal) == 0;
+}
+
+pid_t IndiRig::driverPid() const {
     const std::string pid = std::to_string(server_->pid());
     std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
     long driver = 0;
-    if (!(children >> driver) || driver <= 0) return false;
-    return ::kill(static_cast<pid_t>(driver), signal) == 0;
+    if (!(children >> driver) || driver <= 0) return 0;
+    return static_cast<pid_t>(driver);
 }
 
 std::string IndiRig::serverErrors() {

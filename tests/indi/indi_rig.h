@@ -2,6 +2,8 @@
 // One indiserver running indi_tolvane_telescope, on a free loopback port and a
 // socket path of its own, with tolvane-sim serving the mount and logging the
 // wire. INDI's own clients drive it.
+#include <sys/types.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -64,6 +66,9 @@ public:
     // subscribed before the request sees, however briefly the state lasts.
     bool awaitReport(std::size_t mark, const std::string& property, int state,
                      std::chrono::milliseconds within = 10s);
+    // The first of states reported for property since mark; -1 at the deadline.
+    int awaitReportOf(std::size_t mark, const std::string& property,
+                      const std::vector<int>& states, std::chrono::milliseconds within = 10s);
 
     void signalSimulator(int signal);
     // Waits until the simulator's wire log holds a note with text ("the port is back").
@@ -71,6 +76,8 @@ public:
     void signalServer(int signal);
     // The driver's process, indiserver's one child; false when there is none.
     bool signalDriver(int signal);
+    // Its process id, 0 when there is none.
+    pid_t driverPid() const;
     const std::string& folder() const { return folder_; }
     std::string serverErrors();
 
