@@ -45,8 +45,8 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
     ParsedOptions parsed;
     CLI::App app{
         "Serves one mount, through the Tolvane plug-in, as ASCOM Alpaca Telescope device 0. "
-        "Serves until SIGINT or SIGTERM, then stops any motion a client started, closes the "
-        "link and exits.",
+        "Serves until SIGINT, SIGTERM, SIGHUP or SIGPIPE, then stops any motion a client started, "
+        "closes the link and exits.",
         "tolvane-alpaca"};
     app.formatter(std::make_shared<WrappedHelp>());
     app.set_version_flag("--version", "tolvane-alpaca " TOLVANE_VERSION,
