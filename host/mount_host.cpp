@@ -114,26 +114,28 @@ int MountHost::poll(MountSnapshot& snapshot) {
         snapshot.failedPolls = failedPolls_;
         return result::NotLinked;
     }
-    RefusalReasonInterface& refusals = plugin_.refusals();
-    // What failed before is not this poll's.
-    refusals.forgetLastRefusal();
     MountSnapshot read;
     const int position = plugin_.driver().reportRaDec(read.rightAscension, read.declination);
     if (position != result::Ok) return failedPoll(snapshot, position);
     read.link = link_;
     read.read = true;
     // The status, read anew once it is a second old, with its answer: the tracking
-    // report and the parked query use it. A read that failed on their way is in
-    // the plug-in's record only.
+    // report and the parked query use it.
     SlewReadiness readiness;
     TextSink verdict;
     int failed = plugin_.features().reportSlewReadiness(readiness, verdict);
     if (failed == result::Ok)
         failed = plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
-    read.parked = plugin_.park().queryParked();
+    if (failed == result::Ok) {
+        // The parked answer has no code: a refresh that failed on its way is in
+        // the plug-in's record only.
+        RefusalReasonInterface& refusals = plugin_.refusals();
+        refusals.forgetLastRefusal();
+        read.parked = plugin_.park().queryParked();
+        failed = refusals.lastRefusalCode();
+    }
     MountStatusReport status;
     if (failed == result::Ok) failed = plugin_.mountStatus().reportMountStatus(status);
-    if (refusals.lastRefusalCode() != result::Ok) failed = refusals.lastRefusalCode();
     if (failed != result::Ok) return failedPoll(snapshot, failed);
     read.beyondPole = status.beyondThePole;
     read.rateCode = status.trackingRateCode;
