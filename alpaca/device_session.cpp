@@ -336,7 +336,7 @@ void DeviceSession::noteSite(double latitude, double eastLongitude) {
 
 void DeviceSession::stopWhatClientsStarted() {
     std::lock_guard<std::mutex> command(commandMutex_);
-    const std::string stopped = host_.stopWhatIStarted();
+    const std::string stopped = host_.stopWhatIStarted().words;
     publish();
     update([](MotionState& motion) {
         for (auto& end : motion.pulseEnds) end.reset();

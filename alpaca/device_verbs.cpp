@@ -56,8 +56,10 @@ MemberReply DeviceSession::sync(double rightAscension, double declination) {
 
 MemberReply DeviceSession::abort() {
     return command([&](host::MountHost& host) {
-        // Alpaca's rule: nothing to abort at the park.
-        if (host.lastPoll().parked && !host.ledger().unpark) return refusal(mp::Parked);
+        // Alpaca's rule: nothing to abort at the park (as last read: a stop is never
+        // refused on a status that could not be read).
+        const host::MountSnapshot& read = host.lastPoll();
+        if (read.read && read.parked && !host.ledger().unpark) return refusal(mp::Parked);
         const int stopped = host.abort();
         update([](MotionState& state) {
             state.settleUntil.reset();

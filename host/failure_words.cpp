@@ -24,6 +24,8 @@ constexpr ProblemWords MotionProblemWords[] = {
     {motion_problem::PulseRunning, "a guide pulse runs: wait for its end"},
 };
 
+std::string fallback(int code) { return "the command failed with code " + std::to_string(code); }
+
 }  // namespace
 
 const char* motion_problem::sentence(int code) {
@@ -43,6 +45,15 @@ int MountHost::causeOf(int code) const {
 }
 
 std::string MountHost::describe(int code) const {
+    const std::string now = describeNow(code);
+    // A failed read of the last poll, once the plug-in's record holds another.
+    const bool pollsFailure = link_ == LinkState::Up && !last_.read && code == last_.pollCode &&
+                              !last_.pollProblem.empty();
+    if (pollsFailure && now == fallback(code)) return last_.pollProblem;
+    return now;
+}
+
+std::string MountHost::describeNow(int code) const {
     if (code == result::Ok) return "";
     const bool notLinked = code == result::NotLinked || code == motion_problem::NotLinked;
     if (code == motion_problem::LinkLost || (notLinked && link_ == LinkState::Lost))
@@ -59,7 +70,7 @@ std::string MountHost::describe(int code) const {
         return port.empty() ? serialErrorText(code) : port;
     }
     if (notLinked) return motion_problem::sentence(motion_problem::NotLinked);
-    return "the command failed with code " + std::to_string(code);
+    return fallback(code);
 }
 
 }  // namespace tolvane::host

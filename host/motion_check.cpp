@@ -13,6 +13,8 @@ int MountHost::motionProblem(MotionKind kind, int axis) const {
     using namespace motion_problem;
     if (link_ == LinkState::Lost) return LinkLost;
     if (link_ != LinkState::Up) return NotLinked;
+    // Nothing is judged on what the last poll could not read: its failure is the answer.
+    if (!last_.read && last_.pollCode != result::Ok) return last_.pollCode;
     // Tracking off, a stop and an abort are never refused; the park verbs
     // answer a park or unpark already there themselves.
     if (ledger_.park) return kind == MotionKind::Park ? None : Parking;

@@ -43,6 +43,12 @@ struct MotionLedger {
     // Moves that ran when the line was lost: they run on in the mount, and are
     // stopped once it answers again.
     bool cutOff[AxisCount] = {false, false};
+    // Starts whose reply never came (timed out): the mount may move or not. Every
+    // way out stops them; the stop is harmless where nothing moves.
+    bool slewUnsure = false;  // a goto, park, unpark, search or flats goto
+    bool axisUnsure[AxisCount] = {false, false};  // a jog or pulse
+    // The park was seen under way: it started, whatever the next reads say.
+    bool parkBegun = false;
     // The last goto's target (kept after it ends, for its arrival check).
     double targetRightAscension = 0.0;
     double targetDeclination = 0.0;
@@ -53,6 +59,11 @@ struct MotionLedger {
     bool axisBusy(int axis) const { return jog[axis] || pulse[axis]; }
     bool axesBusy() const { return axisBusy(DecAxis) || axisBusy(RaAxis); }
     bool any() const { return slewing() || axesBusy(); }
+    // Anything a way out must stop: this host's motions, the unsure and the cut off.
+    bool toStop() const {
+        return any() || slewUnsure || axisUnsure[DecAxis] || axisUnsure[RaAxis] ||
+               cutOff[DecAxis] || cutOff[RaAxis];
+    }
 };
 
 }  // namespace tolvane::host

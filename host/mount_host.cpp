@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
@@ -57,7 +58,7 @@ void MountHost::linkUp() {
 }
 
 std::string MountHost::closeLink() {
-    const std::string stopped = stopWhatIStarted();
+    const std::string stopped = stopWhatIStarted().words;
     if (plugin_.driver().queryLinked()) plugin_.driver().closeLink();
     link_ = LinkState::Down;
     lossProblem_.clear();
@@ -74,8 +75,9 @@ void MountHost::loseLink(int code) {
     lossProblem_ = describe(code);
     // Moves and pulses run on in the mount: stopped once it answers again.
     for (int axis = 0; axis < AxisCount; ++axis) {
-        ledger_.cutOff[axis] = ledger_.cutOff[axis] || ledger_.axisBusy(axis);
-        ledger_.jog[axis] = ledger_.pulse[axis] = false;
+        ledger_.cutOff[axis] =
+            ledger_.cutOff[axis] || ledger_.axisBusy(axis) || ledger_.axisUnsure[axis];
+        ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.axisUnsure[axis] = false;
     }
     plugin_.driver().closeLink();
     link_ = LinkState::Lost;
@@ -95,7 +97,9 @@ int MountHost::relink(std::string& stopped) {
     }
     link_ = LinkState::Up;
     // A move or pulse the line cut off runs on in the mount; a goto or park ends itself.
-    stopAxes(true, stopped);
+    StopReport report;
+    stopAxes(true, report);
+    stopped = report.words;
     linkUp();
     return result::Ok;
 }
@@ -112,37 +116,55 @@ int MountHost::poll(MountSnapshot& snapshot) {
     }
     MountSnapshot read;
     const int position = plugin_.driver().reportRaDec(read.rightAscension, read.declination);
-    if (position != result::Ok) {
-        ++failedPolls_;
-        // Until a poll succeeds, what was read before is no answer.
-        snapshot.read = last_.read = false;
-        snapshot.pollCode = last_.pollCode = position;
-        snapshot.pollProblem = last_.pollProblem = describe(position);
-        if (failedPolls_ >= FailedPollLimit) loseLink(position);
-        snapshot.failedPolls = last_.failedPolls = failedPolls_;
-        snapshot.link = last_.link = link_;
-        return position;
-    }
-    failedPolls_ = 0;
+    if (position != result::Ok) return failedPoll(snapshot, position);
     read.link = link_;
     read.read = true;
-    // The tracking report and the parked query refresh the status within their windows.
-    plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
-    read.parked = plugin_.park().queryParked();
-    MountStatusReport status;
-    if (plugin_.mountStatus().reportMountStatus(status) == result::Ok) {
-        read.beyondPole = status.beyondThePole;
-        read.rateCode = status.trackingRateCode;
-        read.systemState = status.systemState;
-        read.atZero = status.systemState == reported_state::StoppedAtZero;
-        read.siteKnown = status.siteSet;
-        read.latitude = status.latitude;
-        read.eastLongitude = status.eastLongitude;
+    // The status, read anew once it is a second old, with its answer: the tracking
+    // report and the parked query use it.
+    SlewReadiness readiness;
+    TextSink verdict;
+    int failed = plugin_.features().reportSlewReadiness(readiness, verdict);
+    if (failed == result::Ok)
+        failed = plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+    if (failed == result::Ok) {
+        // The parked answer has no code: a refresh that failed on its way is in
+        // the plug-in's record only.
+        RefusalReasonInterface& refusals = plugin_.refusals();
+        refusals.forgetLastRefusal();
+        read.parked = plugin_.park().queryParked();
+        failed = refusals.lastRefusalCode();
     }
-    followMotions(read);
+    MountStatusReport status;
+    if (failed == result::Ok) failed = plugin_.mountStatus().reportMountStatus(status);
+    if (failed != result::Ok) return failedPoll(snapshot, failed);
+    read.beyondPole = status.beyondThePole;
+    read.rateCode = status.trackingRateCode;
+    read.systemState = status.systemState;
+    read.atZero = status.systemState == reported_state::StoppedAtZero;
+    read.siteKnown = status.siteSet;
+    read.latitude = status.latitude;
+    read.eastLongitude = status.eastLongitude;
+    const int followed = followMotions(read);
+    if (followed != result::Ok) return failedPoll(snapshot, followed);
+    failedPolls_ = 0;
     last_ = read;
     snapshot = read;
     return result::Ok;
+}
+
+int MountHost::failedPoll(MountSnapshot& snapshot, int code) {
+    ++failedPolls_;
+    // Until a poll succeeds, what was read before is no answer.
+    const MotionEnds ended = snapshot.ended;
+    snapshot = last_;
+    snapshot.ended = ended;
+    snapshot.read = last_.read = false;
+    snapshot.pollCode = last_.pollCode = code;
+    snapshot.pollProblem = last_.pollProblem = describeNow(code);
+    if (failedPolls_ >= FailedPollLimit) loseLink(code);
+    snapshot.failedPolls = last_.failedPolls = failedPolls_;
+    snapshot.link = last_.link = link_;
+    return code;
 }
 
 // Where a motion ended and whether the mount tracks now, before the host hears
@@ -157,23 +179,32 @@ void MountHost::readEndPosition(MountSnapshot& read) {
     plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
 }
 
-void MountHost::followMotions(MountSnapshot& read) {
+int MountHost::followMotions(MountSnapshot& read) {
     const bool mountSlews = reported_state::isSlewing(read.systemState);
     bool complete = false;
-    if (ledger_.slew && plugin_.slew().querySlewDone(complete) == result::Ok && complete) {
-        plugin_.slew().finishSlew();
-        readEndPosition(read);
-        ledger_.slew = false;
-        read.ended.slew = true;
+    if (ledger_.slew) {
+        const int asked = plugin_.slew().querySlewDone(complete);
+        if (asked != result::Ok) return asked;
+        if (complete) {
+            plugin_.slew().finishSlew();
+            readEndPosition(read);
+            ledger_.slew = false;
+            read.ended.slew = true;
+        }
     }
-    followPark(read);
+    const int parkFollowed = followPark(read);
+    if (parkFollowed != result::Ok) return parkFollowed;
     complete = false;
-    if (ledger_.unpark && plugin_.unpark().queryUnparkDone(complete) == result::Ok && complete) {
-        plugin_.unpark().finishUnpark();
-        plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
-        ledger_.unpark = false;
-        read.parked = false;
-        read.ended.unpark = true;
+    if (ledger_.unpark) {
+        const int asked = plugin_.unpark().queryUnparkDone(complete);
+        if (asked != result::Ok) return asked;
+        if (complete) {
+            plugin_.unpark().finishUnpark();
+            plugin_.tracking().reportTrackingRates(read.tracking, read.raRate, read.decRate);
+            ledger_.unpark = false;
+            read.parked = false;
+            read.ended.unpark = true;
+        }
     }
     // A search is heard of in the status alone, once it had time to show it.
     if (ledger_.searching() && now_() - ledger_.searchStarted > SearchSettle && !mountSlews) {
@@ -193,28 +224,34 @@ void MountHost::followMotions(MountSnapshot& read) {
     }
     read.slewKind = slewKind();
     read.slewing = read.slewKind != SlewKind::None;
+    return result::Ok;
 }
 
-void MountHost::followPark(MountSnapshot& read) {
-    if (!ledger_.park) return;
+int MountHost::followPark(MountSnapshot& read) {
+    if (!ledger_.park) return result::Ok;
     bool complete = false;
-    if (plugin_.park().queryParkDone(complete) == result::Ok && complete) {
+    const int asked = plugin_.park().queryParkDone(complete);
+    if (asked != result::Ok) return asked;
+    if (reported_state::isSlewing(read.systemState)) ledger_.parkBegun = true;
+    const Clock::duration elapsed = now_() - ledger_.parkStarted;
+    // The park answer may be older than this poll's status, read within the last
+    // second: it says whether the park began or ended.
+    if (!complete && !ledger_.parkBegun && elapsed > ParkStartLimit) complete = read.parked;
+    if (complete) {
         plugin_.park().finishPark();
         readEndPosition(read);
-        ledger_.park = false;
+        ledger_.park = ledger_.parkBegun = false;
         read.parked = read.ended.park = true;
-        return;
+        return result::Ok;
     }
-    const Clock::duration elapsed = now_() - ledger_.parkStarted;
-    bool still = false;
-    const bool neverStarted = elapsed > ParkStartLimit &&
-                              plugin_.slew().querySlewDone(still) == result::Ok && still;
-    if (!neverStarted && elapsed <= ParkTimeLimit) return;
+    const bool neverStarted = !ledger_.parkBegun && elapsed > ParkStartLimit;
+    if (!neverStarted && elapsed <= ParkTimeLimit) return result::Ok;
     if (!neverStarted) plugin_.guiding().stopAllMotion();
-    ledger_.park = false;
+    ledger_.park = ledger_.parkBegun = false;
     read.ended.parkNeverStarted = neverStarted;
     read.ended.parkTimedOut = !neverStarted;
     quieten();
+    return result::Ok;
 }
 
 SlewKind MountHost::slewKind() const {

@@ -19,6 +19,12 @@
 
 namespace tolvane::host {
 
+// What stopWhatIStarted did.
+struct StopReport {
+    int code = 0;       // Ok, or the first failed stop's code (LinkLost: the mount unreached)
+    std::string words;  // what was stopped, or did not stop; "" when nothing ran
+};
+
 class MountHost {
 public:
     using Clock = std::chrono::steady_clock;
@@ -32,8 +38,8 @@ public:
     // A search, zero goto or flats goto counts as ended once the status, read this
     // long after its start, says the mount does not slew.
     static constexpr std::chrono::milliseconds SearchSettle{2500};
-    // A park that neither slews nor has ended this long after it began never
-    // started; one not ended within the limit is stopped.
+    // A park that neither slews nor has ended this long after it began, by a
+    // status read then, never started; one not ended within the limit is stopped.
     static constexpr std::chrono::seconds ParkStartLimit{3};
     static constexpr std::chrono::seconds ParkTimeLimit{600};
 
@@ -72,7 +78,9 @@ public:
     // ---- the poll ----
     // Reads position, pier side, tracking, parked and status into snapshot, and
     // follows the ledger's motions (their ends in snapshot.ended). Ok, or the
-    // failed read's code; after FailedPollLimit failures in a row, loseLink.
+    // failed read's code (any of them, or a motion's end query): the snapshot
+    // says so (read false, pollCode, pollProblem) and motionProblem answers it
+    // until a poll reads again; after FailedPollLimit failures in a row, loseLink.
     // Not linked: the snapshot says so (link, read false) and NotLinked.
     int poll(MountSnapshot& snapshot);
     int failedPolls() const { return failedPolls_; }
@@ -82,14 +90,16 @@ public:
     // ---- the motions this host started ----
     const MotionLedger& ledger() const { return ledger_; }
     // motion_problem::None when kind may start now on axis (AnyAxis but for Jog
-    // and Pulse), else the first of: not linked, lost, parking, unparking,
+    // and Pulse), else the first of: not linked, lost, the last poll's failed
+    // read (its code), parking, unparking,
     // parked, slewing (a search or flats goto replaces one running), site unset,
     // a jog, a pulse of this host. Judged on the ledger and the last poll;
     // tracking on minds only the park.
     int motionProblem(MotionKind kind, int axis = AnyAxis) const;
 
     // The verbs: each asks motionProblem, then the plug-in, and notes what started
-    // in the ledger. Ok, a motion_problem code, or the plug-in's code.
+    // in the ledger; a start whose reply timed out is noted as unsure. Ok, a
+    // motion_problem code, or the plug-in's code.
     int startGoto(double rightAscension, double declination);
     int sync(double rightAscension, double declination);
     int startPark();    // Ok at once, nothing sent, when parked or parking already
@@ -107,16 +117,17 @@ public:
     // abortMotion, tracking off too); the ledger empties whatever the answer.
     int abort(bool trackingToo = false);
 
-    // The stop of everything in the ledger: the mount's stop-all for a slew,
-    // each axis's stop for a jog or pulse; a lost link is tried once first.
-    // Every way out calls it. What was stopped, or did not stop, in words.
-    std::string stopWhatIStarted();
+    // The stop of everything in the ledger, the unsure starts too: the mount's
+    // stop-all for a slew, each axis's stop for a jog or pulse; a lost link is
+    // tried once first. Every way out calls it.
+    StopReport stopWhatIStarted();
 
     // ---- words ----
     // The only sentence for a failure: a motion_problem code in the session's
     // words, a lost link with its cause; the plug-in's last refusal (and its failed step, the port's words
     // for a failure of the line) when code is its; "the command failed with
     // code N" when nothing says more. "" for Ok.
+    // The last poll's failure, when code is its, in the words the poll found.
     std::string describe(int code) const;
     // The plug-in's code behind code: the last refusal's for a CommandFailed.
     int causeOf(int code) const;
@@ -124,16 +135,24 @@ public:
 private:
     // The link is up again: counters, schedule and identity anew, one poll.
     void linkUp();
-    void followMotions(MountSnapshot& read);
+    // Ok, or the code of an end query that failed.
+    int followMotions(MountSnapshot& read);
+    // A failed read of the poll: counted, kept in lastPoll, said in snapshot.
+    int failedPoll(MountSnapshot& snapshot, int code);
+    // describe, without the last poll's words.
+    std::string describeNow(int code) const;
+    // A start that failed with code: noted as unsure (a slew, or axis's move)
+    // when its reply timed out. code comes back.
+    int failedStart(int code, int axis = AnyAxis);
     // The position and tracking once a motion ended.
     void readEndPosition(MountSnapshot& read);
     SlewKind slewKind() const;
     // A status read before a motion of this host ended or stopped may still say
     // it slews: no slew is taken for the mount's own until it is SearchSettle old.
     void quieten();
-    void followPark(MountSnapshot& read);
-    // The axis stop for each jog or pulse (only those the line cut off), in words.
-    void stopAxes(bool cutOffOnly, std::string& said);
+    int followPark(MountSnapshot& read);
+    // The axis stop for each jog or pulse (only those the line cut off).
+    void stopAxes(bool cutOffOnly, StopReport& report);
 
     PluginMount& plugin_;
     Now now_;

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "host/mount_host.h"
+#include "host/text_sink.h"
+#include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::host {
@@ -19,7 +21,7 @@ int MountHost::startGoto(double rightAscension, double declination) {
     double ra = rightAscension;
     double dec = declination;
     const int started = plugin_.slew().startSlewTo(ra, dec);
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.slew = true;
     ledger_.targetRightAscension = rightAscension;
     ledger_.targetDeclination = declination;
@@ -36,12 +38,13 @@ int MountHost::sync(double rightAscension, double declination) {
 }
 
 int MountHost::startPark() {
-    if (ledger_.park || (linked() && last_.parked && !ledger_.unpark)) return result::Ok;
+    if (ledger_.park || (linked() && last_.read && last_.parked && !ledger_.unpark)) return result::Ok;
     const int problem = motionProblem(MotionKind::Park);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.park().beginPark();
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.park = true;
+    ledger_.parkBegun = false;
     ledger_.parkStarted = now_();
     foundSlew_ = false;
     return result::Ok;
@@ -52,7 +55,7 @@ int MountHost::startUnpark() {
     if (problem != motion_problem::None) return problem;
     if (ledger_.unpark || !last_.parked) return result::Ok;
     const int started = plugin_.unpark().beginUnpark();
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.unpark = true;
     return result::Ok;
 }
@@ -62,14 +65,15 @@ int MountHost::startJog(int direction, int rateIndex) {
     const int problem = motionProblem(MotionKind::Jog, axis);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.guiding().startAxisMove(direction, rateIndex);
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started, axis);
     ledger_.jog[axis] = true;
     return result::Ok;
 }
 
 int MountHost::endJog(int axis) {
     const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok) ledger_.jog[axis] = ledger_.cutOff[axis] = false;
+    if (stopped == result::Ok)
+        ledger_.jog[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
     return stopped;
 }
 
@@ -78,7 +82,7 @@ int MountHost::startPulse(int direction) {
     const int problem = motionProblem(MotionKind::Pulse, axis);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.guiding().startGuideMove(direction);
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started, axis);
     ledger_.pulse[axis] = true;
     return result::Ok;
 }
@@ -90,7 +94,8 @@ int MountHost::endPulse(int axis) {
         return result::NotLinked;
     }
     const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok) ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
+    if (stopped == result::Ok)
+        ledger_.pulse[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
     return stopped;
 }
 
@@ -98,7 +103,7 @@ int MountHost::startZeroSearch() {
     const int problem = motionProblem(MotionKind::ZeroSearch);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().searchMechanicalZero();
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.zeroSearch = true;
     ledger_.searchStarted = now_();
@@ -110,7 +115,7 @@ int MountHost::startZeroGoto() {
     const int problem = motionProblem(MotionKind::ZeroGoto);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().gotoZeroPosition();
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.zeroGoto = true;
     ledger_.searchStarted = now_();
@@ -122,7 +127,7 @@ int MountHost::startFlats() {
     const int problem = motionProblem(MotionKind::Flats);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.features().gotoFlatsPosition();
-    if (started != result::Ok) return started;
+    if (started != result::Ok) return failedStart(started);
     ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
     ledger_.flats = true;
     ledger_.searchStarted = now_();
@@ -157,61 +162,87 @@ int MountHost::abort(bool trackingToo) {
     ledger_.targetRightAscension = kept.targetRightAscension;
     ledger_.targetDeclination = kept.targetDeclination;
     // A stop refused leaves what the line cut off to the next try.
-    if (stopped != result::Ok)
-        for (int axis = 0; axis < AxisCount; ++axis) ledger_.cutOff[axis] = kept.cutOff[axis];
+    if (stopped != result::Ok) {
+        ledger_.slewUnsure = kept.slewUnsure;
+        for (int axis = 0; axis < AxisCount; ++axis) {
+            ledger_.cutOff[axis] = kept.cutOff[axis];
+            ledger_.axisUnsure[axis] = kept.axisUnsure[axis];
+        }
+    }
     foundSlew_ = false;
     quieten();
     return stopped;
 }
 
+int MountHost::failedStart(int code, int axis) {
+    FailedStep step;
+    TextSink name;
+    plugin_.refusals().reportLastFailedStep(step, name);
+    // The command may have reached the mount, and only its reply been lost.
+    if (step.kind == failure_kind::Silent) {
+        if (axis == AnyAxis) ledger_.slewUnsure = true;
+        else ledger_.axisUnsure[axis] = true;
+    }
+    return code;
+}
+
 namespace {
 
-void note(std::string& said, const std::string& text) { said += (said.empty() ? "" : "; ") + text; }
+void note(StopReport& report, int code, const std::string& text) {
+    report.words += (report.words.empty() ? "" : "; ") + text;
+    if (report.code == result::Ok) report.code = code;
+}
 
 }  // namespace
 
-void MountHost::stopAxes(bool cutOffOnly, std::string& said) {
+void MountHost::stopAxes(bool cutOffOnly, StopReport& report) {
     for (int axis = 0; axis < AxisCount; ++axis) {
-        const bool running = ledger_.cutOff[axis] || (!cutOffOnly && ledger_.axisBusy(axis));
+        const bool running =
+            ledger_.cutOff[axis] ||
+            (!cutOffOnly && (ledger_.axisBusy(axis) || ledger_.axisUnsure[axis]));
         if (!running) continue;
         const int stopped = plugin_.guiding().endAxisMove(axis);
         if (stopped == result::Ok) {
             ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            note(said, std::string("stopped the ") + axisName(axis) + " move");
+            ledger_.axisUnsure[axis] = false;
+            note(report, stopped, std::string("stopped the ") + axisName(axis) + " move");
         } else {
-            note(said, std::string("the ") + axisName(axis) + " move did not stop: " +
-                           describe(stopped));
+            note(report, stopped,
+                 std::string("the ") + axisName(axis) + " move did not stop: " +
+                     describe(stopped));
         }
     }
 }
 
-std::string MountHost::stopWhatIStarted() {
-    std::string said;
-    const bool movingUnseen = ledger_.any() || ledger_.cutOff[DecAxis] || ledger_.cutOff[RaAxis];
-    if (!movingUnseen) return said;
+StopReport MountHost::stopWhatIStarted() {
+    StopReport report;
+    if (!ledger_.toStop()) return report;
     // A motion the line cut off runs on in the mount: one last try to reach it.
     if (link_ == LinkState::Lost && plugin_.driver().openLink() == result::Ok)
         link_ = LinkState::Up;
     if (link_ != LinkState::Up) {
-        note(said, "the mount could not be reached to stop what ran: " + lossProblem_);
-        return said;
+        note(report, link_ == LinkState::Lost ? motion_problem::LinkLost : motion_problem::NotLinked,
+             "the mount could not be reached to stop what ran: " + lossProblem_);
+        return report;
     }
-    if (ledger_.slewing()) {
+    if (ledger_.slewing() || ledger_.slewUnsure) {
         const int stopped = plugin_.guiding().stopAllMotion();
         if (stopped == result::Ok) {
-            ledger_.slew = ledger_.park = ledger_.unpark = false;
+            ledger_.slew = ledger_.park = ledger_.unpark = ledger_.slewUnsure = false;
             ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
             // The mount's stop-all ends both axes' moves too.
-            for (int axis = 0; axis < AxisCount; ++axis)
+            for (int axis = 0; axis < AxisCount; ++axis) {
                 ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            note(said, "stopped the slew");
+                ledger_.axisUnsure[axis] = false;
+            }
+            note(report, stopped, "stopped the slew");
         } else {
-            note(said, "the slew did not stop: " + describe(stopped));
+            note(report, stopped, "the slew did not stop: " + describe(stopped));
         }
     }
-    stopAxes(false, said);
+    stopAxes(false, report);
     quieten();
-    return said;
+    return report;
 }
 
 }  // namespace tolvane::host

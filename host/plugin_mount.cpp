@@ -5,6 +5,7 @@
 #include "host/steady_tick_service.h"
 #include "host/thread_sleep_service.h"
 #include "tolvane/x2/capability_ids.h"
+#include "tolvane/x2/result_codes.h"
 
 namespace tolvane::host {
 namespace {
@@ -85,7 +86,11 @@ std::string PluginMount::lastRefusal() const {
     if (isSerialError(step.code))
         return serialErrorText(step.code, port_ != nullptr ? port_->devicePath() : "",
                                stepName.text());
-    return textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
+    const std::string words = textOf(&RefusalReasonInterface::reportLastRefusal, *refusals_);
+    // Where nobody answered, which port was tried.
+    if (step.code == result::MountNotResponding && port_ != nullptr && !port_->devicePath().empty())
+        return words + " on " + port_->devicePath();
+    return words;
 }
 
 std::string PluginMount::portProblem() const {

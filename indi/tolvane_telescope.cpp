@@ -283,7 +283,8 @@ bool TolvaneTelescope::Connect() {
     if (opened != result::Ok) {
         const std::string port = session_->portProblem();
         const std::string why = refusalOf(opened);
-        LOGF_ERROR("The mount did not link on %s: %s%s%s", PortT[0].text, why.c_str(),
+        // The sentence names the port where it matters ("no mount answered … on PORT").
+        LOGF_ERROR("The mount did not link: %s%s%s", why.c_str(),
                    port.empty() || why == port ? "" : "; ",
                    why == port ? "" : port.c_str());
         mount_.reset();

@@ -13,6 +13,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
     struct SignalCase {
         int signal;
         std::vector<std::string> simOptions;
+        std::vector<std::string> setUp;  // a run before, on the same mount
         std::vector<std::string> words;
         const char* progress;  // on standard error once the motion runs
         const char* motionCommand;
@@ -22,6 +23,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
     const SignalCase cases[] = {
         {SIGINT,
          {"--slew-speed", "2"},
+         {},
          {"goto", "02h00m00s", "+60d00m00s"},
          "left after",
          ":MS1#",
@@ -30,6 +32,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          ": the slew stopped; tracking is left as it was"},
         {SIGTERM,
          {"--slew-speed", "2"},
+         {},
          {"goto", "02h00m00s", "+60d00m00s"},
          "left after",
          ":MS1#",
@@ -37,6 +40,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "tolvane: the goto was ended by SIGTERM; the mount acknowledged the stop"
          ": the slew stopped; tracking is left as it was"},
         {SIGHUP,
+         {},
          {},
          {"jog", "e", "256x", "60"},
          "jog: east",
@@ -46,6 +50,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "the stop"},
         {SIGPIPE,
          {},
+         {},
          {"jog", "w", "256x", "60"},
          "jog: west",
          ":mw#",
@@ -54,6 +59,8 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "the stop"},
         {SIGTERM,
          {"--slew-speed", "1"},
+         // Away from the zero position the mount starts at, so that the park moves.
+         {"park-position", "120", "20"},
          {"park"},
          "waiting for the mount",
          ":MP1#",
@@ -61,7 +68,9 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
          ": the slew stopped; tracking is left as it was"},
         {SIGINT,
-         {"--slew-speed", "1", "--start-parked"},
+         // The simulator unparks at once: this one takes the command and waits.
+         {"--slew-speed", "1", "--start-parked", "--fault", "ignore@:MP0#"},
+         {},
          {"unpark"},
          "waiting for the mount",
          ":MP0#",
@@ -74,6 +83,9 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
         sim_.reset();
         std::remove(wireLog_.c_str());
         startSim(c.simOptions);
+        if (!c.setUp.empty()) {
+            ASSERT_EQ(tolvane(c.setUp).exitCode, 0);
+        }
         auto motion = startTolvane(c.words);
         ASSERT_TRUE(motion->awaitError(c.progress, 10s)) << "the motion never started";
         motion->signal(c.signal);

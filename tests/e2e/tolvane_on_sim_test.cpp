@@ -309,25 +309,29 @@ TEST_F(TolvaneOnSim, AMissingPortIsOneSentenceAndTheLineFailing) {
     EXPECT_EQ(refused.error, "tolvane: the serial device /dev/does-not-exist does not exist\n");
 }
 
-TEST_F(TolvaneOnSim, APortThatVanishesDuringAGotoEndsItWithoutAHang) {
+// The port gone for good during a goto: tolvane links again on the host's
+// schedule until its time limit, then says the goto could not be stopped.
+TEST_F(TolvaneOnSim, APortGoneForGoodDuringAGotoEndsAtTheTimeLimitUnstopped) {
     startSim({"--slew-speed", "2"});
-    auto slew = startTolvane({"goto", "02h00m00s", "+60d00m00s"});
+    auto slew = startTolvane({"--time-limit", "0.05", "goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(slew->awaitError("left after", 10s)) << "the goto never started";
     const auto killedAt = std::chrono::steady_clock::now();
     sim_->signal(SIGKILL);
-    const auto ended = slew->finish(10s);
+    const auto ended = slew->finish(15s);
     const auto took = std::chrono::steady_clock::now() - killedAt;
     ASSERT_TRUE(ended.exited) << "tolvane hung after the port vanished";
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 8s);
     EXPECT_EQ(ended.exitCode, 1);
-    // The goto can no longer be followed: the stop is tried, and its failure said.
+    const std::string loss = "the serial device " + device_ +
+                             " went away during the position query (unplugged, or closed by the "
+                             "other end)";
+    EXPECT_NE(ended.error.find("tolvane: lost the mount: " + loss + "; linking again\n"),
+              std::string::npos)
+        << ended.error;
     EXPECT_EQ(lastLine(ended.error),
-              "tolvane: the goto could not be followed: the serial device " + device_ +
-                  " went away during the position query (unplugged, or closed by the other "
-                  "end), and the stop failed: the serial device " +
-                  device_ +
-                  " went away during the stop (unplugged, or closed by the other end); the "
-                  "mount may still be moving")
+              "tolvane: the line to the mount was lost during the goto: " + loss +
+                  "; it did not answer again within 0.05 minutes, so the goto could not be "
+                  "stopped: the mount may still be moving")
         << ended.error;
 }
 

@@ -124,6 +124,11 @@ TEST_F(MountHostOnSim, ALostLineLinksAgainOnTheScheduleAndStopsTheJogItCutOff) {
     EXPECT_EQ(lost.rfind("the link to the mount is lost (", 0), 0u) << lost;
     EXPECT_EQ(lost, host->describe(mp::LinkLost));
 
+    const StopReport unreached = host->stopWhatIStarted();
+    EXPECT_EQ(unreached.code, mp::LinkLost);
+    EXPECT_EQ(unreached.words.rfind("the mount could not be reached to stop what ran: ", 0), 0u)
+        << unreached.words;
+
     std::string stopped;
     now += 500ms;
     EXPECT_NE(host->relink(stopped), result::Ok);
@@ -216,9 +221,11 @@ TEST_F(MountHostOnSim, AGotoWithoutTheSiteIsRefusedBeforeTheMountIsAsked) {
 // Every way out stops each motion of this host once, and nothing else.
 TEST_F(MountHostOnSim, StopWhatIStartedStopsTheSlewThenEachAxis) {
     start();
-    EXPECT_EQ(host->stopWhatIStarted(), "") << "nothing ran";
+    EXPECT_EQ(host->stopWhatIStarted().words, "") << "nothing ran";
     ASSERT_EQ(host->startGoto(5.0, 30.0), result::Ok);
-    EXPECT_EQ(host->stopWhatIStarted(), "stopped the slew");
+    const StopReport stopped = host->stopWhatIStarted();
+    EXPECT_EQ(stopped.words, "stopped the slew");
+    EXPECT_EQ(stopped.code, result::Ok);
     EXPECT_EQ(truth().slewGoal, sim::SlewGoal::None);
     EXPECT_FALSE(host->ledger().any());
 
@@ -255,7 +262,72 @@ TEST_F(MountHostOnSim, AParkThatNeverStartsEndsAfterThreeSecondsWithNothingSent)
     ASSERT_TRUE(pollUntil([](const MountSnapshot& s) { return s.ended.parkNeverStarted; }));
     EXPECT_FALSE(host->ledger().park);
     EXPECT_FALSE(seen.parked);
-    EXPECT_EQ(host->stopWhatIStarted(), "") << "nothing left to stop";
+    EXPECT_EQ(host->stopWhatIStarted().words, "") << "nothing left to stop";
+}
+
+// A park the mount begins late, after the park answer's cache last said "not
+// parked": this poll's status shows it under way, so it did start.
+TEST_F(MountHostOnSim, AParkThatBeginsLateIsFollowedNotCountedAsNeverStarted) {
+    sim::SimOptions options = simulated();
+    options.faults.push_back({sim::FaultKind::Ignored, ":MP1#"});
+    start(options);
+    ASSERT_EQ(host->startPark(), result::Ok);
+    ASSERT_TRUE(mount->alter([](sim::MountModel& model) { return model.park(); }));
+    now += MountHost::ParkStartLimit + 1s;
+    MountSnapshot snapshot;
+    ASSERT_EQ(host->poll(snapshot), result::Ok) << snapshot.pollProblem;
+    EXPECT_FALSE(snapshot.ended.parkNeverStarted);
+    EXPECT_TRUE(host->ledger().park);
+    EXPECT_EQ(snapshot.slewKind, SlewKind::Park);
+    passSim(60.0);
+    ASSERT_TRUE(pollUntil([](const MountSnapshot& s) { return s.ended.park; }));
+    EXPECT_TRUE(seen.parked);
+}
+
+// A status the mount garbles during a goto: each poll fails with it, the motion
+// check answers it, not a verdict on what was read before, and the failed-poll
+// limit loses the link with the goto still followed.
+TEST_F(MountHostOnSim, AFailedStatusReadIsThePollsAndTheMotionChecksAnswer) {
+    start();
+    ASSERT_EQ(host->startGoto(5.0, 30.0), result::Ok);
+    sim::FaultRule garble;
+    garble.kind = sim::FaultKind::Garbage;
+    garble.command = ":GLS#";
+    mount->addFault(garble);
+    ASSERT_TRUE(pollUntil([](const MountSnapshot& s) { return s.failedPolls == 1; }));
+    EXPECT_FALSE(seen.read);
+    EXPECT_NE(seen.pollProblem.find("garbled"), std::string::npos) << seen.pollProblem;
+    const int problem = host->motionProblem(MotionKind::Sync);
+    EXPECT_EQ(problem, seen.pollCode) << "not mp::Slewing, judged on the poll before";
+    plugin->refusals().forgetLastRefusal();  // as a host's next call does
+    EXPECT_EQ(host->describe(problem), seen.pollProblem);
+    EXPECT_EQ(host->startGoto(4.0, 20.0), problem);
+
+    ASSERT_TRUE(pollUntil(
+        [](const MountSnapshot& s) { return s.failedPolls == MountHost::FailedPollLimit; }));
+    EXPECT_EQ(host->linkState(), LinkState::Lost);
+    EXPECT_TRUE(host->ledger().slew) << "followed once linked again";
+}
+
+// The goto's reply never came, though the mount took it: every way out stops it.
+TEST_F(MountHostOnSim, AGotoWhoseReplyTimedOutIsStoppedByTheWayOut) {
+    start();
+    sim::FaultRule silence;
+    silence.kind = sim::FaultKind::Silence;
+    silence.command = ":MS1#";
+    silence.count = 1;
+    mount->addFault(silence);
+    const int started = host->startGoto(5.0, 30.0);
+    ASSERT_NE(started, result::Ok);
+    EXPECT_NE(host->describe(started).find("did not answer"), std::string::npos)
+        << host->describe(started);
+    ASSERT_EQ(truth().slewGoal, sim::SlewGoal::SkyTarget) << "the mount slews all the same";
+    EXPECT_TRUE(host->ledger().slewUnsure);
+    const StopReport stopped = host->stopWhatIStarted();
+    EXPECT_EQ(stopped.words, "stopped the slew");
+    EXPECT_EQ(stopped.code, result::Ok);
+    EXPECT_EQ(truth().slewGoal, sim::SlewGoal::None);
+    EXPECT_FALSE(host->ledger().toStop());
 }
 
 TEST_F(MountHostOnSim, AFailureIsSaidInThePluginsWordsOrWithItsCode) {

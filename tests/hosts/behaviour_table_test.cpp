@@ -57,9 +57,12 @@ const Case Cases[] = {
     {"GotoWithTheSiteUnset", {"--latitude", "0", "--longitude", "0"}, Act::Goto, 0,
      "the mount's site is not set", {}, "still"},
     {"TheMountSilent", {"--fault", "silence"}, Act::Link, 0,
-     "no mount answered at 115200 or 9600 baud", {}, nullptr},
-    {"PortPulledDuringAGoto", SlowSlewAndPort, Act::PullPortDuringGoto, 0, PortGone, {":Q#"},
-     "still"},
+     "no mount answered at 115200 or 9600 baud on \\{device\\}", {}, nullptr},
+    // A goto (or park) the lost line cut off runs on in the mount, which ends it by
+    // itself: no stop once linked again, and it is followed to its end. Only the
+    // jogs and pulses it cut off are stopped.
+    {"PortPulledDuringAGoto", SlowSlewAndPort, Act::PullPortDuringGoto, 0, PortGone, {},
+     "tracking"},
     {"PortPulledDuringAJog", SlowSlewAndPort, Act::PullPortDuringJog, 0, PortGone, {":qR#"},
      "still"},
     {"ARefusedGoto", {"--fault", "refuse@:MS1#"}, Act::Goto, 0,
@@ -129,6 +132,7 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
     }
 
     std::size_t mark = wireMark(driver->wireLog());
+    std::size_t restoredAt = 0;
     auto motionStarted = [&] {
         const std::size_t before = wireMark(driver->wireLog());
         const std::string refused = isJog(c.act) ? driver->startJog() : driver->startGoto(First);
@@ -151,6 +155,7 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
     case Act::PullPortDuringJog:
         ASSERT_EQ(motionStarted(), "") << driver->hostOutput();
         report = driver->pullPort();
+        restoredAt = wireMark(driver->wireLog());
         driver->restorePort();
         break;
     case Act::SignalDuringGoto:
@@ -167,6 +172,11 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
     // A host links again after the port is back before it stops what the line cut off.
     const bool portPulled = c.act == Act::PullPortDuringGoto || c.act == Act::PullPortDuringJog;
     awaitMotionCommands(driver->wireLog(), mark, c.wire.size(), portPulled ? 15s : 10s);
+    // Linked again: a stop it sent then is on the wire before its first position query.
+    if (portPulled) {
+        EXPECT_TRUE(awaitHostQuery(driver->wireLog(), restoredAt, ":GEP#", 15s))
+            << "the host did not link again";
+    }
     driver->killHost();
     const std::vector<std::string> wire = motionCommandsSince(driver->wireLog(), mark);
 

@@ -84,6 +84,22 @@ std::vector<std::string> awaitMotionCommands(const std::string& wireLog, std::si
     return moving;
 }
 
+bool awaitHostQuery(const std::string& wireLog, std::size_t mark, const std::string& command,
+                    std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    const auto sent = [&] {
+        const std::vector<indi_e2e::WireCommand> commands = indi_e2e::readWireCommands(wireLog);
+        for (std::size_t i = mark; i < commands.size(); ++i)
+            if (commands[i].text == command) return true;
+        return false;
+    };
+    while (!sent()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(20ms);  // the wire log's pace, as the INDI rig reads it
+    }
+    return true;
+}
+
 std::string mountState(const std::string& device, const std::string& wireLog,
                        const std::string& folder, bool letSlewEnd) {
     Reading first = readMount(device, wireLog, folder);

@@ -17,6 +17,10 @@ std::vector<std::string> motionCommandsSince(const std::string& wireLog, std::si
 std::vector<std::string> awaitMotionCommands(const std::string& wireLog, std::size_t mark,
                                              std::size_t count, std::chrono::milliseconds within);
 
+// Waits until the host sent command after mark, or the time is up: whether it did.
+bool awaitHostQuery(const std::string& wireLog, std::size_t mark, const std::string& command,
+                    std::chrono::milliseconds within);
+
 // "parked", "tracking", "slewing", "moving" (an axis turns) or "still"; "unread: why"
 // when the mount could not be read. A slew is first let end when letSlewEnd.
 std::string mountState(const std::string& device, const std::string& wireLog,

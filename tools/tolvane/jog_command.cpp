@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/tolvane/argument_checks.h"
+#include "tools/tolvane/lost_line_recovery.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -61,6 +62,16 @@ std::string runJog(MountSession& session, const Request& request, Report& report
                            std::chrono::duration<double>(request.jogSeconds));
     if (interrupt.waitUntil(until)) return stopInterruptedMotion(session, interrupt, "jog");
     const ConfirmedStop stopped = stopConfirmed(session, endJog(session, axis));
+    if (stopped.outcome == StopOutcome::Failed && session.linkLost()) {
+        // The jog runs on in the mount: it is stopped once the line is back.
+        const auto giveUpAt = std::chrono::steady_clock::now() +
+                              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(request.timeLimitSeconds));
+        const LineRecovery lost = recoverLine(session, interrupt, giveUpAt, console.messages);
+        if (!lost.relinked) return notRecovered("jog", lost, request.timeLimitSeconds);
+        return lostDuring("jog", lost) + "; once linked again: " +
+               (lost.stopped.empty() ? "nothing ran" : lost.stopped);
+    }
     if (stopped.outcome == StopOutcome::Failed)
         return stopped.detail + "; the mount may still be moving";
     if (stopped.outcome != StopOutcome::Standing) return "at the end of the jog, " + stopped.detail;

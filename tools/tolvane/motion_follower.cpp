@@ -1,10 +1,12 @@
 #include "tools/tolvane/motion_follower.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "host/sky_geometry.h"
+#include "tools/tolvane/lost_line_recovery.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
 
@@ -16,11 +18,9 @@ namespace {
 constexpr std::chrono::milliseconds PollEvery{250};
 
 // "" for a motion that got where it went; else what the host saw instead.
-std::string endedWithout(MountSession& session, const std::string& action,
+std::string endedWithout(const std::string& action,
                          const host::MotionEnds& ended) {
-    // The status the host judged a park by may be newer than its park answer:
-    // the plug-in's own answer, asked again, says whether it parked.
-    if (ended.parkNeverStarted && !session.mount().park().queryParked())
+    if (ended.parkNeverStarted)
         return "the " + action + " did not start: the mount took the command but stands still";
     if (ended.parkTimedOut) {
         const double limit = std::chrono::duration<double>(host::MountHost::ParkTimeLimit).count();
@@ -49,6 +49,7 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                                   SlewStopLeaves);
     };
     Clock::time_point nextPoll = start;
+    std::optional<LineRecovery> lost;  // once the line was lost during the motion
     for (;;) {
         if (interrupt.interrupted()) {
             display.finish();
@@ -57,7 +58,16 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         host::MountSnapshot now;
         session.watchLine();
         const int polled = session.host().poll(now);
-        if (polled != result::Ok) return stopUnfollowedMotion(polled);
+        if (polled != result::Ok && !session.linkLost()) return stopUnfollowedMotion(polled);
+        if (polled != result::Ok) {
+            // The mount ends a goto or park by itself: followed on once it answers.
+            display.finish();
+            lost = recoverLine(session, interrupt, giveUpAt, progress);
+            if (interrupt.interrupted())
+                return stopInterruptedMotion(session, interrupt, motion.action, SlewStopLeaves);
+            if (!lost->relinked) return notRecovered(motion.action, *lost, timeLimitSeconds);
+            continue;
+        }
 
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         std::optional<double> left;
@@ -68,10 +78,14 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
 
         if (!motion.runs(session.host().ledger())) {
             display.finish();
-            return endedWithout(session, motion.action, now.ended);
+            const std::string missed = endedWithout(motion.action, now.ended);
+            if (!lost) return missed;
+            // Its end was seen, but not all of it: still a failure.
+            return lostDuring(motion.action, *lost) + "; linked again, the " + motion.action +
+                   (missed.empty() ? " was followed to its end" : " was followed: " + missed);
         }
 
-        nextPoll += PollEvery;
+        nextPoll = std::max(nextPoll + PollEvery, Clock::now());
         const bool late = nextPoll >= giveUpAt;
         if (interrupt.waitUntil(late ? giveUpAt : nextPoll) || late) {
             display.finish();

@@ -23,8 +23,9 @@ struct FollowedMotion {
 };
 
 // "" once the motion ended; else one sentence. A signal caught by interrupt, a
-// failed poll or the time limit stops what this run started. Progress goes to
-// progress.
+// failed poll or the time limit stops what this run started. A lost line is
+// linked again within the time limit and the motion followed on; its loss is
+// still a failure. Progress and notices go to progress.
 std::string followMotion(MountSession& session, InterruptWatch& interrupt,
                          const FollowedMotion& motion, double timeLimitSeconds,
                          std::ostream& progress, bool terminal);

@@ -23,11 +23,7 @@ std::string stopOnceMore(MountSession& session, const StopCalls& calls) {
 
 StopCalls stopWhatIStarted(MountSession& session) {
     const host::MotionLedger before = session.host().ledger();
-    // The host says in words what did not stop; the plug-in's record has the code.
-    const auto stop = [&session] {
-        session.host().stopWhatIStarted();
-        return session.mount().refusals().lastRefusalCode();
-    };
+    const auto stop = [&session] { return session.host().stopWhatIStarted().code; };
     const auto again = [&session, before] {
         int stopped = result::Ok;
         if (before.slewing()) stopped = session.host().abort();

@@ -159,7 +159,9 @@ MountSession::~MountSession() {
         // A motion a command did not see to its end (an unexpected failure) is
         // stopped; a zero search or flats slew goes on: the command asked for it.
         const host::MotionLedger& ledger = host_->ledger();
-        if (ledger.slew || ledger.park || ledger.unpark || ledger.axesBusy())
+        if (ledger.slew || ledger.park || ledger.unpark || ledger.axesBusy() ||
+            ledger.slewUnsure || ledger.axisUnsure[host::DecAxis] ||
+            ledger.axisUnsure[host::RaAxis])
             host_->stopWhatIStarted();
         if (driver().queryLinked()) driver().closeLink();
     }
@@ -177,13 +179,7 @@ std::string MountSession::unsavedSettings() const { return settingsFile_->lastEr
 std::string MountSession::link() {
     watchLine();
     const int opened = host_->openLink();
-    return opened == result::Ok ? "" : linkFailure(opened);
-}
-
-std::string MountSession::linkFailure(int code) const {
-    // Where nobody answered, which port was tried.
-    const bool silent = host_->causeOf(code) == result::MountNotResponding;
-    return failure(code) + (silent ? " on " + port_ : "");
+    return opened == result::Ok ? "" : failure(opened);
 }
 
 bool MountSession::linked() const { return driver().queryLinked(); }
@@ -194,7 +190,7 @@ std::string MountSession::relink(std::ostream& notices) {
         watchLine();
         const int opened = host_->relink(stopped);
         if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
-        return opened == result::Ok ? "" : linkFailure(opened);
+        return opened == result::Ok ? "" : failure(opened);
     }
     stopped = host_->closeLink();
     if (!stopped.empty()) notices << "tolvane: " << stopped << "\n";
@@ -231,13 +227,6 @@ bool MountSession::linkLost() {
 std::string MountSession::failure(int code) const { return host_->describe(code); }
 
 std::string MountSession::startProblem(host::MotionKind kind, int axis) {
-    // A status read first, with its result: the poll takes a status it could not
-    // read for one without a site, or not parked.
-    SlewReadiness readiness;
-    host::TextSink verdict;
-    watchLine();
-    const int status = mount_->features().reportSlewReadiness(readiness, verdict);
-    if (status != result::Ok) return failure(status);
     host::MountSnapshot now;
     watchLine();
     const int read = host_->poll(now);

@@ -62,7 +62,7 @@ public:
     // The step that failed since watchLine (kind None: none).
     FailedStep failedStep() const;
 
-    // The mount read anew, then whether kind may start now (on axis, for a jog):
+    // The mount polled anew, then whether kind may start now (on axis, for a jog):
     // "" or the sentence why not.
     std::string startProblem(host::MotionKind kind, int axis = host::AnyAxis);
 
@@ -84,7 +84,6 @@ public:
 
 private:
     MountSession() = default;
-    std::string linkFailure(int code) const;
 
     std::unique_ptr<BuiltInSimulator> simulator_;
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store

@@ -44,16 +44,14 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
 // stopped. What was stopped goes to messages; "" or what did not stop.
 std::string stopWhatStillRuns(MountSession& session, Console& console) {
     const host::MotionLedger& ledger = session.host().ledger();
-    if (!ledger.any() && !ledger.cutOff[host::DecAxis] && !ledger.cutOff[host::RaAxis])
-        return "";
+    if (!ledger.toStop()) return "";
     // A motion seen to end needs no stop.
     host::MountSnapshot now;
     session.host().poll(now);
-    session.watchLine();
-    const std::string stopped = session.host().stopWhatIStarted();
-    if (stopped.empty()) return "";
-    if (session.callFailed()) return "at the shell's end, " + stopped;
-    console.messages << "tolvane: at the shell's end, " << stopped << "\n";
+    const host::StopReport stopped = session.host().stopWhatIStarted();
+    if (stopped.words.empty()) return "";
+    if (stopped.code != result::Ok) return "at the shell's end, " + stopped.words;
+    console.messages << "tolvane: at the shell's end, " << stopped.words << "\n";
     return "";
 }
 
