@@ -312,13 +312,17 @@ TEST_F(TolvaneOnSim, AMissingPortIsOneSentenceAndTheLineFailing) {
 // The port gone for good during a goto: tolvane links again on the host's
 // schedule until its time limit, then says the goto could not be stopped.
 TEST_F(TolvaneOnSim, APortGoneForGoodDuringAGotoEndsAtTheTimeLimitUnstopped) {
-    startSim({"--slew-speed", "2"});
+    // Pulled through the simulator's link, which goes with the port: the freed
+    // terminal may soon be another test's, and the re-link must not open it.
+    const std::string link = folder_ + "/mount";
+    startSim({"--link", link, "--vanish-ms", "-1", "--slew-speed", "2"});
+    device_ = link;
     auto slew = startTolvane({"--time-limit", "0.05", "goto", "02h00m00s", "+60d00m00s"});
     ASSERT_TRUE(slew->awaitError("left after", 10s)) << "the goto never started";
-    const auto killedAt = std::chrono::steady_clock::now();
-    sim_->signal(SIGKILL);
+    const auto pulledAt = std::chrono::steady_clock::now();
+    sim_->signal(SIGUSR1);
     const auto ended = slew->finish(15s);
-    const auto took = std::chrono::steady_clock::now() - killedAt;
+    const auto took = std::chrono::steady_clock::now() - pulledAt;
     ASSERT_TRUE(ended.exited) << "tolvane hung after the port vanished";
     EXPECT_LT(took, 8s);
     EXPECT_EQ(ended.exitCode, 1);
