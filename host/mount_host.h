@@ -144,6 +144,9 @@ private:
     // A start that failed with code: noted as unsure (a slew, or axis's move)
     // when its reply timed out. code comes back.
     int failedStart(int code, int axis = AnyAxis);
+    // The zero search, zero goto or flats goto: one running at a time.
+    int startSearch(MotionKind kind, int (MountFeaturesInterface::*start)(),
+                    bool MotionLedger::*running);
     // The position and tracking once a motion ended.
     void readEndPosition(MountSnapshot& read);
     SlewKind slewKind() const;

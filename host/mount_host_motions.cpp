@@ -100,36 +100,29 @@ int MountHost::endPulse(int axis) {
 }
 
 int MountHost::startZeroSearch() {
-    const int problem = motionProblem(MotionKind::ZeroSearch);
-    if (problem != motion_problem::None) return problem;
-    const int started = plugin_.features().searchMechanicalZero();
-    if (started != result::Ok) return failedStart(started);
-    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
-    ledger_.zeroSearch = true;
-    ledger_.searchStarted = now_();
-    foundSlew_ = false;
-    return result::Ok;
+    return startSearch(MotionKind::ZeroSearch, &MountFeaturesInterface::searchMechanicalZero,
+                       &MotionLedger::zeroSearch);
 }
 
 int MountHost::startZeroGoto() {
-    const int problem = motionProblem(MotionKind::ZeroGoto);
-    if (problem != motion_problem::None) return problem;
-    const int started = plugin_.features().gotoZeroPosition();
-    if (started != result::Ok) return failedStart(started);
-    ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
-    ledger_.zeroGoto = true;
-    ledger_.searchStarted = now_();
-    foundSlew_ = false;
-    return result::Ok;
+    return startSearch(MotionKind::ZeroGoto, &MountFeaturesInterface::gotoZeroPosition,
+                       &MotionLedger::zeroGoto);
 }
 
 int MountHost::startFlats() {
-    const int problem = motionProblem(MotionKind::Flats);
+    return startSearch(MotionKind::Flats, &MountFeaturesInterface::gotoFlatsPosition,
+                       &MotionLedger::flats);
+}
+
+int MountHost::startSearch(MotionKind kind, int (MountFeaturesInterface::*start)(),
+                           bool MotionLedger::*running) {
+    const int problem = motionProblem(kind);
     if (problem != motion_problem::None) return problem;
-    const int started = plugin_.features().gotoFlatsPosition();
+    const int started = (plugin_.features().*start)();
     if (started != result::Ok) return failedStart(started);
+    // A search or the flats goto replaces the one running.
     ledger_.zeroSearch = ledger_.zeroGoto = ledger_.flats = false;
-    ledger_.flats = true;
+    ledger_.*running = true;
     ledger_.searchStarted = now_();
     foundSlew_ = false;
     return result::Ok;
