@@ -1,6 +1,7 @@
 // Every failure a host shows, in one sentence: the only place one is made.
 #include <string>
 
+#include "host/change_readback.h"
 #include "host/mount_host.h"
 #include "host/serial_errors.h"
 #include "tolvane/x2/result_codes.h"
@@ -59,6 +60,7 @@ std::string MountHost::describeNow(int code) const {
     if (code == motion_problem::LinkLost || (notLinked && link_ == LinkState::Lost))
         return motion_problem::linkLostSentence(lossProblem_);
     if (const char* words = motion_problem::sentence(code)) return words;
+    if (const char* words = change_problem::sentence(code)) return words;
     const int last = plugin_.refusals().lastRefusalCode();
     if (last != result::Ok && (code == last || code == result::CommandFailed)) {
         // The plug-in's words, the port's own for a failure of the line.

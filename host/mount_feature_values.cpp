@@ -1,18 +1,16 @@
 #include "host/mount_feature_values.h"
 
-#include <charconv>
+#include "host/typed_number.h"
+
 #include <cmath>
 #include <iterator>
 
 namespace tolvane::host {
 namespace {
 
-// The whole text as a finite decimal number ("+" allowed).
+// The whole text as a finite number of degrees.
 bool readDecimal(std::string_view text, double& number) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(number);
+    return readTypedNumber(text, number, Unit::Degrees) && std::isfinite(number);
 }
 
 std::string readDegrees(std::string_view text, const char* what, DegreeRange range,

@@ -19,7 +19,7 @@ inline constexpr DegreeRange ParkAzimuthRange{0, 360};
 inline constexpr DegreeRange ParkAltitudeRange{0, 90};
 // Whole degrees, as the mount takes them.
 inline constexpr DegreeRange AltitudeLimitRange{-89, 89};
-inline constexpr DegreeRange PastMeridianRange{0, 99};
+inline constexpr DegreeRange PastMeridianRange{0, 89};
 
 // By the plug-in's code: 0 stop at the limit, 1 flip there.
 inline constexpr const char* MeridianTreatmentNames[] = {"stop", "flip"};

@@ -1,5 +1,7 @@
 #include "host/observing_site.h"
 
+#include "host/typed_number.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -27,11 +29,8 @@ std::string rangeProblem(const AngleRange& range, double value) {
     return std::string(range.name) + " " + decimalText(value) + " is outside " + range.rangeText;
 }
 
-// The whole text as decimal degrees ("+" allowed); false for empty text.
 bool parseDegrees(std::string_view text, double& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && !text.empty();
+    return readTypedNumber(text, value, Unit::Degrees);
 }
 
 }  // namespace

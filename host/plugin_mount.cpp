@@ -70,7 +70,8 @@ bool PluginMount::start(HostServices services, std::string& problem,
                           find(loaded, capability::MountFeatures, features_) &&
                           find(loaded, capability::GuideMove, guiding_) &&
                           find(loaded, capability::MountStatus, mountStatus_) &&
-                          find(loaded, capability::CustomTracking, customTracking_);
+                          find(loaded, capability::CustomTracking, customTracking_) &&
+                          find(loaded, capability::LinkChoices, linkChoices_);
     if (!complete) {
         problem = "the plug-in at " + library_->path() +
                   " lacks an interface this program needs; is it an older build?";

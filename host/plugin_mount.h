@@ -55,6 +55,7 @@ public:
     GuideMoveInterface& guiding() const { return *guiding_; }
     MountStatusInterface& mountStatus() const { return *mountStatus_; }
     CustomTrackingInterface& customTracking() const { return *customTracking_; }
+    LinkChoicesInterface& linkChoices() const { return *linkChoices_; }
 
     const std::string& pluginPath() const { return library_->path(); }
     // The last refusal in the plug-in's words; a failure of the port in the
@@ -85,6 +86,7 @@ private:
     GuideMoveInterface* guiding_ = nullptr;
     MountStatusInterface* mountStatus_ = nullptr;
     CustomTrackingInterface* customTracking_ = nullptr;
+    LinkChoicesInterface* linkChoices_ = nullptr;
 };
 
 // The text a host call writes into a sink.

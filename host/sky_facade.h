@@ -39,6 +39,8 @@ public:
     // Configure before the facade is handed to the driver.
     void setSite(const ObservingSite& site) { site_ = site; }
     bool hasSite() const { return site_.has_value(); }
+    // The site set, 0/0 until one is.
+    ObservingSite site() const { return site_.value_or(ObservingSite{}); }
     // Standard offset from UTC in hours, daylight saving not included.
     void overrideTimeZone(double hours) { timeZoneHours_ = hours; }
     void overrideDaylightSaving(bool inEffect) { daylightSaving_ = inEffect; }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -58,7 +59,11 @@ int StreamLogger::logLine(const char* text) {
     while (done < line.size()) {
         const ssize_t put = ::write(fd_, line.data() + done, line.size() - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return logger_error::WriteFailed;
+        if (put <= 0) {
+            if (writeError_.empty())
+                writeError_ = put < 0 ? std::strerror(errno) : "nothing could be written";
+            return logger_error::WriteFailed;
+        }
         done += static_cast<std::size_t>(put);
     }
     return 0;

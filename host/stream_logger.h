@@ -29,15 +29,21 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     const std::string& openError() const { return openError_; }
+    // Why the first line that failed could not be written ("" while none failed).
+    std::string writeError() const {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return writeError_;
+    }
 
     // Writes "<time stamp> <text>\n" in one piece; line breaks in text become spaces.
     int logLine(const char* text) override;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     int fd_ = -1;
     bool ownsFd_ = false;
     std::string openError_;
+    std::string writeError_;
 };
 
 }  // namespace tolvane::host

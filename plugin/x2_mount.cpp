@@ -35,6 +35,7 @@ X2Mount::X2Mount(int instanceIndex, SerialIoInterface* serial, SkyFacadeInterfac
       guideMove(guard, controller),
       mountStatus(guard, controller),
       customTracking(guard, controller),
+      linkChoices(guard, controller),
       serial_(serial),
       facade_(facade),
       sleep_(sleep),
@@ -98,6 +99,7 @@ int X2Mount::lookupCapability(const char* identifier, void** answer) {
         {capability::GuideMove, static_cast<GuideMoveInterface*>(&guideMove)},
         {capability::MountStatus, static_cast<MountStatusInterface*>(&mountStatus)},
         {capability::CustomTracking, static_cast<CustomTrackingInterface*>(&customTracking)},
+        {capability::LinkChoices, static_cast<LinkChoicesInterface*>(&linkChoices)},
     };
     for (const auto& entry : capabilities) {
         if (std::strcmp(identifier, entry.identifier) == 0) {

@@ -16,6 +16,7 @@
 #include "plugin/custom_tracking_capability.h"
 #include "plugin/guard.h"
 #include "plugin/guide_move_capability.h"
+#include "plugin/link_choices_capability.h"
 #include "plugin/mount_features_capability.h"
 #include "plugin/mount_status_capability.h"
 #include "plugin/refusal_reason_capability.h"
@@ -148,6 +149,7 @@ public:
     GuideMoveCapability guideMove;
     MountStatusCapability mountStatus;
     CustomTrackingCapability customTracking;
+    LinkChoicesCapability linkChoices;
 
 private:
     // A call on the link for the planetarium's interfaces, which promise 0 or

@@ -66,21 +66,11 @@ bool MountController::handshake() {
 }
 
 int MountController::readMountSetup() {
-    // The King rate; a firmware that will not take it still links.
-    char rateReply = '\0';
-    const int rateSelected = sendForAnyCharacter(*this, ":RT3#", rateReply);
-    if (rateSelected != result::Ok) return rateSelected;
-    if (rateReply != '1') {
-        char shown[8];
-        if (rateReply >= ' ' && rateReply <= '~')
-            std::snprintf(shown, sizeof shown, "%c", rateReply);
-        else
-            std::snprintf(shown, sizeof shown, "\\x%02X",
-                          static_cast<unsigned>(static_cast<unsigned char>(rateReply)));
-        char line[NoteSize];
-        std::snprintf(line, sizeof line,
-                      "the mount did not take the King rate at link (reply \"%s\")", shown);
-        note(line);
+    // Kept: the status says which rate the mount tracks at, and nothing changes it.
+    const bool statusReadFirst = keepRateAtLink_ && getStatus() == result::Ok;
+    if (!keepRateAtLink_) {
+        const int rateSelected = selectKingRateAtLink();
+        if (rateSelected != result::Ok) return rateSelected;
     }
 
     const int meridianRead = readMeridianTreatment();
@@ -89,7 +79,26 @@ int MountController::readMountSetup() {
     if (limitRead != result::Ok) return limitRead;
 
     // A failed status query keeps the previous status fields; the link stands.
-    getStatus();
+    if (!statusReadFirst) getStatus();
+    return result::Ok;
+}
+
+int MountController::selectKingRateAtLink() {
+    // The King rate; a firmware that will not take it still links.
+    char rateReply = '\0';
+    const int rateSelected = sendForAnyCharacter(*this, ":RT3#", rateReply);
+    if (rateSelected != result::Ok) return rateSelected;
+    if (rateReply == '1') return result::Ok;
+    char shown[8];
+    if (rateReply >= ' ' && rateReply <= '~')
+        std::snprintf(shown, sizeof shown, "%c", rateReply);
+    else
+        std::snprintf(shown, sizeof shown, "\\x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(rateReply)));
+    char line[NoteSize];
+    std::snprintf(line, sizeof line, "the mount did not take the King rate at link (reply \"%s\")",
+                  shown);
+    note(line);
     return result::Ok;
 }
 

@@ -74,6 +74,9 @@ public:
     // ---- connection and identification ----
     // Tries firstBaudRate first when it is one of the line's speeds, then the others.
     int connect(const char* portName, int firstBaudRate = 0);
+    // keep: the next links read the status in place of selecting the King rate, so
+    // the mount tracks on at the rate it had (a host that links for one command).
+    void keepTrackingRateAtLink(bool keep) { keepRateAtLink_ = keep; }
     // The model and firmware are read once per link and kept.
     int getModel(char* displayName);  // 256-byte buffer
     int getFirmware(char* firmware);  // 256-byte buffer
@@ -152,6 +155,8 @@ private:
     int readAltitudeLimit();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
+    // ":RT3#"; a reply other than 1 is noted, not failed.
+    int selectKingRateAtLink();
     // ":MountInfo#": the display name, modelCode, and the code the mount answered.
     int identifyModel(char* displayName, char (&answeredCode)[5]);
     void note(const char* text) const;
@@ -164,6 +169,7 @@ private:
     std::function<void(const char*)> note_;
     FailedStep failedStep_;
     char lastSent_[CommandBufferSize] = {};
+    bool keepRateAtLink_ = false;
 };
 
 }  // namespace tolvane

@@ -245,8 +245,7 @@ TEST(TolvanePrograms, HelpFitsEightyColumnsAndVersionsAreSaid) {
         }
     }
     const auto track = ChildProcess({TOLVANE_PROGRAM, "track", "--help"}).finish(CommandEndsWithin);
-    EXPECT_NE(track.output.find("King rate at every link"), std::string::npos) << track.output;
-    EXPECT_NE(track.output.find("indi_tolvane_telescope"), std::string::npos);
+    EXPECT_NE(track.output.find("stays for the next"), std::string::npos) << track.output;
     EXPECT_EQ(ChildProcess({TOLVANE_PROGRAM, "--version"}).finish(CommandEndsWithin).output,
               "tolvane " TOLVANE_VERSION "\n");
 }

@@ -42,6 +42,7 @@ TEST(ExtensionCapabilities, LookupAnswersEachOfOurOwnIdentifiers) {
         {capability::MountStatus, static_cast<MountStatusInterface*>(&mount.mountStatus)},
         {capability::CustomTracking,
          static_cast<CustomTrackingInterface*>(&mount.customTracking)},
+        {capability::LinkChoices, static_cast<LinkChoicesInterface*>(&mount.linkChoices)},
     };
     for (const auto& c : cases) {
         void* answer = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/serial_errors.h"
+#include "host/typed_number.h"
 #include "tools/tolvane/echoed_argument.h"
 #include "tools/tolvane/own_terminal.h"
 #include "tolvane/x2/motion_values.h"
@@ -42,12 +43,8 @@ std::string shortDecimal(double value) {
     return text;
 }
 
-// The whole text as a decimal number ("+" allowed); false for anything else.
 bool readDecimal(std::string_view text, double& number) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size();
+    return host::readTypedNumber(text, number);
 }
 
 std::string joined(const std::vector<std::string>& names) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <sstream>
 
 #include "host/settings_file.h"
@@ -15,6 +16,7 @@
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/word_completion.h"
 #include "tools/common/wrapped_help.h"
+#include "tolvane/x2/utc_offset_limits.h"
 
 namespace tolvane::cli {
 namespace {
@@ -37,6 +39,11 @@ constexpr TrackingName TrackingNames[] = {
 };
 
 enum class Scope { Program, ShellLine };
+
+// The hours of UtcOffsetMinMinutes to UtcOffsetMaxMinutes.
+constexpr char UtcOffsetRangeText[] = "-12 to +13";
+static_assert(UtcOffsetMinMinutes == -12 * 60 && UtcOffsetMaxMinutes == 13 * 60,
+              "UtcOffsetRangeText says the mount's range");
 
 constexpr char VerboseFlag[] = "-v,--verbose";
 constexpr char QuietFlag[] = "-q,--quiet";
@@ -74,7 +81,8 @@ void defineLinkOptions(CLI::App& app, Request& request, ValueWords& words) {
                    "driver's log lines to FILE")
         ->type_name("FILE");
     app.add_option("--utc-offset", request.timeZoneText,
-                   "Standard offset from UTC in hours pushed to the mount (default: the system's)")
+                   std::string("Standard offset from UTC in hours, ") + UtcOffsetRangeText +
+                       ", pushed to the mount (default: the system's)")
         ->type_name("HOURS");
     words.offer(
         app.add_option(
@@ -163,15 +171,12 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope, ValueWords&
 
     app.add_subcommand("abort", "Stop every motion")->callback(chosen(Subcommand::Abort));
 
-    auto* track =
-        app.add_subcommand("track",
-                           "Choose the tracking rate, for as long as this link lasts (the driver "
-                           "selects the King rate at every link)");
+    auto* track = app.add_subcommand(
+        "track", "Choose the tracking rate; the mount keeps it after tolvane ends");
     track->footer(
-        "Each run of tolvane links anew, and the driver selects the King rate at "
-        "every link: a rate chosen by one run is gone in the next. For a link that "
-        "lasts the night use tolvane shell, or the INDI driver "
-        "(indi_tolvane_telescope).");
+        "tolvane's links leave the mount's tracking rate as they find it: a rate chosen by "
+        "one run stays for the next (the planetarium's link, the INDI driver's and the "
+        "Alpaca server's select the King rate at every link).");
     track->require_subcommand(1);
     track->callback(chosen(Subcommand::Track));
     for (const TrackingName& entry : TrackingNames) {
@@ -245,9 +250,12 @@ std::string checkedRequest(Request& request, int& exitCode) {
     }
     if (!request.timeZoneText.empty()) {
         const auto hours = readRate(request.timeZoneText, "--utc-offset");
-        if (!hours.ok() || hours.value < -12.0 || hours.value > 14.0)
+        // In whole minutes, as the mount takes it.
+        const double minutes = hours.ok() ? std::round(hours.value * 60.0) : 0.0;
+        if (!hours.ok() || minutes < UtcOffsetMinMinutes || minutes > UtcOffsetMaxMinutes)
             return "--utc-offset " + echoed(request.timeZoneText) +
-                   " is not a number of hours from -12 to +14";
+                   " is not a number of hours from " + UtcOffsetRangeText +
+                   " (the offsets the mount takes)";
         request.link.timeZoneHours = hours.value;
     }
     if (!request.daylightSavingText.empty()) {

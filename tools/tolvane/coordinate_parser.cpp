@@ -46,7 +46,7 @@ const AxisSyntax HourAngleSyntax{
     "hour angle",
     true,
     {{"h", "H"}, {"m", "M"}, {"s", "S"}},
-    [](double hours) { return hours >= -24.0 && hours < 24.0; },
+    [](double hours) { return hours >= -24.0 && hours <= 24.0; },
     "−24…+24 hours",
     "write it as 1h, -01:30 or 2.5 (hours, west of the meridian positive)",
 };

@@ -95,7 +95,7 @@ std::string runStatus(MountSession& session, const Request&, Report& report, Con
     if (held != result::Ok) return session.failure(held);
 
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
-    report.add("ra hours", ra, 6);
+    report.add("ra hours", rightAscensionShown(ra, 6), 6);
     report.add("dec degrees", dec, 6);
     report.add("beyond the pole", mount.beyondThePole);
     addTrackingRates(report, mount.tracking, mount.raRate, mount.decRate);

@@ -1,6 +1,7 @@
 // tolvane: drives a mount, or the built-in simulator, through the Tolvane plug-in.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
@@ -75,6 +76,7 @@ int runTolvane(int argc, char** argv) {
     if (!problem.empty()) return failed(problem, exit_code::BadUsage);
 
     problem = session->link();
+    if (problem.empty()) problem = session->unwrittenLog();
     if (!problem.empty()) return failed(problem, exit_code::Failed);
 
     Console console{std::cin, std::cout, messages, std::cerr, ::isatty(STDERR_FILENO) == 1};
@@ -85,16 +87,29 @@ int runTolvane(int argc, char** argv) {
         return failed(problem, signal != 0 ? exit_code::signalled(signal) : exit_code::Failed);
     }
     problem = session->unsavedSettings();
+    if (problem.empty()) problem = session->unwrittenLog();
     if (!problem.empty()) return failed(problem, exit_code::Failed);
     if (!report.empty()) report.print(std::cout, request.json);
     return exit_code::Done;
+}
+
+// Output that did not reach standard output (a full disk, a closed descriptor)
+// fails the run.
+int withResultsWritten(int exitCode) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout.good()) return exitCode;
+    const int error = errno;
+    std::cerr << "tolvane: the results could not be written to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return exitCode == exit_code::Done ? exit_code::Failed : exitCode;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return runTolvane(argc, argv);
+        return withResultsWritten(runTolvane(argc, argv));
     } catch (const std::exception& error) {
         const FailureOutput failed{asksForJson(argc, argv)};
         return failed(std::string("unexpected failure: ") + error.what(), exit_code::Failed);

@@ -1,9 +1,11 @@
 // The settings dialog's mount features, through the plug-in's own capabilities.
 #include <optional>
 
+#include "host/change_readback.h"
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -73,6 +75,22 @@ std::string runMeridian(MountFeaturesInterface& features, MountSession& session,
     return "";
 }
 
+// The site the mount holds now, which must be the one sent.
+std::string readBackSite(MountSession& session, Report& report) {
+    const host::ObservingSite sent = session.mount().facade().site();
+    host::MountSnapshot read;
+    session.watchLine();
+    const int readBack = host::readBackSite(session.host(), sent, read);
+    if (host::change_problem::isChangeProblem(readBack))
+        return session.failure(readBack) + " (" +
+               (read.siteKnown ? siteText(read.latitude, read.eastLongitude) : "no site") + ")";
+    if (readBack != result::Ok)
+        return "the mount acknowledged the site, but reading it back failed: " +
+               session.failure(readBack);
+    report.add("site", siteText(read.latitude, read.eastLongitude));
+    return "";
+}
+
 // One command with nothing to show but that it was done; a search and the flats
 // slew are the host's motions, asked for as every host asks.
 std::string runAction(MountSession& session, MountFeature which, Report& report) {
@@ -105,6 +123,7 @@ std::string runAction(MountSession& session, MountFeature which, Report& report)
         const int done = entry.run(session);
         if (done != result::Ok) return refused(session, entry.action, done);
         report.add(entry.done, true);
+        if (which == MountFeature::PushSite) return readBackSite(session, report);
         return "";
     }
     return "no mount feature was chosen";

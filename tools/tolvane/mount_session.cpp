@@ -56,7 +56,8 @@ std::string chooseSite(const LinkOptions& link, SettingsStoreInterface& settings
 }
 
 // Exchanges go to the --log file and, with -v, to standard error.
-std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& problem) {
+std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& problem,
+                                         std::vector<const host::StreamLogger*>& files) {
     auto log = std::make_unique<ExchangeLog>();
     if (!link.logPath.empty()) {
         auto file = std::make_unique<host::StreamLogger>(link.logPath);
@@ -64,6 +65,7 @@ std::unique_ptr<ExchangeLog> exchangeLog(const LinkOptions& link, std::string& p
             problem = echoedWithin(file->openError(), link.logPath);
             return nullptr;
         }
+        files.push_back(file.get());
         log->addSink(std::move(file));
     }
     if (link.verbosity == Verbosity::Verbose) log->addSink(std::make_unique<host::StreamLogger>());
@@ -90,14 +92,27 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 
     host::SkyFacade* facade = &session->mount_->facade();
     session->siteMissing_ = chooseSite(link, *settings, *facade);
-    const bool push = pushOnLink(*settings, link);
-    // Pushing a site never given would overwrite the mount's own with 0/0.
-    problem = session->siteNeeded("pushing the time and site");
-    if (push && !problem.empty()) {
+    const bool pushAsked = pushOnLink(*settings, link);
+    bool push = pushAsked;
+    // Pushing a site never given would overwrite the mount's own with 0/0. Asked
+    // for on this line, that is refused; stored, the push is skipped: nothing
+    // stored keeps a stop, or any other command, from the mount.
+    const std::string noSite = session->siteNeeded("pushing the time and site");
+    const bool stop = request.subcommand == Subcommand::Abort;
+    if (push && !noSite.empty() && link.pushTimeSite && !stop) {
+        problem = noSite;
         exitCode = exit_code::BadUsage;
         return nullptr;
     }
-    problem.clear();
+    if (push && !noSite.empty()) {
+        notices << "tolvane: warning: the time and site are not pushed: " << noSite << "\n";
+        push = false;
+    } else if (push && stop) {
+        // The stop goes out first; a push refused would end the link before it.
+        if (link.pushTimeSite)
+            notices << "tolvane: the time and site are not pushed before a stop\n";
+        push = false;
+    }
     if (link.site && !push && !sendsSite(request))
         notices << "tolvane: --site was not sent to the mount (add --push-time-site to send it)\n";
     if (link.timeZoneHours) facade->overrideTimeZone(*link.timeZoneHours);
@@ -120,6 +135,7 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     for (const std::string& warning : host::settingsWarnings(*session->settingsFile_, echoed))
         notices << "tolvane: warning: " << echoedWithin(warning, settingsPath) << "\n";
     session->port_ = choice.port;
+    session->logPath_ = link.logPath;
     if (choice.source == MountSource::Simulator) {
         session->simulator_ = BuiltInSimulator::start(problem);
         if (!session->simulator_) return nullptr;
@@ -129,9 +145,10 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     }
     // The driver opens what it reads here; nothing of this run is saved.
     settings->layText(SettingsSection, PortNameKey, session->port_);
-    if (link.pushTimeSite) settings->layInt(SettingsSection, SetDateTimeKey, 1);
+    if (push != pushAsked || link.pushTimeSite)
+        settings->layInt(SettingsSection, SetDateTimeKey, push ? 1 : 0);
 
-    auto exchanges = exchangeLog(link, problem);
+    auto exchanges = exchangeLog(link, problem, session->logFiles_);
     if (!exchanges) {
         exitCode = exit_code::BadUsage;
         return nullptr;
@@ -144,12 +161,15 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
             problem = echoedWithin(logger->openError(), link.logPath);
             return nullptr;
         }
+        session->logFiles_.push_back(logger.get());
         services.logger = std::move(logger);
     }
     auto port = std::make_unique<host::PosixSerialPort>();
     host::PosixSerialPort* logged = port.get();
     services.serial = std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
     if (!session->mount_->start(std::move(services), problem, logged)) return nullptr;
+    // Each run links anew: a command that is not about tracking leaves the mount's rate.
+    session->mount_->linkChoices().keepTrackingRateAtLink(true);
     session->host_ = std::make_unique<host::MountHost>(*session->mount_);
     return session;
 }
@@ -175,6 +195,14 @@ std::string MountSession::siteNeeded(const std::string& action) const {
 }
 
 std::string MountSession::unsavedSettings() const { return settingsFile_->lastError(); }
+
+std::string MountSession::unwrittenLog() const {
+    for (const host::StreamLogger* file : logFiles_) {
+        const std::string error = file->writeError();
+        if (!error.empty()) return "the log " + echoed(logPath_) + " could not be written: " + error;
+    }
+    return "";
+}
 
 std::string MountSession::link() {
     watchLine();

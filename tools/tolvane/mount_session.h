@@ -7,11 +7,13 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/mount_host.h"
 #include "host/plugin_mount.h"
 #include "host/settings_file.h"
 #include "host/sky_facade.h"
+#include "host/stream_logger.h"
 #include "tools/tolvane/builtin_simulator.h"
 #include "tolvane/x2/extension_capabilities.h"
 #include "tolvane/x2/result_codes.h"
@@ -72,6 +74,8 @@ public:
 
     // Why a setting the driver saved this run did not reach the settings file; "" when all did.
     std::string unsavedSettings() const;
+    // Why a line did not reach the --log file; "" while every one did.
+    std::string unwrittenLog() const;
 
     const std::string& port() const { return port_; }
     const std::string& pluginPath() const { return mount_->pluginPath(); }
@@ -89,6 +93,9 @@ private:
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
     std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
+    std::string logPath_;
+    // The --log file's writers, owned by the exchange log and the driver.
+    std::vector<const host::StreamLogger*> logFiles_;
     host::SkyFacade::GuiLoaderFactory dialogHost_;
     // Last: destroyed first, while everything they may call still exists.
     std::unique_ptr<host::PluginMount> mount_;

@@ -1,6 +1,7 @@
 // goto, sync and abort.
 #include <cstdio>
 
+#include "host/change_readback.h"
 #include "host/goto_arrival.h"
 #include "host/sky_geometry.h"
 #include "tools/tolvane/local_sky.h"
@@ -39,15 +40,8 @@ std::string targetRightAscension(MountSession& session, const Request& request, 
 
 void addPosition(Report& report, double ra, double dec) {
     report.note("position", rightAscensionText(ra) + " " + declinationText(dec));
-    report.add("ra hours", ra, 6);
+    report.add("ra hours", rightAscensionShown(ra, 6), 6);
     report.add("dec degrees", dec, 6);
-}
-
-void addPosition(MountSession& session, Report& report) {
-    double ra = 0.0;
-    double dec = 0.0;
-    if (session.driver().reportRaDec(ra, dec) != result::Ok) return;
-    addPosition(report, ra, dec);
 }
 
 std::string degreesText(double degrees) {
@@ -127,6 +121,15 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     session.watchLine();
     const int synced = session.host().sync(ra, dec);
     if (synced != result::Ok) return session.failure(synced);
+    host::MountSnapshot after;
+    session.watchLine();
+    const int readBack = host::readBackSync(session.host(), ra, dec, after);
+    if (host::change_problem::isChangeProblem(readBack))
+        return session.failure(readBack) + " (" + rightAscensionText(after.rightAscension) + " " +
+               declinationText(after.declination) + ")";
+    if (readBack != result::Ok)
+        return "the mount acknowledged the sync, but reading it back failed: " +
+               session.failure(readBack);
 
     // The person's decision, so not refused; but a sync far off or under the horizon
     // is more often a typing slip than a mount that lost its way.
@@ -142,7 +145,7 @@ std::string runSync(MountSession& session, const Request& request, Report& repor
     }
     report.data("sync distance degrees", movedBy);
     addCatalogueTarget(request, report);
-    addPosition(session, report);
+    addPosition(report, after.rightAscension, after.declination);
     return "";
 }
 

@@ -28,9 +28,6 @@ constexpr const char* ShellWords[] = {"help", "reconnect", "quit", "exit"};
 std::vector<std::string> completeShellLine(const std::vector<std::string>& before,
                                            const std::string& prefix) {
     std::vector<std::string> candidates = shellLineCompletions(before, prefix);
-    if (before.size() == 1 && before[0] == "reconnect" &&
-        std::string(KeepLinkRateOption).compare(0, prefix.size(), prefix) == 0)
-        return {KeepLinkRateOption};
     if (!before.empty()) return candidates;
     for (const char* word : ShellWords) {
         if (std::string(word).compare(0, prefix.size(), prefix) == 0) candidates.push_back(word);
@@ -112,7 +109,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         ParsedCommandLine parsed = parseShellLine(
             isOneOf(words[0], {"help", "?"}) ? std::vector<std::string>{"--help"} : words, request);
         if (!parsed.help.empty()) {
-            console.out << parsed.help << "  help, reconnect [--keep-link-rate], quit\n";
+            console.out << parsed.help << "  help, reconnect, quit\n";
             continue;
         }
         if (!parsed.problem.empty()) {

@@ -25,6 +25,13 @@ Sexagesimal split(double value, double secondsStep) {
 
 }  // namespace
 
+double rightAscensionShown(double hours, int decimals) {
+    if (!std::isfinite(hours)) return hours;
+    const double wrapped = std::fmod(std::fmod(hours, 24.0) + 24.0, 24.0);
+    const double step = std::pow(10.0, -decimals);
+    return std::round(wrapped / step) * step >= 24.0 ? 0.0 : wrapped;
+}
+
 std::string rightAscensionText(double hours) {
     if (!std::isfinite(hours)) return "?";
     Sexagesimal ra = split(std::fmod(std::fmod(hours, 24.0) + 24.0, 24.0), 0.1);

@@ -4,6 +4,9 @@
 
 namespace tolvane::cli {
 
+// hours in 0…24, where 24 is 0 once shown with decimals places (23.9999999 is 0.000000).
+double rightAscensionShown(double hours, int decimals);
+
 // "05h35m17.0s", in the form the goto command reads back.
 std::string rightAscensionText(double hours);
 // "-05d23m28s".

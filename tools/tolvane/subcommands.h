@@ -59,12 +59,12 @@ std::string runZeroGoto(MountSession& session, const Request& request, Report& r
 std::string runDemo(MountSession& session, const Request& request, Report& report,
                     Console& console);
 
+// " (it reports: STATE, RATE)" from the mount's last status, nothing sent; "" without one.
+std::string reportedState(MountSession& session);
 // The mount's last status as the driver holds it, nothing sent; none without a link.
 std::optional<MountStatusReport> lastMountStatus(MountSession& session);
-inline constexpr char KeepLinkRateOption[] = "--keep-link-rate";
-// The shell's reconnect [--keep-link-rate]: links again, then brings back the tracking
-// rate of before (the driver selects King at every link) and says so. "" or one
-// sentence; exitCode says which kind of failure it was.
+// The shell's reconnect: links again, and says so, with the mount's tracking when it
+// is not what it was before. "" or one sentence; exitCode says which kind of failure.
 std::string runReconnect(MountSession& session, const std::vector<std::string>& words,
                          const std::optional<MountStatusReport>& before, Console& console,
                          int& exitCode);

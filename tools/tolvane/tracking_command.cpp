@@ -1,7 +1,5 @@
 // track sidereal|lunar|solar|king|off, track custom RA_RATE DEC_RATE.
-#include <chrono>
-#include <thread>
-
+#include "host/change_readback.h"
 #include "tools/tolvane/subcommands.h"
 #include "tools/tolvane/tracking_rate_names.h"
 
@@ -15,9 +13,6 @@ struct TrackingPreset {
 
 // The driver picks lunar and solar from the rate asked for, and the King rate from
 // no shortfall at all; sidereal and off have their own operations.
-// The driver reads the mount's tracking state at most once a second and until then
-// reports what it last read; the report waits for the mount's own word.
-constexpr std::chrono::milliseconds TrackingCacheLife{1050};
 
 constexpr TrackingPreset TrackingPresets[] = {
     {TrackingChoice::Lunar, LunarShortfall},
@@ -39,6 +34,13 @@ host::TrackingRequest trackingRequest(const Request& request) {
 
 }  // namespace
 
+std::string reportedState(MountSession& session) {
+    const std::optional<MountStatusReport> status = lastMountStatus(session);
+    if (!status) return "";
+    return std::string(" (it reports: ") + status->systemStateWords + ", " +
+           status->trackingRateWords + ")";
+}
+
 std::string runTrack(MountSession& session, const Request& request, Report& report, Console&) {
     const host::TrackingRequest asked = trackingRequest(request);
     // Stopping is never refused; a rate set on a parked mount would start it moving.
@@ -49,15 +51,16 @@ std::string runTrack(MountSession& session, const Request& request, Report& repo
     session.watchLine();
     const int applied = session.host().setTracking(asked);
     if (applied != result::Ok) return session.failure(applied);
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + TrackingCacheLife);
 
-    bool on = false;
-    double raRate = 0.0;
-    double decRate = 0.0;
+    // The mount's own word on what it does now.
+    host::MountSnapshot read;
     session.watchLine();
-    const int reported = session.mount().tracking().reportTrackingRates(on, raRate, decRate);
-    if (reported != result::Ok) return session.failure(reported);
-    addTrackingRates(report, on, raRate, decRate);
+    const int readBack = host::readBackTracking(session.host(), asked, read);
+    if (host::change_problem::isChangeProblem(readBack))
+        return session.failure(readBack) + reportedState(session);
+    if (readBack != result::Ok)
+        return "the mount acknowledged, but reading it back failed: " + session.failure(readBack);
+    addTrackingRates(report, read.tracking, read.raRate, read.decRate);
     return "";
 }
 

@@ -15,6 +15,7 @@ inline constexpr const char MountFeatures[] = "org.tolvane.MountFeaturesInterfac
 inline constexpr const char GuideMove[] = "org.tolvane.GuideMoveInterface/2";
 inline constexpr const char MountStatus[] = "org.tolvane.MountStatusInterface/1";
 inline constexpr const char CustomTracking[] = "org.tolvane.CustomTrackingInterface/1";
+inline constexpr const char LinkChoices[] = "org.tolvane.LinkChoicesInterface/1";
 }  // namespace capability
 
 namespace tolvane::result {
@@ -186,4 +187,13 @@ public:
     // The ratio, the custom rate, then tracking on unless the mount tracks already.
     // Refused, with nothing sent, outside SlowestCustomRatio to FastestCustomRatio.
     virtual int startCustomTracking(double siderealRatio) = 0;
+};
+
+// How the driver's links begin, for a host that links for each command it runs.
+class LinkChoicesInterface {
+public:
+    virtual ~LinkChoicesInterface() = default;
+    // keep: from the next link on, the link reads the mount's status in place of
+    // selecting the King rate, and the mount tracks on at its own rate. Needs no link.
+    virtual int keepTrackingRateAtLink(bool keep) = 0;
 };
