@@ -56,29 +56,22 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
     EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
 }
 
-TEST_F(TolvaneOnSim, ReconnectBringsTheTrackingRateBackUnlessAskedToKeepTheLinks) {
+// The link keeps the mount's tracking rate: reconnect has nothing to bring back.
+TEST_F(TolvaneOnSim, ReconnectLeavesTheTrackingRateAsTheMountHasIt) {
     startSim();
-    const auto shell = startTolvane({"--json", "shell"},
-                                    "track lunar\nreconnect\nstatus\n"
-                                    "track solar\nreconnect --keep-link-rate\nstatus\n"
-                                    "reconnect now\n")
-                           ->finish(CommandEndsWithin);
+    const auto shell =
+        startTolvane({"--json", "shell"}, "track lunar\nreconnect\nstatus\nreconnect now\n")
+            ->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
     EXPECT_EQ(shell.exitCode, 1) << "the last line was refused";
     const std::vector<nlohmann::json> results = jsonLines(shell.output);
-    ASSERT_EQ(results.size(), 6u) << shell.output;
+    ASSERT_EQ(results.size(), 4u) << shell.output;
     EXPECT_EQ(results[1].at("tracking_rate"), "lunar") << results[1];
-    EXPECT_EQ(results[3].at("tracking_rate"), "sidereal_or_king") << results[3];
-    EXPECT_EQ(results[4].at("error"), "reconnect takes only --keep-link-rate");
-    EXPECT_NE(shell.error.find("tolvane: linked again on " + device_ +
-                               "; tracking at the lunar rate again (the link selects the King "
-                               "rate; reconnect --keep-link-rate keeps it)\n"),
-              std::string::npos)
+    EXPECT_EQ(results[2].at("error"), "reconnect takes no arguments");
+    EXPECT_NE(shell.error.find("tolvane: linked again on " + device_ + "\n"), std::string::npos)
         << shell.error;
-    EXPECT_NE(shell.error.find("tolvane: linked again on " + device_ +
-                               "; the link selected the King rate (before: the solar rate)\n"),
-              std::string::npos)
-        << shell.error;
+    const std::string sent = hostBytes();
+    EXPECT_EQ(sent.find(":RT", sent.find(":RT1#") + 1), std::string::npos) << sent;
 }
 
 // Stopped as every host stops what it started: the slew, not the tracking.

@@ -95,7 +95,7 @@ TEST_F(ShellOnTerminal, GreetsThePersonAndCompletesTheWordsAValueMayBe) {
     EXPECT_NE(shell_->screen().find("rate:      256x"), std::string::npos) << shell_->screen();
     typeLine("config set push-\tof\t\r");
     EXPECT_NE(shell_->screen().find("push time site: off"), std::string::npos) << shell_->screen();
-    typeLine("reconnect --k\t\r");
+    typeLine("reconn\t\r");
     EXPECT_NE(shell_->screen().find("linked again on " + device_), std::string::npos)
         << shell_->screen();
     typeLine("meridian st\t1\r");

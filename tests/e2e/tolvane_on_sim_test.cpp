@@ -20,7 +20,9 @@ TEST_F(TolvaneOnSim, LinksAt115200AndReadsTheMount) {
     EXPECT_NE(info.output.find("firmware:       20261201MBRD 20261115HCTL"), std::string::npos);
     const std::string wire = fileText(wireLog_);
     EXPECT_EQ(wire.find("not heard"), std::string::npos) << wire;
-    EXPECT_EQ(hostBytes().find(":MountInfo#:RT3#"), 0u) << wire;
+    // tolvane's link reads the status in place of selecting a rate.
+    EXPECT_EQ(hostBytes().find(":MountInfo#:GLS#:GMT#:GAL#"), 0u) << wire;
+    EXPECT_EQ(hostBytes().find(":RT"), std::string::npos) << wire;
 }
 
 TEST_F(TolvaneOnSim, FallsBackTo9600WhenTheMountHearsOnlyThat) {
@@ -239,7 +241,7 @@ TEST_F(TolvaneOnSim, TheShellKeepsOneLinkForManyLines) {
               std::string::npos)
         << shell.error;
     EXPECT_EQ(shell.output.find("position:"), std::string::npos);
-    EXPECT_EQ(count(hostBytes(), ":MountInfo#:RT3#"), 1u);
+    EXPECT_EQ(count(hostBytes(), ":MountInfo#"), 1u);
 }
 
 TEST_F(TolvaneOnSim, PushesTheSiteEastPositiveAsTheUserGaveIt) {

@@ -77,6 +77,35 @@ TEST(CommandLine, ReadsSiteEastPositiveAndTheLinkOptions) {
     EXPECT_DOUBLE_EQ(line.request.timeLimitSeconds, 120.0);
 }
 
+// As a planetarium or a web page writes them: the Unicode minus, the degree sign.
+TEST(CommandLine, NumbersTakeTheUnicodeMinusAndTheDegreeSign) {
+    const ParsedCommandLine site = parsed({"--site", "−33.87°", "−70.5º", "status"});
+    ASSERT_TRUE(site.proceed()) << site.problem;
+    EXPECT_DOUBLE_EQ(site.request.link.site->latitude, -33.87);
+    EXPECT_DOUBLE_EQ(site.request.link.site->eastLongitude, -70.5);
+    const ParsedCommandLine custom = parsed({"track", "custom", "−0.25", "−0"});
+    ASSERT_TRUE(custom.proceed()) << custom.problem;
+    EXPECT_DOUBLE_EQ(custom.request.raRate, -0.25);
+    const ParsedCommandLine offset = parsed({"--utc-offset", "−12", "info"});
+    ASSERT_TRUE(offset.proceed()) << offset.problem;
+    EXPECT_DOUBLE_EQ(*offset.request.link.timeZoneHours, -12.0);
+    const ParsedCommandLine limit = parsed({"altitude-limit", "−5°"});
+    ASSERT_TRUE(limit.proceed()) << limit.problem;
+    EXPECT_EQ(limit.request.feature.degrees, -5);
+}
+
+// Both ends of the hour angle's range, and the whole of the mount's UTC offsets.
+TEST(CommandLine, RangesHoldAtBothEnds) {
+    for (const char* hours : {"-24", "24", "−24h"}) {
+        const ParsedCommandLine line = parsed({"goto", "--hour-angle", hours, "10"});
+        EXPECT_TRUE(line.proceed()) << hours << ": " << line.problem;
+    }
+    for (const char* hours : {"-12", "13", "5.75"}) {
+        const ParsedCommandLine line = parsed({"--utc-offset", hours, "info"});
+        EXPECT_TRUE(line.proceed()) << hours << ": " << line.problem;
+    }
+}
+
 TEST(CommandLine, ReadsTrackingChoices) {
     const ParsedCommandLine lunar = parsed({"track", "lunar"});
     ASSERT_TRUE(lunar.proceed()) << lunar.problem;
@@ -163,8 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"info", "a", "c", "b"}, "the following arguments were not expected: a c b"},
         RefusedLine{{"info", "a\x1b[2J"}, "the following argument was not expected: a\\x1b[2J"},
         RefusedLine{{"meridian", "\x07", "1"}, "meridian takes stop or flip, not \"\\x07\""},
-        RefusedLine{{"--utc-offset", "+15", "info"},
-                    "--utc-offset +15 is not a number of hours from -12 to +14"},
+        RefusedLine{{"--utc-offset", "14", "info"},
+                    "--utc-offset 14 is not a number of hours from -12 to +13 (the offsets the "
+                    "mount takes)"},
+        RefusedLine{{"--utc-offset", "13.5", "info"},
+                    "--utc-offset 13.5 is not a number of hours from -12 to +13 (the offsets the "
+                    "mount takes)"},
+        RefusedLine{{"--utc-offset", "−12.5", "info"},
+                    "--utc-offset −12.5 is not a number of hours from -12 to +13 (the offsets "
+                    "the mount takes)"},
+        RefusedLine{{"goto", "--hour-angle", "24.01", "10"},
+                    "hour angle 24.01 is outside −24…+24 hours"},
+        RefusedLine{{"--site", "45", "−−7", "status"},
+                    "longitude \"−−7\" is not a number of degrees"},
         RefusedLine{{"--daylight-saving", "maybe", "info"},
                     "--daylight-saving \"maybe\" is neither on nor off"},
         RefusedLine{{"track", "custom", "1", "0.1"},
