@@ -104,6 +104,31 @@ TEST_F(Connection, TriesTheGivenSpeedFirst) {
     }
 }
 
+// A host that links for one command keeps the mount's rate: the status is read in
+// place of ":RT3#", first, and once; a status that cannot be read changes nothing either.
+TEST_F(Connection, KeepingTheRateReadsTheStatusInPlaceOfSelectingKing) {
+    const Lines kept = exchangesOf({{":GLS#", 24}, {":GMT#", 4}, {":GAL#", 4}});
+    scriptMount("0120");
+    serial.answer(":GLS#", "+0720000012960000211511#");  // tracking at the lunar rate
+    controller.keepTrackingRateAtLink(true);
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + kept);
+    EXPECT_EQ(controller.state().trackingRateCode, 1);
+
+    controller.disconnect();
+    serial.clearRecord();
+    serial.answerNext(":GLS#", "garbled garbled garbled#");
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + kept +
+                                     exchangeOf(":GLS#", 24));
+
+    controller.keepTrackingRateAtLink(false);
+    controller.disconnect();
+    serial.clearRecord();
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + SetupQueries);
+}
+
 TEST_F(Connection, ShortModelReplyAt115200AlsoFallsBack) {
     scriptMount("0061");
     serial.answerNext(":MountInfo#", "006");
