@@ -30,8 +30,9 @@ inline constexpr double SyncReadBackToleranceDegrees = 1.0 / 60.0;
 // A site reads back through the status's 0.01" units and single precision.
 inline constexpr double SiteReadBackToleranceDegrees = 0.001;
 
-// Each polls the mount (read is the poll's snapshot), then compares: Ok, the
-// failed read's code (host.describe says it), or a change_problem code.
+// Each polls the mount (read is the poll's snapshot: a motion that ended during it
+// is in read.ended), then compares: Ok, the failed read's code (host.describe says
+// it), or a change_problem code.
 int readBackTracking(MountHost& host, const TrackingRequest& asked, MountSnapshot& read);
 int readBackSync(MountHost& host, double rightAscension, double declination,
                  MountSnapshot& read);
