@@ -112,6 +112,8 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     lineBaudRate = 0;
     axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
     jogRateIndex = jog::None;
+    // A link that keeps the mount's rate may find a custom one of unknown ratio.
+    customRateRatioSet = !keepRateAtLink_;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

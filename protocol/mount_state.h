@@ -56,6 +56,9 @@ struct MountState {
     int systemState = 0;
     int trackingRateCode = 0;
     float customRateRatio = 1.0f;
+    // The mount does not report its custom ratio: after a link that kept the mount's
+    // rate, known once this link set it.
+    bool customRateRatioSet = true;
     // These two and connected are read by host calls that take no mutex.
     std::atomic<int> pierSide{0};
     std::atomic<int> meridianDegrees{0};

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "protocol/command_text.h"
 #include "protocol/mount_controller.h"
@@ -105,6 +106,7 @@ int MountController::startCustomTracking(double ratio) {
     const int ratioSet = sendForOneCharacter(*this, ratioCommand.text);
     if (ratioSet != result::Ok) return ratioSet;
     customRateRatio = static_cast<float>(ratio);
+    customRateRatioSet = true;
     const int rateSet = sendForOneCharacter(*this, ":RT4#");
     if (rateSet != result::Ok) return rateSet;
     trackingRateCode = CustomRateCode;
@@ -136,8 +138,10 @@ void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
         return;
     }
     trackingOn = true;
-    raRate = trackingRateCode < PresetRateCount ? PresetRaRates[trackingRateCode]
-                                                : SiderealRate - ratio * SiderealRate;
+    if (trackingRateCode < PresetRateCount) raRate = PresetRaRates[trackingRateCode];
+    // A custom rate the link kept, set before it.
+    else if (!customRateRatioSet) raRate = std::numeric_limits<double>::quiet_NaN();
+    else raRate = SiderealRate - ratio * SiderealRate;
 }
 
 int MountController::startSiderealTracking() {

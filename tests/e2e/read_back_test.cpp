@@ -66,6 +66,13 @@ TEST_F(TolvaneOnSim, ACommandThatIsNotAboutTrackingLeavesTheRate) {
     const ChildProcess::Ending status = tolvane({"status"});
     EXPECT_NE(status.output.find("tracking rate:   lunar"), std::string::npos) << status.output;
     EXPECT_EQ(hostBytes().find(":RT", before), std::string::npos) << hostBytes().substr(before);
+    // A custom rate is kept too; its ratio, which the mount does not tell, is not made up.
+    ASSERT_EQ(tolvane({"track", "custom", "0.3", "0"}).exitCode, 0);
+    const ChildProcess::Ending custom = tolvane({"status"});
+    EXPECT_NE(custom.output.find("tracking rate:   custom\nra rate:         not reported by the "
+                                 "mount\n"),
+              std::string::npos)
+        << custom.output;
 }
 
 TEST_F(TolvaneOnSim, AStoredPushWithoutASiteIsSkippedAndKeepsNoStopFromTheMount) {

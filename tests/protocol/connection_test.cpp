@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,6 +115,18 @@ TEST_F(Connection, KeepingTheRateReadsTheStatusInPlaceOfSelectingKing) {
     ASSERT_EQ(controller.connect("COM1"), result::Ok);
     EXPECT_EQ(serial.sequence(), openAt(115200) + exchangeOf(":MountInfo#", 4) + kept);
     EXPECT_EQ(controller.state().trackingRateCode, 1);
+    // A custom rate the link kept has a ratio the mount does not tell.
+    serial.answer(":GLS#", "+0720000012960000214511#");
+    controller.disconnect();
+    ASSERT_EQ(controller.connect("COM1"), result::Ok);
+    bool on = false;
+    double raRate = 0.0;
+    double decRate = 0.0;
+    controller.reportedTrackingRate(on, raRate, decRate);
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(std::isnan(raRate)) << raRate;
+    serial.answer(":GLS#", "+0720000012960000211511#");
+    serial.clearRecord();
 
     controller.disconnect();
     serial.clearRecord();

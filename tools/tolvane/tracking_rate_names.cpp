@@ -38,7 +38,9 @@ void addTrackingRates(Report& report, bool tracking, double raShortfall, double 
     const TrackingRateName rate = trackingRateName(tracking, raShortfall);
     report.add("tracking", tracking);
     report.add("tracking rate", rate.text, rate.jsonKey);
-    report.add("ra rate", raShortfall, 7);
+    // The mount does not tell a custom ratio another link set.
+    if (std::isfinite(raShortfall)) report.add("ra rate", raShortfall, 7);
+    else report.add("ra rate", "not reported by the mount", nullptr);
     report.add("dec rate", decRate, 7);
 }
 
