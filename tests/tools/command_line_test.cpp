@@ -201,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedLine{{"--utc-offset", "−12.5", "info"},
                     "--utc-offset −12.5 is not a number of hours from -12 to +13 (the offsets "
                     "the mount takes)"},
+        RefusedLine{{"meridian", "flip", "90"},
+                    "degrees past the meridian 90 is not a whole number of degrees from 0 to 89"},
         RefusedLine{{"goto", "--hour-angle", "24.01", "10"},
                     "hour angle 24.01 is outside −24…+24 hours"},
         RefusedLine{{"--site", "45", "−−7", "status"},
