@@ -37,7 +37,8 @@ int X2Mount::connectAndPush() {
     guard.setLinked(true);
     if (!autoDateTime) return result::Ok;
     const auto note = [this](const char* text) { log(text); };
-    const int clock = pushClock(controller, facade_.get(), nullptr, note);
+    const int clock =
+        pushClock(controller, facade_.get(), nullptr, note, ZoneRefusal::NotedAtLink);
     return clock != result::Ok ? clock : pushSite(controller, facade_.get());
 }
 

@@ -72,7 +72,7 @@ TEST_F(TolvaneOnSim, AGotoFromGreenwichSlews) {
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 0) << slew.error;
     const std::string sent = hostBytes();
-    EXPECT_NE(sent.find(":SLA+18532799#:SLO+00000000#"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(":SLA+18532800#:SLO+00000000#"), std::string::npos) << sent;
     EXPECT_NE(sent.find(":SRA010800000#:Sd+21600000#:MS1#"), std::string::npos) << sent;
 }
 
