@@ -449,6 +449,10 @@ TEST_F(LinkedIdentity, AFailedSecondFirmwareQueryGivesAnEmptyText) {
     mount().reportFirmware(sink);
     EXPECT_EQ(sink.text, "");
     EXPECT_EQ(sink.sets, 1);
+    // The text has no code: the refusal record says why it is empty.
+    FakeTextSink reason;
+    mount().refusalReason.reportLastRefusal(reason);
+    EXPECT_EQ(reason.text, "the mount did not answer the firmware query in time");
 }
 
 TEST(NeedsRefraction, AnswersFromTheModelCodeOfTheLink) {
