@@ -17,18 +17,18 @@ constexpr int OffsetNoteSize = 512;
 }  // namespace
 
 int pushClock(MountController& controller, SkyFacadeInterface* facade, ClockPushStep* failedStep,
-              const std::function<void(const char*)>& noteSkippedOffset, ZoneRefusal zoneRefusal) {
+              const std::function<void(const char*)>& noteLeftAsItWas, ZoneRefusal zoneRefusal) {
     ClockPushStep step = ClockPushStep::HostClock;
     // The mount's "no" (not a lost reply) to a zone setting, noted where it may pass.
     const auto passes = [&](int outcome, const char* setting) {
         if (outcome != result::Refused || zoneRefusal != ZoneRefusal::NotedAtLink ||
-            !noteSkippedOffset)
+            !noteLeftAsItWas)
             return false;
         char line[OffsetNoteSize];
         std::snprintf(line, sizeof line,
                       "the mount refused %s at link; it keeps its own, and the link goes on",
                       setting);
-        noteSkippedOffset(line);
+        noteLeftAsItWas(line);
         return true;
     };
     const int outcome = [&] {
@@ -49,13 +49,13 @@ int pushClock(MountController& controller, SkyFacadeInterface* facade, ClockPush
         // A zone that is no number at all fails the push.
         if (!std::isfinite(zoneHours)) return result::Refused;
         const UtcOffsetText offset = utcOffsetText(zoneHours);
-        if (noteSkippedOffset && !isMountUtcOffset(offset.text)) {
+        if (noteLeftAsItWas && !isMountUtcOffset(offset.text)) {
             char line[OffsetNoteSize];
             std::snprintf(line, sizeof line,
                           "time zone %s minutes is outside the mount's range (%+d to %+d "
                           "minutes); its UTC offset is left as it was",
                           offset.text, UtcOffsetMinMinutes, UtcOffsetMaxMinutes);
-            noteSkippedOffset(line);
+            noteLeftAsItWas(line);
         } else {
             const int utc = controller.setUtcOffset(offset.text);
             const std::string setting = std::string("the UTC offset ") + offset.text;
