@@ -58,8 +58,7 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn,
     exchange.setTextProperty(widget::Verdict, StyleSheetProperty, verdict.styleSheet);
 
     char latLong[LatLongTextSize];
-    std::snprintf(latLong, sizeof latLong, "%f/%f", static_cast<double>(mount.latitude),
-                  static_cast<double>(mount.longitude));
+    std::snprintf(latLong, sizeof latLong, "%f/%f", mount.latitude, mount.longitude);
     exchange.setText(widget::LatLong, latLong);
     return result::Ok;
 }

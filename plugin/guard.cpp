@@ -18,8 +18,9 @@ void Guard::forgetLastRefusal() {
     lastRefusal_ = Refusal{};
 }
 
-void Guard::noteRefusal(int code) noexcept {
-    controller_.noteFailure(code);
+void Guard::noteRefusal(std::optional<int> code) noexcept {
+    if (code) controller_.noteOutcome(*code);
+    else controller_.noteAnswerGiven();
     if (controller_.failedStep().kind == failure_kind::None) return;
     shielded(0, [&] {
         std::lock_guard<std::mutex> lock(refusalMutex_);

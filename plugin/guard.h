@@ -3,6 +3,7 @@
 // the record of the last refusal.
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 #include "plugin/guard_policy.h"
@@ -43,8 +44,9 @@ public:
     void forgetLastRefusal();
 
 private:
-    // After an operation under the mutex: the failed step the controller recorded, if any.
-    void noteRefusal(int code) noexcept;
+    // After an operation under the mutex: the step that failed it, given its code;
+    // after an answer, the step that failed on its way.
+    void noteRefusal(std::optional<int> code) noexcept;
     // NotLinked, recorded as the plug-in's own refusal.
     void refuseUnlinked() noexcept;
 
@@ -74,7 +76,7 @@ auto Guard::run(guard::Policy policy, Operation&& operation) noexcept
             if constexpr (std::is_same_v<Result, int>) {
                 noteRefusal(outcome);
             } else {
-                noteRefusal(result::Ok);  // an answer keeps the step that failed on its way
+                noteRefusal(std::nullopt);
             }
         }
         return outcome;

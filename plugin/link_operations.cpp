@@ -37,7 +37,8 @@ int X2Mount::connectAndPush() {
     guard.setLinked(true);
     if (!autoDateTime) return result::Ok;
     const auto note = [this](const char* text) { log(text); };
-    const int clock = pushClock(controller, facade_.get(), nullptr, note);
+    const int clock =
+        pushClock(controller, facade_.get(), nullptr, note, ZoneRefusal::NotedAtLink);
     return clock != result::Ok ? clock : pushSite(controller, facade_.get());
 }
 
@@ -70,11 +71,12 @@ bool X2Mount::queryLinked() const { return controller.state().connected; }
 void X2Mount::reportMountText(TextOutInterface& sink, const char* unlinkedText,
                               int (MountController::*query)(char*)) {
     const int outcome = guard.run(guard::OnTheLink, [&] {
-        // A failed query leaves what it wrote, or nothing.
+        // A failed query leaves what it wrote, or nothing; its code is the refusal
+        // record's, for the hosts that ask why the text is empty.
         char text[ReplyBufferSize] = {};
-        (controller.*query)(text);
+        const int read = (controller.*query)(text);
         sink.setText(text);
-        return result::Ok;
+        return read;
     });
     if (outcome == result::NotLinked) showText(sink, unlinkedText);
 }

@@ -76,7 +76,9 @@ int MountFeaturesCapability::reportSlewReadiness(SlewReadiness& readiness,
         controller_.isLocationValid(readiness.siteValid);
         char offset[UtcOffsetBufferSize] = {};
         bool daylightSaving = false;
-        const bool timeRead = controller_.getUtcOffsetAndDst(offset, daylightSaving) == result::Ok;
+        // Every host's poll asks this: the time zone this link read serves.
+        const bool timeRead =
+            controller_.recentUtcOffsetAndDst(offset, daylightSaving) == result::Ok;
         readiness.utcOffsetRead = timeRead && offset[0] != '\0';
         readiness.daylightSavingRead = timeRead;
         readiness.zeroPositionConfirmed = zeroPositionDone_;

@@ -73,9 +73,12 @@ int MountController::readMountSetup() {
         if (rateSelected != result::Ok) return rateSelected;
     }
 
-    const int meridianRead = readMeridianTreatment();
+    int treatment = 0;
+    int degreesPastMeridian = 0;
+    const int meridianRead = getMeridianTreatment(treatment, degreesPastMeridian);
     if (meridianRead != result::Ok) return meridianRead;
-    const int limitRead = readAltitudeLimit();
+    int altitudeLimit = 0;
+    const int limitRead = getAltitudeLimit(altitudeLimit);
     if (limitRead != result::Ok) return limitRead;
 
     // A failed status query keeps the previous status fields; the link stands.
@@ -129,6 +132,7 @@ int MountController::connect(const char* portName, int firstBaudRate) {
         }
         closePort();
     }
+    retell(result::MountNotResponding);
     return result::MountNotResponding;
 }
 
@@ -148,7 +152,7 @@ int MountController::identifyModel(char* displayName, char (&answeredCode)[5]) {
     const int exchanged = sendCommand(":MountInfo#", reply, ModelCodeLength);
     if (exchanged != result::Ok) return exchanged;
     const std::optional<std::string> code = decodeModelCode(reply);
-    if (!code) return result::ReplyGarbled;
+    if (!code) return undecodedReply();
 
     const MountModel& model = modelForCode(code->c_str());
     std::snprintf(displayName, ReplyBufferSize, "%s", model.displayName);

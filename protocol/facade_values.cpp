@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace tolvane {
 
@@ -12,13 +11,6 @@ UtcOffsetText utcOffsetText(double zoneHours) {
     std::memset(offset.text, 0, sizeof offset.text);
     std::snprintf(offset.text, sizeof offset.text, "%+03.0f", zoneHours * 60.0);
     return offset;
-}
-
-float siteDegrees(double degrees) {
-    constexpr double largest = std::numeric_limits<float>::max();
-    if (degrees > largest) return std::numeric_limits<float>::infinity();
-    if (degrees < -largest) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(degrees);
 }
 
 }  // namespace tolvane

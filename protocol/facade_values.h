@@ -1,6 +1,5 @@
 #pragma once
-// The host facade's clock and site values in the form the mount's setup
-// commands take them.
+// The host facade's time zone in the form the mount's setup command takes it.
 
 namespace tolvane {
 
@@ -12,9 +11,5 @@ struct UtcOffsetText {
 
 // Minutes east of UTC with a sign, at least three characters: +60, +00, -300, +330.
 UtcOffsetText utcOffsetText(double zoneHours);
-
-// A facade angle narrowed to float; beyond float's range it becomes an infinity,
-// which the setup commands refuse.
-float siteDegrees(double degrees);
 
 }  // namespace tolvane

@@ -1,4 +1,4 @@
-// The record of the first step that failed since the host call began.
+// The steps that failed since the host call began, and the one that failed it.
 #include <cctype>
 #include <cstring>
 
@@ -25,34 +25,62 @@ void copyHead(const char* command, char (&head)[CommandHeadSize]) {
 
 }  // namespace
 
-void MountController::forgetFailedStep() { failedStep_ = FailedStep{}; }
+void MountController::forgetFailedStep() {
+    failedStep_ = FailedStep{};
+    failedStepCount_ = 0;
+}
 
 void MountController::recordFailure(const char* command, int code, int kind) {
-    if (failedStep_.kind != failure_kind::None) return;
-    copyHead(command, failedStep_.commandHead);
-    failedStep_.code = code;
-    failedStep_.kind = kind;
+    // The latest steps are the ones an operation's end can stem from.
+    if (failedStepCount_ == MaxFailedSteps) {
+        std::memmove(failedSteps_, failedSteps_ + 1, sizeof failedSteps_[0] * (MaxFailedSteps - 1));
+        --failedStepCount_;
+    }
+    FailedStep& step = failedSteps_[failedStepCount_++];
+    copyHead(command, step.commandHead);
+    step.code = code;
+    step.kind = kind;
 }
 
 void MountController::noteRefused(const char* command, int code) {
     recordFailure(command, code, failure_kind::Refused);
 }
 
-void MountController::noteFailure(int code) {
-    if (code == result::Ok || failedStep_.code == code) return;
+int MountController::undecodedReply() {
+    recordFailure(lastSent_, result::ReplyGarbled, failure_kind::Garbled);
+    return result::ReplyGarbled;
+}
+
+void MountController::retell(int code) {
+    if (failedStepCount_ > 0) failedSteps_[failedStepCount_ - 1].code = code;
+}
+
+int MountController::restated(int stepResult, int code) {
+    if (stepResult == result::Ok) return result::Ok;
+    // A failed port is told as itself: its code carries the port's words.
+    if (failedStepCount_ > 0 && failedSteps_[failedStepCount_ - 1].kind == failure_kind::LineGone)
+        return stepResult;
+    retell(code);
+    return code;
+}
+
+void MountController::noteOutcome(int code) {
     failedStep_ = FailedStep{};
-    switch (code) {
-    case result::ReplyGarbled:
-        recordFailure(lastSent_, code, failure_kind::Garbled);
-        return;
-    case result::ReplyTooShort:
-    case result::MountNotResponding:
-        recordFailure(lastSent_, code, failure_kind::Silent);
-        return;
-    default:
-        // A serial failure is recorded where it happens.
-        recordFailure("", code, failure_kind::NotSent);
+    // A step the operation let pass did not fail it.
+    if (code == result::Ok) return;
+    for (int i = failedStepCount_ - 1; i >= 0; --i) {
+        if (failedSteps_[i].code == code) {
+            failedStep_ = failedSteps_[i];
+            return;
+        }
     }
+    // No step failed with the operation's code: the plug-in refused by itself.
+    failedStep_.code = code;
+    failedStep_.kind = failure_kind::NotSent;
+}
+
+void MountController::noteAnswerGiven() {
+    failedStep_ = failedStepCount_ > 0 ? failedSteps_[failedStepCount_ - 1] : FailedStep{};
 }
 
 }  // namespace tolvane

@@ -47,22 +47,27 @@ public:
     void disconnect();
 
     // ---- the failed step ----
-    // The first failure since forgetFailedStep: the exchanges record theirs.
+    // The step that failed the last operation, as noteOutcome or noteAnswerGiven found it.
     const FailedStep& failedStep() const { return failedStep_; }
+    // Forgets the steps of the operation before.
     void forgetFailedStep();
     // The mount answered command with other than "1".
     void noteRefused(const char* command, int code);
-    // An operation ended with code: unless the recorded step holds it, a reply
-    // that did not read names the last command sent, any other code is the
-    // plug-in's own refusal.
-    void noteFailure(int code);
+    // An operation ended with code. Ok: nothing failed it, whatever it let pass on
+    // its way. Otherwise the latest step that failed with that code (operations
+    // that tell a step's failure as a code of their own restate the step), else
+    // the plug-in's own refusal.
+    void noteOutcome(int code);
+    // An answer (no code) was given: the latest step that failed on its way stands.
+    void noteAnswerGiven();
 
     // ---- status and position ----
     int getStatus();
     // The status no older than maxAgeSeconds: asks the mount only when the last reply is older.
     int refreshStatus(double maxAgeSeconds = StatusFreshSeconds);
     int getRaDec(double& ra, double& dec, bool force);
-    // Read at link and kept; the setters below keep them true.
+    // Asked of the mount at every call: a hand controller may have changed them.
+    // The treatment's degrees are kept in meridianDegrees for the flip's hour angle.
     int getMeridianTreatment(int& treatment, int& degreesPastMeridian);
     int getAltitudeLimit(int& limitDegrees);
     int isLocationValid(bool& valid) const;
@@ -88,10 +93,14 @@ public:
     int abortSlew();
 
     // ---- tracking and manual moves ----
+    // The rate, then ":ST1#" when a fresh status shows the mount standing still;
+    // MountParked, with no ":ST1#", when it shows it parked.
     int selectTrackingRate(bool trackingOn, bool ignoreRates, double raRate, double decRate);
     int currentTrackingRate(bool& trackingOn, double& raRate, double& decRate);
     // As currentTrackingRate, from the last status read; nothing is sent.
     void reportedTrackingRate(bool& trackingOn, double& raRate, double& decRate) const;
+    // ":RT0#", ":ST1#" on a fresh status: MountParked or MountSlewing, nothing
+    // sent, on a parked or slewing mount.
     int startSiderealTracking();
     // The custom rate at ratio times sidereal, whatever preset rate it is near:
     // ":RR", ":RT4#", then ":ST1#" unless the mount tracks. Refused, nothing sent,
@@ -127,12 +136,16 @@ public:
     int gotoFlatsPosition();
 
     // ---- site, time and limits ----
-    int setLocation(float latitude, float longitude);
+    // Degrees; the longitude in the mount's sign (east positive).
+    int setLocation(double latitude, double longitude);
     int setUtcOffset(const char* offset);
     int setDaylightSaving(bool on);
     int setDateTime(double julianDate);
-    // Read once per link and kept until the driver sets the offset, daylight saving or clock.
-    int getUtcOffsetAndDst(char* offset, bool& daylightSaving);  // offset: at least 5 bytes
+    // Asked of the mount at every call: what a person sees. offset: at least 5 bytes.
+    int getUtcOffsetAndDst(char* offset, bool& daylightSaving);
+    // For polls: the last reading on this link, the mount asked only when there is
+    // none (or the driver has set the offset or daylight saving since).
+    int recentUtcOffsetAndDst(char* offset, bool& daylightSaving);
     int setAltitudeLimit(int degrees);
     int setMeridianTreatment(int flip, int degreesPastMeridian);
 
@@ -150,9 +163,6 @@ private:
     int openPort(const char* portName, int baudRate);
     // Asks for the model with connected set; false (and connected false) without an answer.
     bool handshake();
-    // The exchanges behind the answers kept per link.
-    int readMeridianTreatment();
-    int readAltitudeLimit();
     // The queries that fill the cache once the mount has answered.
     int readMountSetup();
     // ":RT3#"; a reply other than 1 is noted, not failed.
@@ -164,9 +174,18 @@ private:
     int moveAxis(int direction, int rateIndex);
 
     void recordFailure(const char* command, int code, int kind);
+    // A reply that came whole but does not decode: the last command's.
+    int undecodedReply();
+    // The latest failed step's failure, told from now on as code.
+    void retell(int code);
+    // stepResult, a step's failure, told as code; a failed port keeps its own.
+    int restated(int stepResult, int code);
 
     SerialIoInterface* serial_ = nullptr;
     std::function<void(const char*)> note_;
+    static constexpr int MaxFailedSteps = 8;
+    FailedStep failedSteps_[MaxFailedSteps];
+    int failedStepCount_ = 0;
     FailedStep failedStep_;
     char lastSent_[CommandBufferSize] = {};
     bool keepRateAtLink_ = false;

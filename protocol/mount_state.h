@@ -25,20 +25,16 @@ inline constexpr int axisOf(int direction) {
 }
 }  // namespace jog
 
-// What the mount said once on this link and keeps until the driver tells it
-// otherwise: read at most once per link, changed by the driver's own setters,
+// What the mount said on this link, for the answers that may come from memory:
 // forgotten at the next link.
 struct LinkFacts {
     bool modelRead = false;  // modelCode is this link's
     bool firmwareRead = false;
     char firmware[32] = {};
+    // The last time zone read; the driver's own setters forget it.
     bool timeZoneRead = false;
     char utcOffset[5] = {};
     bool daylightSaving = false;
-    bool meridianRead = false;
-    int meridianTreatment = 0;  // its degrees are meridianDegrees
-    bool altitudeLimitRead = false;
-    int altitudeLimitDegrees = 0;
 };
 
 struct MountState {
@@ -51,8 +47,8 @@ struct MountState {
     MountState(const MountState&) = delete;
     MountState& operator=(const MountState&) = delete;
 
-    float latitude = 0.0f;
-    float longitude = 0.0f;  // the mount's sign: east positive
+    double latitude = 0.0;
+    double longitude = 0.0;  // the mount's sign: east positive
     int systemState = 0;
     int trackingRateCode = 0;
     float customRateRatio = 1.0f;
@@ -81,8 +77,8 @@ struct MountState {
     bool trackingSwitched = false;
     Stopwatch parkWatch;
     LinkFacts linkFacts;
-    float cachedRa = 0.0f;
-    float cachedDec = 0.0f;
+    double cachedRa = 0.0;
+    double cachedDec = 0.0;
     // The cached position came from the mount on this link; until then every read asks.
     bool positionCached = false;
     // Since the last status that decoded; statusRead once one did on this link.
@@ -98,8 +94,8 @@ struct MountState {
     bool positionReadSinceSlewStart = false;
     // The goto's target; its end, once the position stands still near it, earns
     // the goto one status read ahead of the slew window.
-    float slewTargetRa = 0.0f;
-    float slewTargetDec = 0.0f;
+    double slewTargetRa = 0.0;
+    double slewTargetDec = 0.0;
     bool slewEndReadDue = false;
 };
 

@@ -30,7 +30,7 @@ std::optional<std::int32_t> unsignedUnits(double value, double limit, int digits
 int MountController::parkMount() {
     const int parked = sendForOneCharacter(*this, ":MP1#");
     // A mount that will not park is CommandFailed, as the host hears it.
-    return parked == result::Refused ? result::CommandFailed : parked;
+    return parked == result::Refused ? restated(parked, result::CommandFailed) : parked;
 }
 
 // A mount that was not parked may answer "0": the status tells whether it unparked.
@@ -58,7 +58,7 @@ int MountController::getParkPosition(double& azimuthHours, double& altitudeDegre
     const int exchange = sendQuery(":GPC#", reply, withClosingMark(ParkPositionReplyLength));
     if (exchange != result::Ok) return exchange;
     const std::optional<ParkPositionReply> park = decodeParkPosition(reply);
-    if (!park) return result::ReplyGarbled;
+    if (!park) return undecodedReply();
     altitudeDegrees = park->altitudeDegrees;
     azimuthHours = park->azimuthHours;
     return result::Ok;

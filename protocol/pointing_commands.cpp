@@ -24,7 +24,9 @@ struct TargetUnits {
 // (RA 0 to under 24 h, Dec -90 to +90) or would not print to its field.
 std::optional<TargetUnits> targetUnits(double raHours, double decDegrees) {
     if (!raInSky(raHours) || !decInSky(decDegrees)) return std::nullopt;
-    const std::optional<std::int32_t> ra = wire::hoursToUnits(raHours);
+    std::optional<std::int32_t> ra = wire::hoursToUnits(raHours);
+    // Under 24 h may round up to the full circle, which is 0 h.
+    if (ra && *ra == wire::CircleUnits) ra = 0;
     const std::optional<std::int32_t> dec = wire::degreesToUnits(decDegrees);
     if (!ra || !wire::fitsUnsignedField(*ra, RaDigits)) return std::nullopt;
     if (!dec || !wire::fitsSignedField(*dec, DecDigits)) return std::nullopt;
@@ -64,8 +66,8 @@ int MountController::startSlew(double ra, double dec) {
 
     systemState = system_state::Slewing;
     slewWatch.restart();
-    slewTargetRa = static_cast<float>(ra);
-    slewTargetDec = static_cast<float>(dec);
+    slewTargetRa = ra;
+    slewTargetDec = dec;
     slewEndReadDue = true;
     positionStill = false;
     positionReadSinceSlewStart = false;

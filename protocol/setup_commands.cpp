@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -42,7 +43,7 @@ bool holdsDigitField(const char* text, std::size_t position, std::size_t digits)
 
 }  // namespace
 
-int MountController::setLocation(float siteLatitude, float siteLongitude) {
+int MountController::setLocation(double siteLatitude, double siteLongitude) {
     const auto latitudeUnits = siteUnits(siteLatitude, 90.0);
     const auto longitudeUnits = siteUnits(siteLongitude, 180.0);
     if (!latitudeUnits || !longitudeUnits) return result::Refused;
@@ -52,7 +53,8 @@ int MountController::setLocation(float siteLatitude, float siteLongitude) {
     formatCommand(longitudeCommand, ":SLO%+09d#", static_cast<int>(*longitudeUnits));
     // Any failure of the latitude is a refusal of the site; a refused longitude
     // fails it too, or the mount would keep its old one.
-    if (sendForOneCharacter(*this, latitudeCommand.text) != result::Ok) return result::Refused;
+    const int latitudeResult = sendForOneCharacter(*this, latitudeCommand.text);
+    if (latitudeResult != result::Ok) return restated(latitudeResult, result::Refused);
     const int longitudeResult = sendForOneCharacter(*this, longitudeCommand.text);
     getStatus();  // the cached site follows the mount
     return longitudeResult;
@@ -80,20 +82,25 @@ int MountController::setDateTime(double julianDate) {
     if (!formatCommand(command, ":SUT%013.0f#", wire::millisSinceJ2000(julianDate)) ||
         !holdsDigitField(command.text, 4, DateDigits))
         return result::Refused;
-    return sendForOneCharacter(*this, command.text) == result::Ok ? result::Ok : result::Refused;
+    return restated(sendForOneCharacter(*this, command.text), result::Refused);
 }
 
 int MountController::getUtcOffsetAndDst(char* offset, bool& daylightSaving) {
-    if (!linkFacts.timeZoneRead) {
-        char reply[ReplyBufferSize] = {};
-        const int exchange = sendQuery(":GUT#", reply, withClosingMark(TimeZoneReplyLength));
-        if (exchange != result::Ok) return exchange;
-        const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
-        if (!zone) return result::ReplyGarbled;
-        std::memcpy(linkFacts.utcOffset, zone->utcOffset.c_str(), UtcOffsetTextLength + 1);
-        linkFacts.daylightSaving = zone->daylightSaving;
-        linkFacts.timeZoneRead = true;
-    }
+    char reply[ReplyBufferSize] = {};
+    const int exchange = sendQuery(":GUT#", reply, withClosingMark(TimeZoneReplyLength));
+    if (exchange != result::Ok) return exchange;
+    const std::optional<TimeZoneReply> zone = decodeTimeZone(reply);
+    if (!zone) return undecodedReply();
+    std::snprintf(linkFacts.utcOffset, sizeof linkFacts.utcOffset, "%s", zone->utcOffset.c_str());
+    linkFacts.daylightSaving = zone->daylightSaving;
+    linkFacts.timeZoneRead = true;
+    std::memcpy(offset, linkFacts.utcOffset, UtcOffsetTextLength + 1);
+    daylightSaving = linkFacts.daylightSaving;
+    return result::Ok;
+}
+
+int MountController::recentUtcOffsetAndDst(char* offset, bool& daylightSaving) {
+    if (!linkFacts.timeZoneRead) return getUtcOffsetAndDst(offset, daylightSaving);
     std::memcpy(offset, linkFacts.utcOffset, UtcOffsetTextLength + 1);
     daylightSaving = linkFacts.daylightSaving;
     return result::Ok;
@@ -103,14 +110,7 @@ int MountController::setAltitudeLimit(int degrees) {
     if (!wire::fitsSignedField(degrees, AltitudeLimitDigits)) return result::Refused;
     CommandText command;
     formatCommand(command, ":SAL%+.2d#", degrees);
-    // Whatever came of it, the next read asks the mount.
-    linkFacts.altitudeLimitRead = false;
-    const int exchange = sendForOneCharacter(*this, command.text);
-    if (exchange == result::Ok) {
-        linkFacts.altitudeLimitDegrees = degrees;
-        linkFacts.altitudeLimitRead = true;
-    }
-    return exchange;
+    return sendForOneCharacter(*this, command.text);
 }
 
 int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
@@ -119,13 +119,8 @@ int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
         return result::Refused;
     CommandText command;
     formatCommand(command, ":SMT%.1d%02d#", flip, degreesPastMeridian);
-    linkFacts.meridianRead = false;
     const int exchange = sendForOneCharacter(*this, command.text);
-    if (exchange == result::Ok) {
-        meridianDegrees = degreesPastMeridian;
-        linkFacts.meridianTreatment = flip;
-        linkFacts.meridianRead = true;
-    }
+    if (exchange == result::Ok) meridianDegrees = degreesPastMeridian;
     return exchange;
 }
 

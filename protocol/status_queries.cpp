@@ -37,10 +37,10 @@ int MountController::getStatus() {
     const int exchanged = sendQuery(":GLS#", reply, withClosingMark(StatusReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<StatusReply> status = decodeStatus(reply);
-    if (!status) return result::ReplyGarbled;
+    if (!status) return undecodedReply();
 
-    longitude = static_cast<float>(status->longitudeDegrees);
-    latitude = static_cast<float>(status->latitudeDegrees);
+    longitude = status->longitudeDegrees;
+    latitude = status->latitudeDegrees;
     gpsState = status->gpsState;
     systemState = status->systemState;
     trackingRateCode = status->trackingRateCode;
@@ -74,68 +74,48 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     const int exchanged = sendQuery(":GEP#", reply, withClosingMark(PositionReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<PositionReply> position = decodePosition(reply);
-    if (!position) return result::ReplyGarbled;
+    if (!position) return undecodedReply();
 
     dec = position->decDegrees;
     ra = position->raHours;
     positionStill = positionCached && positionReadSinceSlewStart &&
                     distanceDegrees(ra, dec, cachedRa, cachedDec) <= StillDegrees;
     positionReadSinceSlewStart = true;
-    cachedRa = static_cast<float>(ra);
-    cachedDec = static_cast<float>(dec);
+    cachedRa = ra;
+    cachedDec = dec;
     positionCached = true;
     pierSide = position->pierSide;
     return result::Ok;
 }
 
-int MountController::readMeridianTreatment() {
+int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GMT#", reply, withClosingMark(MeridianReplyLength));
     if (exchanged != result::Ok) return exchanged;
     const std::optional<MeridianReply> meridian = decodeMeridianTreatment(reply);
-    if (!meridian) return result::ReplyGarbled;
-    linkFacts.meridianTreatment = meridian->treatment;
+    if (!meridian) return undecodedReply();
     meridianDegrees = meridian->degreesPastMeridian;
-    linkFacts.meridianRead = true;
-    return result::Ok;
-}
-
-int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
-    if (!linkFacts.meridianRead) {
-        const int read = readMeridianTreatment();
-        if (read != result::Ok) return read;
-    }
-    treatment = linkFacts.meridianTreatment;
-    degreesPastMeridian = meridianDegrees;
-    return result::Ok;
-}
-
-int MountController::readAltitudeLimit() {
-    char reply[ReplyBufferSize] = {};
-    const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
-    if (exchanged != result::Ok) return exchanged;
-    const std::optional<int> limit = decodeAltitudeLimit(reply);
-    if (!limit) return result::ReplyGarbled;
-    linkFacts.altitudeLimitDegrees = *limit;
-    linkFacts.altitudeLimitRead = true;
+    treatment = meridian->treatment;
+    degreesPastMeridian = meridian->degreesPastMeridian;
     return result::Ok;
 }
 
 int MountController::getAltitudeLimit(int& limitDegrees) {
-    if (!linkFacts.altitudeLimitRead) {
-        const int read = readAltitudeLimit();
-        if (read != result::Ok) return read;
-    }
-    limitDegrees = linkFacts.altitudeLimitDegrees;
+    char reply[ReplyBufferSize] = {};
+    const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
+    if (exchanged != result::Ok) return exchanged;
+    const std::optional<int> limit = decodeAltitudeLimit(reply);
+    if (!limit) return undecodedReply();
+    limitDegrees = *limit;
     return result::Ok;
 }
 
 int MountController::isLocationValid(bool& valid) const {
     // Latitude and longitude both exactly 0 is the mount before any site was given;
     // either alone is a real place (the prime meridian, the equator). NaN fails every comparison.
-    const bool neverSet = latitude == 0.0f && longitude == 0.0f;
-    const bool siteSet = !neverSet && latitude >= -90.0f && latitude <= 90.0f &&
-                         longitude >= -180.0f && longitude <= 180.0f;
+    const bool neverSet = latitude == 0.0 && longitude == 0.0;
+    const bool siteSet = !neverSet && latitude >= -90.0 && latitude <= 90.0 &&
+                         longitude >= -180.0 && longitude <= 180.0;
     valid = siteSet || gpsState == gps_state::DataValid;
     return result::Ok;
 }

@@ -42,34 +42,37 @@ bool formatCustomRatio(CommandText& command, double ratio) {
     return true;
 }
 
-// What the mount's status shows it doing; a status that cannot be read shows
-// it neither tracking nor slewing.
+// What the mount's status shows it doing.
 struct Motion {
     bool tracking = false;
-    bool slewing = false;  // a slew or a flip: left to finish, no ":ST1#" joins it
+    bool slewing = false;  // a slew, a park or a flip: left to finish, no ":ST1#" joins it
     bool parked = false;
 };
 
-Motion readMotion(MountController& controller) {
-    if (controller.getStatus() != result::Ok) return {};
+// The status read afresh; without it nobody knows whether the mount is parked.
+int readMotion(MountController& controller, Motion& motion) {
+    const int read = controller.getStatus();
+    if (read != result::Ok) return read;
     const int state = controller.state().systemState;
-    return {system_state::isTracking(state), system_state::isSlewing(state),
-            state == system_state::Parked};
+    motion = {system_state::isTracking(state), system_state::isSlewing(state),
+              state == system_state::Parked};
+    return result::Ok;
 }
 
-// ":ST1#"; a parked mount's refusal says why.
-int startTracking(MountController& controller, const Motion& before) {
+int startTracking(MountController& controller) {
     controller.noteTrackingSwitched();
-    const int started = sendForOneCharacter(controller, ":ST1#");
-    return started == result::Refused && before.parked ? result::MountParked : started;
+    return sendForOneCharacter(controller, ":ST1#");
 }
 
 // Choosing a rate does not start a mount that stands still: the mount's own
-// status decides whether ":ST1#" must follow.
+// status decides whether ":ST1#" must follow. A parked mount is never told to track.
 int keepTracking(MountController& controller) {
-    const Motion motion = readMotion(controller);
+    Motion motion;
+    const int read = readMotion(controller, motion);
+    if (read != result::Ok) return read;
+    if (motion.parked) return result::MountParked;
     if (motion.tracking || motion.slewing) return result::Ok;
-    return startTracking(controller, motion);
+    return startTracking(controller);
 }
 
 }  // namespace
@@ -144,11 +147,17 @@ void MountController::reportedTrackingRate(bool& trackingOn, double& raRate,
     else raRate = SiderealRate - ratio * SiderealRate;
 }
 
+// Nothing is sent to a parked mount, nor during a slew: the slew's end would
+// bring the mount's own tracking, not this call.
 int MountController::startSiderealTracking() {
-    const Motion motion = readMotion(*this);
+    Motion motion;
+    const int read = readMotion(*this, motion);
+    if (read != result::Ok) return read;
+    if (motion.parked) return result::MountParked;
+    if (motion.slewing) return result::MountSlewing;
     const int rateResult = sendForOneCharacter(*this, ":RT0#");
-    if (rateResult != result::Ok || motion.slewing) return rateResult;
-    return startTracking(*this, motion);
+    if (rateResult != result::Ok) return rateResult;
+    return startTracking(*this);
 }
 
 int MountController::stopTracking() {

@@ -1,7 +1,8 @@
 #pragma once
 // Conversions between host units (hours, degrees, Julian days) and the mount's
 // wire numbers. Angles travel as whole 0.01 arcseconds (360,000 per degree),
-// computed in double precision in the order written and truncated toward zero.
+// computed in double precision: a value goes out as its nearest wire unit, so
+// 48.1 degrees is 17316000, however its double falls.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,23 +14,29 @@ inline constexpr double J2000 = 2451545.0;
 // Latitude field of the status reply counts from the south pole: 90 degrees.
 inline constexpr std::int32_t LatitudeOffsetUnits = 32400000;
 
-// Truncates toward zero; empty when the value is not finite or does not fit 32 bits.
-inline std::optional<std::int32_t> truncateToInt32(double value) {
+inline constexpr double UnitsPerDegree = 360000.0;
+inline constexpr double UnitsPerHour = 15.0 * UnitsPerDegree;
+// The whole circle, in units: 24 hours, 360 degrees.
+inline constexpr std::int32_t CircleUnits = 129600000;
+
+// The nearest whole number (halves away from zero); empty when the value is not
+// finite or does not fit 32 bits.
+inline std::optional<std::int32_t> nearestInt32(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    const double truncated = std::trunc(value);
-    if (truncated < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
-        truncated > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    const double nearest = std::round(value);
+    if (nearest < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+        nearest > static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::nullopt;
-    return static_cast<std::int32_t>(truncated);
+    return static_cast<std::int32_t>(nearest);
 }
 
 inline std::optional<std::int32_t> degreesToUnits(double degrees) {
-    return truncateToInt32(degrees * 60.0 * 60.0 / 0.01);
+    return nearestInt32(degrees * UnitsPerDegree);
 }
 
 // Hours of arc (RA, park azimuth): 24 hours to the circle.
 inline std::optional<std::int32_t> hoursToUnits(double hours) {
-    return truncateToInt32(hours / 24.0 * 360.0 * 60.0 * 60.0 / 0.01);
+    return nearestInt32(hours * UnitsPerHour);
 }
 
 inline double unitsToDegrees(double units) { return units * 0.01 / 60.0 / 60.0; }

@@ -123,7 +123,12 @@ const std::vector<HostCall>& hostCalls() {
              bool complete = false;
              return m.queryUnparkDone(complete);
          }},
-        {"resumeSiderealTracking", [](X2Mount& m, int, int) { return m.resumeSiderealTracking(); }},
+        {"resumeSiderealTracking",
+         [](X2Mount& m, int, int) {
+             // Refused while another thread's slew runs: tracking is not this call's to start.
+             const int started = m.resumeSiderealTracking();
+             return started == result::CommandFailed ? 0 : started;
+         }},
         {"queryBeyondPole",
          [](X2Mount& m, int, int) {
              bool beyond = false;

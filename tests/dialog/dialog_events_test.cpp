@@ -353,21 +353,21 @@ TEST(DialogEvents, TimePushAsksTheHostInOrderAndFormatsTheOffset) {
     }
 }
 
-TEST(DialogEvents, SitePushAsksLongitudeThenLatitudeAndSendsSinglePrecision) {
+TEST(DialogEvents, SitePushAsksLongitudeThenLatitudeAndSendsTheNearestUnits) {
     DialogRig r;
     r.link();
     r.rig.facade->siteLatitude = 45.123456;
     r.rig.facade->siteLongitude = -33.3;
-    r.serial().answer(":SLA+16244443#", "1");
-    r.serial().answer(":SLO+11987999#", "1");
+    r.serial().answer(":SLA+16244444#", "1");
+    r.serial().answer(":SLO+11988000#", "1");
     r.answerConfirmation(true);
     HeadlessExchange settings;
     EXPECT_EQ(r.dispatchEvent(&settings, "on_pushButton_7_clicked"), result::Ok);
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":SLA+16244443#", ":SLO+11987999#", ":GLS#"));
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":SLA+16244444#", ":SLO+11988000#", ":GLS#"));
     EXPECT_THAT(r.rig.facade->queries, ElementsAre("longitude", "latitude"));
 }
 
-TEST(DialogEvents, SitePushRefusesAFacadeSiteThatNoFloatHolds) {
+TEST(DialogEvents, SitePushRefusesAFacadeSiteOutsideTheSky) {
     const struct {
         double latitude;
         double longitude;

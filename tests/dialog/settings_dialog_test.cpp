@@ -81,8 +81,8 @@ TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     ASSERT_EQ(r.runSettings(false), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
-    // The meridian treatment, the altitude limit and the status are the link's.
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#"));
+    // The status is the link's; what a hand controller can change is read afresh.
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#", ":GMT#", ":GAL#"));
     const std::vector<std::string> enabling = described(exchange, Operation::SetEnabled);
     EXPECT_THAT(std::vector<std::string>(enabling.begin(), enabling.begin() + 10),
                 ElementsAre("setEnabled parkAz 1", "setEnabled parkAlt 1",
@@ -186,18 +186,47 @@ TEST(SettingsDialog, OpeningWithTheZeroConfirmedEnablesItsBoxAgainAfterThePanel)
 TEST(SettingsDialog, MountQueriesThatFailLeaveTheirWidgetsAndTheDialogRuns) {
     DialogRig r;
     r.link();
-    // The meridian treatment and altitude limit come from the link, which read them.
-    for (const char* query : {":GPC#", ":GUT#"}) r.serial().silence(query);
+    for (const char* query : {":GPC#", ":GUT#", ":GMT#", ":GAL#"}) r.serial().silence(query);
     ASSERT_EQ(r.runSettings(true), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
     EXPECT_THAT(described(exchange, Operation::SetComboIndex),
                 ElementsAre("setComboIndex comboBox_dst 0"));
     EXPECT_THAT(exchange.calls(Operation::SetDoubleProperty), IsEmpty());
+    EXPECT_THAT(exchange.calls(Operation::SetIntProperty), IsEmpty());
     for (const char* unset : {"lineEdit_utc", "checkBox_utc_good", "checkBox_dst_good", "parkAz"})
         EXPECT_FALSE(valueSetByDriver(exchange, unset)) << unset;
     // An untouched field equals the remembered (empty) offset: nothing is sent.
     EXPECT_THAT(exchange.messageBoxes(), IsEmpty());
+}
+
+// Between two openings the hand controller turns daylight saving on, moves the
+// limit and changes the meridian treatment: the second opening shows it, and a
+// choice of "off" at OK is sent, not taken for the mount's old state.
+TEST(SettingsDialog, EachOpeningReadsWhatTheHandControllerChanged) {
+    DialogRig r;
+    r.link([](testing::ScriptedSerialPeer& mount) { mount.answer(":GUT#", testing::UtcDstOffReply); });
+    ASSERT_EQ(r.runSettings(false), result::Ok);
+
+    r.serial().answer(":GUT#", testing::UtcDstOnReply);
+    r.serial().answer(":GAL#", "+12#");
+    r.serial().answer(":GMT#", "007#");
+    r.serial().answer(":SDS0#", "1");
+    ASSERT_EQ(r.runSettings(true,
+                            [&](HeadlessDialog& d) {
+                                r.serial().clearRecord();
+                                d.choose("comboBox_dst", 2);
+                            }),
+              result::Ok);
+    const auto& exchange = r.settingsDialog().exchange();
+    EXPECT_THAT(described(exchange, Operation::SetComboIndex),
+                ElementsAre("setComboIndex comboBox_dst 1"));
+    EXPECT_EQ(exchange.find("meridianStop")->checked, 1);
+    EXPECT_THAT(
+        described(exchange, Operation::SetIntProperty),
+        ElementsAre("setIntProperty merdianDegrees value 7", "setIntProperty altLimit value 12"));
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":SDS0#"));
+    EXPECT_EQ(r.mount().controller.state().meridianDegrees, 7);
 }
 
 TEST(SettingsDialog, CancelReadsNothingBack) {

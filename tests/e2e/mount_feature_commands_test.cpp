@@ -40,5 +40,31 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
     EXPECT_EQ(hostBytes().size(), before) << "an argument refused sends nothing";
 }
 
+// What is shown is read from the mount, not remembered from what was sent: a
+// mount that answers a change but does not carry it out still shows its own.
+TEST_F(TolvaneOnSim, TheLimitAndTheMeridianShownAreTheMounts) {
+    startSim({"--fault", "ignore@:SAL", "--fault", "ignore@:SMT"});
+    const struct {
+        std::vector<std::string> words;
+        const char* output;
+    } cases[] = {
+        {{"altitude-limit", "10"}, "altitude limit degrees: 0\n"},
+        {{"meridian", "stop", "12"}, "degrees past meridian: 5\n"},
+        {{"meridian"}, "meridian treatment:    flip\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildProcess::Ending ending = tolvane(c.words);
+        EXPECT_TRUE(ending.exited) << c.words[0];
+        EXPECT_NE(ending.output.find(c.output), std::string::npos)
+            << c.words[0] << ": " << ending.output;
+    }
+    // In one shell, each reading asks the mount again.
+    const std::size_t before = count(hostBytes(), ":GAL#");
+    const auto shell =
+        startTolvane({"shell"}, "altitude-limit\naltitude-limit\n")->finish(CommandEndsWithin);
+    EXPECT_TRUE(shell.exited && shell.exitCode == 0) << shell.error;
+    EXPECT_EQ(count(hostBytes(), ":GAL#") - before, 3u) << "the link's, then one per reading";
+}
+
 }  // namespace
 }  // namespace tolvane::e2e

@@ -72,8 +72,18 @@ TEST_F(TolvaneOnSim, AGotoFromGreenwichSlews) {
     ASSERT_TRUE(slew.exited);
     EXPECT_EQ(slew.exitCode, 0) << slew.error;
     const std::string sent = hostBytes();
-    EXPECT_NE(sent.find(":SLA+18532799#:SLO+00000000#"), std::string::npos) << sent;
+    EXPECT_NE(sent.find(":SLA+18532800#:SLO+00000000#"), std::string::npos) << sent;
     EXPECT_NE(sent.find(":SRA010800000#:Sd+21600000#:MS1#"), std::string::npos) << sent;
+}
+
+// A site typed in decimal goes out as its nearest wire unit.
+TEST_F(TolvaneOnSim, ADecimalSiteGoesOutAsTyped) {
+    startSim();
+    const auto pushed = tolvane({"--site", "48.1", "11.6", "push", "site"});
+    ASSERT_TRUE(pushed.exited);
+    EXPECT_EQ(pushed.exitCode, 0) << pushed.error;
+    const std::string sent = hostBytes();
+    EXPECT_NE(sent.find(":SLA+17316000#:SLO+04176000#"), std::string::npos) << sent;
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ Family positionFamily() {
             if (!cacheAnswers) return;
             const int cached = c.driver().reportRaDec(ra, dec);
             c.require(
-                cached == 0 && ra == static_cast<float>(m.ra) && dec == static_cast<float>(m.dec),
+                cached == 0 && ra == m.ra && dec == m.dec,
                 "the position cache changed to " + shown(ra) + " h " + shown(dec) + " deg");
         } else if (fault == FaultClass::ExtraBytes) {
             c.require(c.driver().reportRaDec(ra, dec) == 0 && near(dec, WestOfMeridian.dec, 0.01) &&

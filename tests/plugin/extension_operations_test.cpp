@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tolvane/x2/capability_ids.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -179,6 +181,61 @@ TEST_F(ExtensionOperations, TheLastFailedStepIsNamedWithItsKind) {
     mount().refusalReason.forgetLastRefusal();
     EXPECT_EQ(mount().refusalReason.lastRefusalCode(), result::Ok);
     EXPECT_EQ(refusalText(mount()), "");
+}
+
+// An operation that puts a step's failure in a code of its own keeps the step's
+// kind; a failure the operation let pass is no refusal of it.
+TEST_F(ExtensionOperations, TheFailedStepKeepsItsTrueKind) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, ScriptedReply>> replies;
+        int (*action)(X2Mount&);
+        int code;  // the operation's, as the host hears it
+        int kind;
+        const char* reason;
+    } cases[] = {
+        {"a date not answered",
+         {{":SUT0730555200000#", {""}}},
+         [](X2Mount& m) { return m.clockAndSitePush.pushClockNow(); }, result::Refused,
+         failure_kind::Silent, "the mount did not answer the date and time in time"},
+        {"a park refused", {{":MP1#", {"0"}}}, [](X2Mount& m) { return m.beginPark(); },
+         result::CommandFailed, failure_kind::Refused, "the mount refused the park"},
+        {"a slew rejected after a status time-out",
+         {{":GLS#", {""}}, {":MS1#", {"0"}}},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         result::SlewRejected, failure_kind::Refused,
+         "the mount rejected the slew: the target may be below its altitude limit or past its "
+         "limits"},
+        {"a slew taken after a status time-out",
+         {{":GLS#", {""}}},
+         [](X2Mount& m) {
+             double ra = testing::TargetRa;
+             double dec = testing::TargetDec;
+             return m.startSlewTo(ra, dec);
+         },
+         result::Ok, failure_kind::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerHostCommands(*rig.serial);
+        testing::answerClockAndSitePush(*rig.serial);
+        rig.serial->answer(":GLS#", statusReply('1'));
+        for (const auto& [command, reply] : c.replies) rig.serial->answer(command, reply);
+        expireWatches();
+        mount().refusalReason.forgetLastRefusal();
+        const int outcome = c.action(mount());
+        EXPECT_EQ(outcome == result::Ok, c.code == result::Ok);
+        FailedStep step;
+        FakeTextSink name;
+        mount().refusalReason.reportLastFailedStep(step, name);
+        EXPECT_EQ(step.kind, c.kind);
+        EXPECT_EQ(mount().refusalReason.lastRefusalCode(), c.code);
+        EXPECT_EQ(refusalText(mount()), c.reason);
+    }
 }
 
 // A yes-or-no answer cannot carry its failure: the capability does.

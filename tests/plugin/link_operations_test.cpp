@@ -172,6 +172,52 @@ TEST(OpenLink, AFailingPushStepTearsTheLinkDownAndReturnsItsCode) {
     }
 }
 
+// At link only the clock and the site are examined: a firmware that says no to
+// daylight saving or to the UTC offset keeps its own, the line says so, and the
+// push goes on. A lost reply still ends it (above).
+TEST(OpenLink, ARefusedZoneSettingIsLoggedAndTheLinkGoesOn) {
+    const char* const DaylightSavingLine =
+        "the mount refused daylight saving on at link; it keeps its own, and the link goes on";
+    const char* const OffsetLine =
+        "the mount refused the UTC offset +60 at link; it keeps its own, and the link goes on";
+    const struct {
+        const char* name;
+        bool daylightSavingRefused;
+        bool offsetRefused;
+        bool dateRefused;
+        int code;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"daylight saving refused", true, false, false, result::Ok, {DaylightSavingLine}},
+        {"offset refused", false, true, false, result::Ok, {OffsetLine}},
+        {"both refused", true, true, false, result::Ok, {DaylightSavingLine, OffsetLine}},
+        {"both refused, then the date", true, true, true, result::Refused,
+         {DaylightSavingLine, OffsetLine}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverRig rig;
+        rig.mount->autoDateTime = true;
+        rig.scriptHealthyMount();
+        testing::answerClockAndSitePush(*rig.serial);
+        if (c.daylightSavingRefused) rig.serial->answer(":SDS1#", "0");
+        if (c.offsetRefused) rig.serial->answer(":SG+60#", "0");
+        if (c.dateRefused) rig.serial->answer(":SUT0730555200000#", "0");
+        EXPECT_EQ(rig.mount->openLink(), c.code);
+        EXPECT_EQ(rig.logger->lines(), c.lines);
+        if (c.code == result::Ok) {
+            EXPECT_EQ(pushWrites(rig), FullPush);
+            EXPECT_TRUE(rig.mount->guard.linked());
+        } else {
+            EXPECT_EQ(pushWrites(rig), Writes(FullPush.begin(), FullPush.begin() + 3));
+            EXPECT_FALSE(rig.mount->guard.linked());
+            FakeTextSink reason;
+            rig.mount->refusalReason.reportLastRefusal(reason);
+            EXPECT_EQ(reason.text, "the mount refused the date and time");
+        }
+    }
+}
+
 // The mount's clock runs in UTC; a zone it cannot hold only leaves its local
 // display as it was, with a log line, and the link stands.
 TEST(OpenLink, AZoneBeyondTheMountsRangeIsSkippedAndTheLinkStands) {
@@ -403,6 +449,10 @@ TEST_F(LinkedIdentity, AFailedSecondFirmwareQueryGivesAnEmptyText) {
     mount().reportFirmware(sink);
     EXPECT_EQ(sink.text, "");
     EXPECT_EQ(sink.sets, 1);
+    // The text has no code: the refusal record says why it is empty.
+    FakeTextSink reason;
+    mount().refusalReason.reportLastRefusal(reason);
+    EXPECT_EQ(reason.text, "the mount did not answer the firmware query in time");
 }
 
 TEST(NeedsRefraction, AnswersFromTheModelCodeOfTheLink) {

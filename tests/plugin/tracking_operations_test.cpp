@@ -77,17 +77,19 @@ TEST_F(Tracking, HaltAndSiderealOnHaveTheirOwnCommands) {
 }
 
 // Choosing a rate does not start a mount: its status decides whether ":ST1#"
-// follows. A slew or a flip is left to finish.
+// follows. A slew or a flip is left to finish; a parked mount is not told to track.
 TEST_F(Tracking, TrackingOnStartsAMountThatIsNotTracking) {
     const struct {
         char systemState;
         bool started;
-    } cases[] = {{'0', true},  {'6', true},  {'7', true},  {'2', false},
+    } cases[] = {{'0', true},  {'6', false}, {'7', true},  {'2', false},
                  {'4', false}, {'1', false}, {'3', false}, {'5', false}};
     for (const auto& c : cases) {
         rig.serial->answer(":GLS#", statusReply(c.systemState, '1'));
         forget();
-        EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok) << c.systemState;
+        EXPECT_EQ(apply(true, false, 0.5490149, 0.0),
+                  c.systemState == '6' ? result::CommandFailed : result::Ok)
+            << c.systemState;
         const Writes expected =
             c.started ? Writes{":RT1#", ":GLS#", ":ST1#"} : Writes{":RT1#", ":GLS#"};
         EXPECT_EQ(writes(), expected) << c.systemState;
@@ -108,36 +110,45 @@ TEST_F(Tracking, AMountThatWillNotStartTrackingFailsTheRateChange) {
         rig.serial->answer(":ST1#", reply);
         EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::CommandFailed) << reply;
     }
-    // An unreadable status does not show it tracking: it is started to be sure.
+    // Without the status nobody knows whether the mount is parked: it is not started.
     rig.serial->answer(":ST1#", "1");
     rig.serial->silence(":GLS#");
     forget();
-    EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::Ok);
-    EXPECT_EQ(writes(), (Writes{":RT1#", ":GLS#", ":ST1#"}));
+    EXPECT_EQ(apply(true, false, 0.5490149, 0.0), result::CommandFailed);
+    EXPECT_EQ(writes(), (Writes{":RT1#", ":GLS#"}));
 }
 
-// The host hears CommandFailed; our own hosts hear that the mount is parked.
-TEST_F(Tracking, AParkedMountsRefusalToTrackSaysItIsParked) {
+// The host hears CommandFailed; our own hosts hear why. A parked mount is never
+// told to track, even one that would take it; sidereal on sends nothing during a
+// slew or a park.
+TEST_F(Tracking, NoTrackingIsSentToAParkedOrSlewingMount) {
     const struct {
         const char* name;
         std::function<int(X2Mount&)> call;
-        const char* stateDigits;  // status before, and the ":ST1#" reply
+        char systemState;
+        const char* trackingOnReply;
         int refusal;
+        Writes writes;
     } cases[] = {
         {"rate on a parked mount",
-         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, "60",
-         result::MountParked},
+         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, '6', "1",
+         result::MountParked, {":RT1#", ":GLS#"}},
         {"sidereal on a parked mount", [](X2Mount& m) { return m.resumeSiderealTracking(); },
-         "60", result::MountParked},
-        {"rate on a standing mount",
-         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, "00",
-         result::Refused},
+         '6', "1", result::MountParked, {":GLS#"}},
+        {"sidereal during a slew or a park",
+         [](X2Mount& m) { return m.resumeSiderealTracking(); }, '2', "1", result::MountSlewing,
+         {":GLS#"}},
+        {"rate on a standing mount that refuses",
+         [this](X2Mount&) { return apply(true, false, 0.5490149, 0.0); }, '0', "0",
+         result::Refused, {":RT1#", ":GLS#", ":ST1#"}},
     };
     for (const auto& c : cases) {
-        rig.serial->answer(":GLS#", statusReply(c.stateDigits[0], '1'));
-        rig.serial->answer(":ST1#", std::string(1, c.stateDigits[1]));
+        rig.serial->answer(":GLS#", statusReply(c.systemState, '1'));
+        rig.serial->answer(":ST1#", c.trackingOnReply);
+        forget();
         EXPECT_EQ(c.call(mount()), result::CommandFailed) << c.name;
         EXPECT_EQ(mount().refusalReason.lastRefusalCode(), c.refusal) << c.name;
+        EXPECT_EQ(writes(), c.writes) << c.name;
     }
 }
 

@@ -30,7 +30,8 @@ protected:
 
 const Lines TargetExchanges = exchangesOf({{":SRA064800000#", 1}, {":Sd-16380000#", 1}});
 
-TEST_F(Pointing, TargetTravelsAsTruncatedHundredthsOfArcseconds) {
+// The nearest wire unit, whichever side of it the double falls.
+TEST_F(Pointing, TargetTravelsAsTheNearestHundredthOfAnArcsecond) {
     const struct {
         double ra;
         double dec;
@@ -38,10 +39,12 @@ TEST_F(Pointing, TargetTravelsAsTruncatedHundredthsOfArcseconds) {
         const char* decCommand;
     } cases[] = {
         {12.0, -45.5, ":SRA064800000#", ":Sd-16380000#"},
-        {12.345678, 33.3, ":SRA066666661#", ":Sd+11987999#"},
+        {12.345678, 33.3, ":SRA066666661#", ":Sd+11988000#"},
+        {8.1, -48.1, ":SRA043740000#", ":Sd-17316000#"},
         {0.0, 0.0, ":SRA000000000#", ":Sd+00000000#"},
         {0.0, -0.0000001, ":SRA000000000#", ":Sd+00000000#"},
         {23.9999999, 90.0, ":SRA129599999#", ":Sd+32400000#"},
+        {23.99999999999, 1e-7, ":SRA000000000#", ":Sd+00000000#"},  // the full circle is 0 h
         {6.0, -90.0, ":SRA032400000#", ":Sd-32400000#"},
     };
     for (const auto& c : cases) {

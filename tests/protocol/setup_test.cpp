@@ -177,8 +177,8 @@ TEST_F(SetupCommands, DateTimeSucceedsOnlyWhenTheMountAnswersOne) {
         {"zero", {"0"}, result::Refused},
         {"hash", {"#"}, result::Refused},
         {"no reply", {""}, result::Refused},
-        {"write error", {"", 42}, result::Refused},
-        {"read error", {"1", 0, 43}, result::Refused},
+        {"write error", {"", 42}, 42},  // a failed port is told as itself
+        {"read error", {"1", 0, 43}, 43},
     };
     for (const auto& c : cases) {
         serial.answer(":SUT0730555200000#", c.reply);
@@ -306,7 +306,6 @@ TEST_F(SetupCommands, ReadsTheUtcOffsetAndDaylightSaving) {
     for (const auto& c : cases) {
         serial.answer(":GUT#", std::string(c.start) + std::string(13, '0') + "#");
         serial.clearRecord();
-        testing::presetState(controller).linkFacts = LinkFacts{};
         for (int time = 0; time < 2; ++time) {
             char offset[5] = "xxxx";
             bool daylightSaving = !c.daylightSaving;
@@ -315,10 +314,12 @@ TEST_F(SetupCommands, ReadsTheUtcOffsetAndDaylightSaving) {
             EXPECT_STREQ(offset, c.offset);
             EXPECT_EQ(daylightSaving, c.daylightSaving) << c.start;
         }
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GUT#", 19)) << "read once, then kept";
+        const Lines once = exchangeOf(":GUT#", 19);
+        Lines twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        EXPECT_EQ(serial.sequence(), twice) << "each read asks the mount";
     }
 
-    testing::presetState(controller).linkFacts = LinkFacts{};
     serial.answer(":GUT#", "+4801");
     char offset[5] = "xxxx";
     bool daylightSaving = false;
@@ -327,66 +328,52 @@ TEST_F(SetupCommands, ReadsTheUtcOffsetAndDaylightSaving) {
     EXPECT_FALSE(daylightSaving);
 }
 
-// What the driver sets, the next read asks the mount for again.
-TEST_F(SetupCommands, SettingTheZoneOrALimitReadsItAfresh) {
-    serial.answer(":GUT#", "+4801" + std::string(13, '0') + "#");
-    serial.answer(":GAL#", "+30#");
-    serial.answer(":GMT#", "114#");
+// A hand controller may change them at any time: every read asks the mount.
+TEST_F(SetupCommands, TheZoneAndTheLimitsAreReadAfreshEachTime) {
     char offset[5] = {};
     bool daylightSaving = false;
     int limit = 0, treatment = 0, degrees = 0;
-    const auto readAll = [&] {
+    const auto readAll = [&](const char* zone, const char* altitudeLimit, const char* meridian) {
+        serial.answer(":GUT#", std::string(zone) + std::string(13, '0') + "#");
+        serial.answer(":GAL#", altitudeLimit);
+        serial.answer(":GMT#", meridian);
+        serial.clearRecord();
         ASSERT_EQ(controller.getUtcOffsetAndDst(offset, daylightSaving), result::Ok);
         ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
         ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
+        EXPECT_EQ(serial.writes(), (std::vector<std::string>{":GUT#", ":GAL#", ":GMT#"}));
     };
-    readAll();
-    const struct {
-        std::function<int()> set;
-        Lines expected;  // what the next reads send
-    } cases[] = {
-        {[&] { return controller.setUtcOffset("+060"); }, exchangeOf(":GUT#", 19)},
-        {[&] { return controller.setDaylightSaving(true); }, exchangeOf(":GUT#", 19)},
-        {[&] { return controller.setAltitudeLimit(10); }, {}},  // taken: the new value is known
-        {[&] { return controller.setMeridianTreatment(0, 7); }, {}},
-    };
-    for (const auto& c : cases) {
-        serial.answer(":SG+060#", "1");
-        serial.answer(":SDS1#", "1");
-        serial.answer(":SAL+10#", "1");
-        serial.answer(":SMT007#", "1");
-        ASSERT_EQ(c.set(), result::Ok);
-        serial.clearRecord();
-        readAll();
-        EXPECT_EQ(serial.sequence(), c.expected);
-    }
-    EXPECT_EQ(limit, 10);
+    readAll("+4801", "+30#", "114#");
+    serial.answer(":SMT007#", "1");
+    ASSERT_EQ(controller.setMeridianTreatment(0, 7), result::Ok);
+    EXPECT_EQ(controller.state().meridianDegrees, 7) << "the flip's hour angle follows";
+    readAll("+4800", "+05#", "012#");
+    EXPECT_STREQ(offset, "+480");
+    EXPECT_FALSE(daylightSaving);
+    EXPECT_EQ(limit, 5);
     EXPECT_EQ(treatment, 0);
-    EXPECT_EQ(degrees, 7);
-
-    serial.answer(":SAL+20#", "0");
-    EXPECT_NE(controller.setAltitudeLimit(20), result::Ok);
-    serial.clearRecord();
-    readAll();
-    EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4)) << "a refused limit is read back";
-    EXPECT_EQ(limit, 30);
+    EXPECT_EQ(degrees, 12);
+    EXPECT_EQ(controller.state().meridianDegrees, 12);
 }
 
 constexpr const char* StatusReply = "+0720000012960000210511#";  // longitude 20, latitude -54
 
+// In double precision, to the nearest wire unit: a decimal site goes out as typed.
 TEST_F(SetupCommands, SendsTheSiteThenRefreshesTheStatus) {
     const struct {
-        float latitude;
-        float longitude;
+        double latitude;
+        double longitude;
         const char* latitudeCommand;
         const char* longitudeCommand;
     } cases[] = {
-        {45.5f, -71.25f, ":SLA+16380000#", ":SLO-25650000#"},
-        {45.123456f, 0.0f, ":SLA+16244443#", ":SLO+00000000#"},  // the float's value, truncated
-        {33.3f, 33.3f, ":SLA+11987999#", ":SLO+11987999#"},
-        {-33.3f, -33.3f, ":SLA-11987999#", ":SLO-11987999#"},
-        {90.0f, 180.0f, ":SLA+32400000#", ":SLO+64800000#"},
-        {-90.0f, -180.0f, ":SLA-32400000#", ":SLO-64800000#"},
+        {45.5, -71.25, ":SLA+16380000#", ":SLO-25650000#"},
+        {48.1, 11.6, ":SLA+17316000#", ":SLO+04176000#"},
+        {45.123456, 0.0, ":SLA+16244444#", ":SLO+00000000#"},
+        {33.3, 33.3, ":SLA+11988000#", ":SLO+11988000#"},
+        {-33.3, -33.3, ":SLA-11988000#", ":SLO-11988000#"},
+        {51.4769444, -0.0005, ":SLA+18531700#", ":SLO-00000180#"},
+        {90.0, 180.0, ":SLA+32400000#", ":SLO+64800000#"},
+        {-90.0, -180.0, ":SLA-32400000#", ":SLO-64800000#"},
     };
     serial.answer(":GLS#", StatusReply);
     for (const auto& c : cases) {
@@ -397,26 +384,28 @@ TEST_F(SetupCommands, SendsTheSiteThenRefreshesTheStatus) {
                   exchangesOf({{c.latitudeCommand, 1}, {c.longitudeCommand, 1}, {":GLS#", 24}}))
             << c.latitudeCommand;
     }
-    EXPECT_FLOAT_EQ(controller.state().latitude, -54.0f);
-    EXPECT_FLOAT_EQ(controller.state().longitude, 20.0f);
+    EXPECT_DOUBLE_EQ(controller.state().latitude, -54.0);
+    EXPECT_DOUBLE_EQ(controller.state().longitude, 20.0);
 }
 
+// The mount's answer, or its silence, is a refusal of the site; a failed port is itself.
 TEST_F(SetupCommands, SiteStopsWhenTheMountRejectsTheLatitude) {
     const struct {
         const char* name;
         ScriptedReply reply;
+        int code;
     } cases[] = {
-        {"zero", {"0"}},
-        {"hash", {"#"}},
-        {"no reply", {""}},
-        {"write error", {"", 42}},
-        {"read error", {"1", 0, 43}},
+        {"zero", {"0"}, result::Refused},
+        {"hash", {"#"}, result::Refused},
+        {"no reply", {""}, result::Refused},
+        {"write error", {"", 42}, 42},
+        {"read error", {"1", 0, 43}, 43},
     };
     serial.answer(":GLS#", StatusReply);
     for (const auto& c : cases) {
         serial.answer(":SLA+16380000#", c.reply);
         serial.clearRecord();
-        EXPECT_EQ(controller.setLocation(45.5f, -71.25f), result::Refused) << c.name;
+        EXPECT_EQ(controller.setLocation(45.5, -71.25), c.code) << c.name;
         EXPECT_EQ(serial.writes(), std::vector<std::string>{":SLA+16380000#"}) << c.name;
     }
 }
@@ -437,7 +426,7 @@ TEST_F(SetupCommands, SiteRefreshesTheStatusWhateverTheLongitudeReply) {
     for (const auto& c : cases) {
         serial.answer(":SLO-25650000#", c.reply);
         serial.clearRecord();
-        EXPECT_EQ(controller.setLocation(45.5f, -71.25f), c.expected) << c.name;
+        EXPECT_EQ(controller.setLocation(45.5, -71.25), c.expected) << c.name;
         EXPECT_EQ(serial.writes(),
                   (std::vector<std::string>{":SLA+16380000#", ":SLO-25650000#", ":GLS#"}))
             << c.name;
@@ -445,24 +434,24 @@ TEST_F(SetupCommands, SiteRefreshesTheStatusWhateverTheLongitudeReply) {
 }
 
 TEST_F(SetupCommands, RefusesASiteThatIsNotFiniteOrOutOfRange) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float infinity = std::numeric_limits<float>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
     const struct {
-        float latitude;
-        float longitude;
+        double latitude;
+        double longitude;
     } cases[] = {
-        {nan, 10.0f},     {10.0f, nan},     {infinity, 10.0f}, {10.0f, -infinity}, {90.01f, 10.0f},
-        {-90.01f, 10.0f}, {10.0f, 180.01f}, {10.0f, -180.01f}, {1e30f, 10.0f},     {10.0f, -1e30f},
+        {nan, 10.0},     {10.0, nan},     {infinity, 10.0}, {10.0, -infinity}, {90.01, 10.0},
+        {-90.01, 10.0}, {10.0, 180.01}, {10.0, -180.01}, {1e300, 10.0},     {10.0, -1e300},
     };
-    tolvane::testing::presetState(controller).latitude = 12.0f;
-    tolvane::testing::presetState(controller).longitude = 34.0f;
+    tolvane::testing::presetState(controller).latitude = 12.0;
+    tolvane::testing::presetState(controller).longitude = 34.0;
     for (const auto& c : cases) {
         EXPECT_EQ(controller.setLocation(c.latitude, c.longitude), result::Refused)
             << c.latitude << " " << c.longitude;
     }
     EXPECT_TRUE(serial.calls().empty());
-    EXPECT_EQ(controller.state().latitude, 12.0f);
-    EXPECT_EQ(controller.state().longitude, 34.0f);
+    EXPECT_EQ(controller.state().latitude, 12.0);
+    EXPECT_EQ(controller.state().longitude, 34.0);
 }
 
 }  // namespace

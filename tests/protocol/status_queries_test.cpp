@@ -167,21 +167,23 @@ TEST_F(StatusQueries, PositionDecodesDecRaAndPierSide) {
         EXPECT_NEAR(dec, c.dec, 1e-9) << c.reply;
         EXPECT_NEAR(ra, c.ra, 1e-9) << c.reply;
         EXPECT_EQ(controller.state().pierSide, c.pierSide) << c.reply;
-        EXPECT_EQ(controller.state().cachedRa, static_cast<float>(ra));
-        EXPECT_EQ(controller.state().cachedDec, static_cast<float>(dec));
+        EXPECT_EQ(controller.state().cachedRa, ra);
+        EXPECT_EQ(controller.state().cachedDec, dec);
     }
 }
 
-TEST_F(StatusQueries, FreshPositionIsExactAndCachedOneIsSinglePrecision) {
-    serial.answer(":GEP#", "+0000000000000000100#");
+// One wire unit near 24 h is below single precision's step there.
+TEST_F(StatusQueries, TheCachedPositionIsTheFreshOneExactly) {
+    serial.answer(":GEP#", "-0000000112959999900#");
     double ra = 0.0;
     double dec = 0.0;
     ASSERT_EQ(controller.getRaDec(ra, dec, true), result::Ok);
-    const double oneUnitOfRa = 1 * 0.01 * 24.0 / 360.0 / 60.0 / 60.0;
-    EXPECT_EQ(ra, oneUnitOfRa);
+    const double freshRa = ra;
+    const double freshDec = dec;
+    EXPECT_EQ(freshRa, 129599999.0 * 0.01 * 24.0 / 360.0 / 60.0 / 60.0);
     ASSERT_EQ(controller.getRaDec(ra, dec, false), result::Ok);
-    EXPECT_EQ(ra, static_cast<double>(static_cast<float>(oneUnitOfRa)));
-    EXPECT_NE(ra, oneUnitOfRa);
+    EXPECT_EQ(ra, freshRa);
+    EXPECT_EQ(dec, freshDec);
     EXPECT_EQ(serial.writes().size(), 1u);
 }
 
@@ -301,15 +303,12 @@ TEST_F(StatusQueries, MeridianTreatmentAndAltitudeLimitDecode) {
     for (const auto& c : meridian) {
         serial.answer(":GMT#", c.reply);
         serial.clearRecord();
-        testing::presetState(controller).linkFacts = LinkFacts{};
-        for (int time = 0; time < 2; ++time) {
-            int treatment = -1;
-            int degrees = -1;
-            ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
-            EXPECT_EQ(treatment, c.treatment) << c.reply;
-            EXPECT_EQ(degrees, c.degrees) << c.reply;
-        }
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GMT#", 4)) << "read once, then kept";
+        int treatment = -1;
+        int degrees = -1;
+        ASSERT_EQ(controller.getMeridianTreatment(treatment, degrees), result::Ok);
+        EXPECT_EQ(treatment, c.treatment) << c.reply;
+        EXPECT_EQ(degrees, c.degrees) << c.reply;
+        EXPECT_EQ(serial.sequence(), exchangeOf(":GMT#", 4));
     }
     const struct {
         const char* reply;
@@ -318,13 +317,10 @@ TEST_F(StatusQueries, MeridianTreatmentAndAltitudeLimitDecode) {
     for (const auto& c : altitude) {
         serial.answer(":GAL#", c.reply);
         serial.clearRecord();
-        testing::presetState(controller).linkFacts = LinkFacts{};
-        for (int time = 0; time < 2; ++time) {
-            int limit = -99;
-            ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
-            EXPECT_EQ(limit, c.limit) << c.reply;
-        }
-        EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4)) << "read once, then kept";
+        int limit = -99;
+        ASSERT_EQ(controller.getAltitudeLimit(limit), result::Ok);
+        EXPECT_EQ(limit, c.limit) << c.reply;
+        EXPECT_EQ(serial.sequence(), exchangeOf(":GAL#", 4));
     }
 }
 

@@ -20,6 +20,9 @@ using testing::ScriptedReply;
 constexpr const char* TrackingSidereal = "+0720000012960000210511#";
 constexpr const char* TrackingCustom = "+0720000012960000214511#";
 constexpr const char* Parked = "+0720000012960000260511#";
+constexpr const char* StandingStill = "+0720000012960000200511#";
+// Standing still with the solar rate chosen: the rate code no command here sends.
+constexpr const char* StandingSolar = "+0720000012960000202511#";
 
 // Field values no command of these tests writes.
 constexpr int UntouchedRateCode = 9;
@@ -169,13 +172,13 @@ TEST_F(TrackingCommands, ACustomRatioNearThePresetsIsStillTheCustomRate) {
 }
 
 TEST_F(TrackingCommands, IgnoredRatesAndTrackingOffChangeNoField) {
-    serial.silence(":GLS#");  // no status: ":ST1#" starts the mount to be sure
+    serial.answer(":GLS#", StandingSolar);
     EXPECT_EQ(controller.selectTrackingRate(true, true, 0.5490149, 0.0), result::Ok);
     EXPECT_EQ(controller.selectTrackingRate(false, false, 0.5490149, 0.0), result::Ok);
     EXPECT_EQ(controller.selectTrackingRate(false, true, 1.0, 0.0), result::Ok);
     EXPECT_EQ(serial.sequence(), oneCharacterExchangesOf({":RT3#"}) + exchangeOf(":GLS#", 24) +
                                      oneCharacterExchangesOf({":ST1#", ":ST0#", ":ST0#"}));
-    EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode);
+    EXPECT_EQ(controller.state().trackingRateCode, 2) << "the mount's own, not the King rate";
     EXPECT_EQ(controller.state().customRateRatio, UntouchedRatio);
 }
 
@@ -247,12 +250,14 @@ TEST_F(TrackingCommands, RateFieldsChangeOnlyOnceTheMountTookTheRate) {
     }
 }
 
-// A slew or a flip is left to finish; a mount that stands still is started, and
-// a parked one's refusal says it is parked.
+// A slew or a flip is left to finish; a mount that stands still is started; a
+// parked one, or one whose status cannot be read, is never told to track. Sidereal
+// on sends nothing during a slew: the host hears that the mount slews.
 TEST_F(TrackingCommands, TrackingStartsOnlyOnAMountThatStandsStill) {
     constexpr const char* Slewing = "+0720000012960000220511#";
     constexpr const char* Flipping = "+0720000012960000240511#";
-    constexpr const char* Standing = "+0720000012960000200511#";
+    constexpr const char* Standing = StandingStill;
+    constexpr const char* Unreadable = "";
     using Operation = int (*)(MountController&);
     const Operation lunar = [](MountController& c) {
         return c.selectTrackingRate(true, false, 0.5490149, 0.0);
@@ -268,15 +273,18 @@ TEST_F(TrackingCommands, TrackingStartsOnlyOnAMountThatStandsStill) {
     } cases[] = {
         {"lunar while slewing", lunar, Slewing, {"1"}, result::Ok, {":RT1#", ":GLS#"}},
         {"lunar while flipping", lunar, Flipping, {"1"}, result::Ok, {":RT1#", ":GLS#"}},
-        {"sidereal while slewing", sidereal, Slewing, {"1"}, result::Ok, {":GLS#", ":RT0#"}},
-        {"sidereal while flipping", sidereal, Flipping, {"1"}, result::Ok, {":GLS#", ":RT0#"}},
+        {"sidereal while slewing", sidereal, Slewing, {"1"}, result::MountSlewing, {":GLS#"}},
+        {"sidereal while flipping", sidereal, Flipping, {"1"}, result::MountSlewing, {":GLS#"}},
         {"lunar standing", lunar, Standing, {"1"}, result::Ok, {":RT1#", ":GLS#", ":ST1#"}},
         {"sidereal standing", sidereal, Standing, {"1"}, result::Ok,
          {":GLS#", ":RT0#", ":ST1#"}},
-        {"lunar parked", lunar, Parked, {"0"}, result::MountParked, {":RT1#", ":GLS#", ":ST1#"}},
-        {"sidereal parked", sidereal, Parked, {"0"}, result::MountParked,
-         {":GLS#", ":RT0#", ":ST1#"}},
-        {"parked, no answer", sidereal, Parked, {""}, result::ReplyTooShort,
+        {"lunar parked", lunar, Parked, {"1"}, result::MountParked, {":RT1#", ":GLS#"}},
+        {"sidereal parked", sidereal, Parked, {"1"}, result::MountParked, {":GLS#"}},
+        {"lunar, status unreadable", lunar, Unreadable, {"1"}, result::ReplyTooShort,
+         {":RT1#", ":GLS#"}},
+        {"sidereal, status unreadable", sidereal, Unreadable, {"1"}, result::ReplyTooShort,
+         {":GLS#"}},
+        {"standing, no answer", sidereal, Standing, {""}, result::ReplyTooShort,
          {":GLS#", ":RT0#", ":ST1#"}},
         {"standing, refused", lunar, Standing, {"0"}, result::Refused, {":RT1#", ":GLS#", ":ST1#"}},
     };
@@ -362,7 +370,7 @@ TEST_F(TrackingCommands, ACustomRateIsSentWhateverTheHostsDecimalPoint) {
 }
 
 TEST_F(TrackingCommands, ACustomRateTravelsThroughSinglePrecision) {
-    tolvane::testing::presetState(controller).systemState = 1;
+    serial.answer(":GLS#", TrackingCustom);
     serial.answer(":RR09335#", "1");
     ASSERT_EQ(controller.selectTrackingRate(true, false, 1.0, 0.0), result::Ok);
     Report r = report();
@@ -463,6 +471,7 @@ TEST_F(TrackingCommands, RestartsTheTrackingWatchAfterAFailedRefresh) {
 }
 
 TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {
+    serial.answer(":GLS#", StandingSolar);
     EXPECT_EQ(controller.startSiderealTracking(), result::Ok);
     EXPECT_EQ(serial.sequence(),
               exchangeOf(":GLS#", 24) + oneCharacterExchangesOf({":RT0#", ":ST1#"}));
@@ -475,7 +484,7 @@ TEST_F(TrackingCommands, SiderealTrackingSetsTheRateThenStarts) {
     serial.answer(":RT0#", "1");
     serial.answer(":ST1#", ScriptedReply{"", 42});
     EXPECT_EQ(controller.startSiderealTracking(), 42);
-    EXPECT_EQ(controller.state().trackingRateCode, UntouchedRateCode);
+    EXPECT_EQ(controller.state().trackingRateCode, 2) << "the mount's own, not sidereal";
 }
 
 TEST_F(TrackingCommands, StopTrackingSendsTrackingOff) {
