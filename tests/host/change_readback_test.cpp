@@ -117,11 +117,11 @@ TEST_F(ChangeReadBack, AnAcknowledgedChangeTheMountDidNotMakeIsSaid) {
 
 // The rate was taken, the status after it cannot be read: no answer is made up.
 TEST_F(ChangeReadBack, AStatusThatCannotBeReadIsAFailureNotTheMountsState) {
+    ASSERT_EQ(host->setTracking(lunar()), result::Ok);
     sim::FaultRule garble;
     garble.kind = sim::FaultKind::Garbage;
     garble.command = ":GLS#";
     mount->addFault(garble);
-    ASSERT_EQ(host->setTracking(lunar()), result::Ok) << "the plug-in takes the rate's reply";
     const int readBack = readBackTracking(*host, lunar(), read);
     EXPECT_FALSE(read.read);
     EXPECT_NE(readBack, result::Ok);
