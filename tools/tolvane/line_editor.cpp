@@ -10,7 +10,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -90,10 +93,24 @@ extern "C" char** completeWord(const char* text, int start, int) {
     return rl_completion_matches(text, nextMatch);
 }
 
+// The editor takes only the characters of the locale's character set, and a program
+// starts in "C": ASCII. A terminal types UTF-8 (the minus sign, the degree sign), so
+// the characters are read as UTF-8 even where the environment names no such locale.
+// Only the character set: numbers keep their points.
+void readUtf8Characters() {
+    const auto utf8 = [] {
+        const char* set = ::nl_langinfo(CODESET);
+        return set != nullptr && std::strcmp(set, "UTF-8") == 0;
+    };
+    if (std::setlocale(LC_CTYPE, "") != nullptr && utf8()) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C");
+}
+
 class LineEditor final : public ShellInput {
 public:
     LineEditor(ShellCompleter completeWith, std::string historyFile)
         : completer_(std::move(completeWith)), historyFile_(std::move(historyFile)) {
+        readUtf8Characters();
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
             signalRead_ = ends[0];
