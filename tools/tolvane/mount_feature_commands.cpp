@@ -4,13 +4,13 @@
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
+#include "tools/tolvane/sky_angles.h"
 #include "tools/tolvane/slew_readiness_fix.h"
 #include "tools/tolvane/subcommands.h"
 
 namespace tolvane::cli {
 namespace {
 
-constexpr double DegreesPerHour = 15.0;
 
 // The host's sentence for the failure the plug-in just reported.
 std::string refused(MountSession& session, const std::string& action,

@@ -4,6 +4,8 @@
 
 namespace tolvane::cli {
 
+inline constexpr double DegreesPerHour = 15.0;
+
 // "05h35m17.0s", in the form the goto command reads back.
 std::string rightAscensionText(double hours);
 // "-05d23m28s".
