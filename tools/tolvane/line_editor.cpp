@@ -21,6 +21,7 @@
 
 #include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/stop_requests.h"
 #endif
 
 namespace tolvane::cli {
@@ -154,13 +155,16 @@ public:
         lineEnded = inputEnded = false;
         rl_callback_handler_install(Prompt, onLine);
         while (!lineEnded && !inputEnded) {
-            pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {signalRead_, POLLIN, 0}};
-            if (::poll(ready, signalRead_ >= 0 ? 2 : 1, -1) < 0) {
+            pollfd ready[3] = {{STDIN_FILENO, POLLIN, 0},
+                               {signalRead_, POLLIN, 0},
+                               {stopRequestSocket(), POLLIN, 0}};
+            if (::poll(ready, 3, -1) < 0) {
                 if (errno == EINTR) continue;
                 rl_callback_handler_remove();
                 return false;
             }
             if ((ready[1].revents & POLLIN) != 0 && !takeSignals(signals)) return false;
+            if ((ready[2].revents & POLLIN) != 0) serveAtThePrompt();
             if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) rl_callback_read_char();
         }
         if (inputEnded) {
@@ -182,6 +186,23 @@ public:
     }
 
 private:
+    // What the stop did goes above the prompt; the line typed so far is kept.
+    void serveAtThePrompt() {
+        const std::string typed = rl_line_buffer != nullptr ? rl_line_buffer : "";
+        rl_callback_handler_remove();
+        std::fputs("\n", rl_outstream);
+        std::fflush(rl_outstream);
+        serveStopRequest();
+        rl_callback_handler_install(Prompt, onLine);
+        if (!typed.empty()) {
+            // The prompt is drawn anew over the one the handler drew, with the line.
+            rl_insert_text(typed.c_str());
+            std::fputs("\r", rl_outstream);
+            std::fflush(rl_outstream);
+            rl_forced_update_display();
+        }
+    }
+
     // False when a signal ends the shell.
     bool takeSignals(CaughtSignals& signals) {
         char caught[16];

@@ -34,6 +34,8 @@ public:
 
     // Opens the link: "" or one sentence.
     std::string link();
+    // The last link failed because another program holds the port.
+    bool portHeldElsewhere() const { return portHeldElsewhere_; }
     bool linked() const;
     // Links again: after a lost line, the motions that ran when it went are
     // stopped; else what this run started is stopped and the link closed first.
@@ -89,6 +91,7 @@ private:
     const host::SettingsFile* settingsFile_ = nullptr;  // owned by the driver's settings store
     std::string siteMissing_;  // why the driver has no site; "": it has one
     std::string port_;
+    bool portHeldElsewhere_ = false;
     host::SkyFacade::GuiLoaderFactory dialogHost_;
     // Last: destroyed first, while everything they may call still exists.
     std::unique_ptr<host::PluginMount> mount_;

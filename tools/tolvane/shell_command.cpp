@@ -9,6 +9,7 @@
 #include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/shell_input.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -73,6 +74,7 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         console.messages << "tolvane shell on " << session.port()
                          << "; \"help\" lists the subcommands, \"quit\" leaves\n";
     const auto input = openShellInput(console, completeShellLine);
+    input->serveStopRequestsWith([&session, &console] { serveStopRequest(session, console.messages); });
     int lines = 0;
     int failedLines = 0;
     std::string lostLink;  // why the link went; "" while it stands

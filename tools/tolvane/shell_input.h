@@ -19,9 +19,17 @@ public:
     // from a pipe or a file also SIGINT), 0 when the input ran out. Caught, so
     // that the shell stops what it started before the signal ends it.
     int endingSignal() const { return endingSignal_; }
+    // Runs when another tolvane's stop request waits while a line is awaited
+    // (tools/tolvane/stop_requests.h); unset, the request is closed unanswered.
+    void serveStopRequestsWith(std::function<void()> serve) { serveStop_ = std::move(serve); }
 
 protected:
+    void serveStopRequest();
+
     int endingSignal_ = 0;
+
+private:
+    std::function<void()> serveStop_;
 };
 
 // The words Tab offers after the words before, starting with prefix.
