@@ -152,8 +152,9 @@ std::string abortThroughHolder(MountSession& session, const Request& request, Re
                              << " let go of the port without an answer; the stop goes from here\n";
             busy = session.link();
             if (busy.empty()) return runSubcommand(session, request, report, console);
-            if (!session.portHeldElsewhere() || tried >= TimesThePortIsTried) return busy;
-            continue;
+            if (!session.portHeldElsewhere()) return busy;
+            if (tried < TimesThePortIsTried) continue;
+            break;
         case Reach::NoChannel:
             break;
         }
