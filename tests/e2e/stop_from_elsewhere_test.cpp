@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/e2e/terminal_child.h"
 #include "tests/e2e/tolvane_on_sim.h"
 
@@ -43,19 +45,26 @@ protected:
 };
 
 TEST_F(StopFromElsewhere, AnAbortWhileAGotoRunsHasThatTolvaneStopAllMotion) {
-    for (const char* word : {"abort", "stop"}) {
-        SCOPED_TRACE(word);
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json);
         startSim({"--slew-speed", "1"});
         auto slew = startTolvane({"goto", "--hour-angle", "1h", "+40"});
         ASSERT_TRUE(awaitSent(":MS1#", 10s)) << hostBytes();
         ASSERT_TRUE(slew->awaitError("goto: ", 10s));
 
-        const auto abort = tolvane({word});
+        const auto abort = json ? tolvane({"--json", "stop"}) : tolvane({"abort"});
         EXPECT_EQ(abort.exitCode, 0) << abort.error;
-        EXPECT_NE(abort.output.find("stopped by: tolvane (PID " + std::to_string(slew->pid()) +
-                                    ")"),
-                  std::string::npos)
-            << abort.output;
+        if (json) {
+            const auto result = nlohmann::json::parse(abort.output);
+            EXPECT_EQ(result.at("stopped"), true);
+            EXPECT_EQ(result.at("stopped_by"),
+                      nlohmann::json({{"program", "tolvane"}, {"pid", slew->pid()}}));
+        } else {
+            EXPECT_NE(abort.output.find("stopped by: tolvane (PID " +
+                                        std::to_string(slew->pid()) + ")"),
+                      std::string::npos)
+                << abort.output;
+        }
         EXPECT_NE(abort.error.find("stopped all motion: the mount acknowledged the stop"),
                   std::string::npos)
             << abort.error;

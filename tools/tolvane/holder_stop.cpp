@@ -141,7 +141,8 @@ std::string abortThroughHolder(MountSession& session, const Request& request, Re
                              << reached.answer.sentence << "\n";
             report.identify(port, session.onBuiltInSimulator());
             report.add("stopped", true);
-            report.add("stopped by", holder);
+            report.add("stopped by", holder,
+                       {{"program", reached.holder.program}, {"pid", reached.holder.pid}});
             return "";
         case Reach::Silent:
             return busy + ": " + holder + ", which did not answer the stop request within " +
