@@ -66,7 +66,8 @@ bool InterruptWatch::waitUntil(std::chrono::steady_clock::time_point deadline) {
         const int woken = ::poll(ready, 2, static_cast<int>(left) + 1);
         if (woken < 0 && errno != EINTR) break;
         if (woken <= 0 || (ready[1].revents & POLLIN) == 0) continue;
-        if (std::optional<StopRequest> taken = takeStopRequest()) stopAsked_.emplace(std::move(*taken));
+        if (std::optional<StopRequest> taken = takeStopRequest())
+            stopAsked_.emplace(std::move(*taken));
     }
     return interrupted();
 }
@@ -80,7 +81,8 @@ void InterruptWatch::answerStopRequest(const StopAnswer& answer) {
 int InterruptWatch::signal() const { return caught; }
 
 std::string InterruptWatch::endingText() const {
-    if (caught == 0 && stopAsked_) return "was stopped at the request of " + stopAsked_->askerText();
+    if (caught == 0 && stopAsked_)
+        return "was stopped at the request of " + stopAsked_->askerText();
     for (const WatchedSignal& watched : WatchedSignals) {
         if (watched.number == caught) return watched.ending;
     }

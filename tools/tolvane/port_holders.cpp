@@ -73,7 +73,8 @@ std::vector<PortHolder> portHolders(const std::string& port) {
     struct stat device {};
     if (::stat(port.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return holders;
     const pid_t self = ::getpid();
-    // The port's lock names its holder, whoever's it is: "1: FLOCK ADVISORY WRITE 1234 00:19:3 0 EOF".
+    // The port's lock names its holder, whoever's it is:
+    // "1: FLOCK ADVISORY WRITE 1234 00:19:3 0 EOF".
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         long pid = 0;

@@ -74,7 +74,8 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         console.messages << "tolvane shell on " << session.port()
                          << "; \"help\" lists the subcommands, \"quit\" leaves\n";
     const auto input = openShellInput(console, completeShellLine);
-    input->serveStopRequestsWith([&session, &console] { serveStopRequest(session, console.messages); });
+    input->serveStopRequestsWith(
+        [&session, &console] { serveStopRequest(session, console.messages); });
     int lines = 0;
     int failedLines = 0;
     std::string lostLink;  // why the link went; "" while it stands
