@@ -109,8 +109,10 @@ void readUtf8Characters() {
 
 class LineEditor final : public ShellInput {
 public:
-    LineEditor(ShellCompleter completeWith, std::string historyFile)
-        : completer_(std::move(completeWith)), historyFile_(std::move(historyFile)) {
+    LineEditor(ShellCompleter completeWith, std::string historyFile, std::ostream& results)
+        : ShellInput(results),
+          completer_(std::move(completeWith)),
+          historyFile_(std::move(historyFile)) {
         readUtf8Characters();
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -152,6 +154,7 @@ public:
     bool nextLine(std::string& line) override {
         // While the prompt waits, its signals are caught; given back before a line runs.
         CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGWINCH}, onPromptSignal);
+        results_.flush();
         lineEnded = inputEnded = false;
         rl_callback_handler_install(Prompt, onLine);
         while (!lineEnded && !inputEnded) {
@@ -238,14 +241,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer,
-                                           const std::string& historyFile) {
-    return std::make_unique<LineEditor>(std::move(completer), historyFile);
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer, const std::string& historyFile,
+                                           std::ostream& results) {
+    return std::make_unique<LineEditor>(std::move(completer), historyFile, results);
 }
 
 #else
 
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter, const std::string&) { return nullptr; }
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter, const std::string&, std::ostream&) {
+    return nullptr;
+}
 
 #endif
 

@@ -85,7 +85,6 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         ++failedLines;
         console.errors << "tolvane: " << problem << "\n";
         if (request.json) Report::printFailure(console.out, problem, exitCode);
-        console.out << std::flush;
     };
     // SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
     // way out, with 128 + SIGPIPE once what its lines started is stopped.
@@ -128,7 +127,6 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
             const std::string problem = runWithoutMount(parsed.request, report, exitCode);
             if (!problem.empty()) failed(problem, exitCode);
             else report.print(console.out, request.json);
-            console.out << std::flush;
             continue;
         }
         if (!lostLink.empty()) {
@@ -153,8 +151,8 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
             failed(problem, exit_code::Failed);
             continue;
         }
+        // Flushed by the input once the next line is awaited.
         report.print(console.out, request.json);
-        console.out << std::flush;
     }
     const std::string unstopped = stopWhatStillRuns(session, console);
     if (const int signal = input->endingSignal()) {

@@ -2,6 +2,7 @@
 // Where the shell's lines come from: on a terminal, a line editor with history and
 // completion; from a pipe or a file, the lines as they are.
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace tolvane::cli {
 
 class ShellInput {
 public:
+    // results: where the lines' results go; flushed only once a line is awaited and its
+    // signals are caught, so that a signal sent on reading them finds the shell ready.
+    explicit ShellInput(std::ostream& results) : results_(results) {}
     virtual ~ShellInput() = default;
     // The next line, without its line break; false at the end of the input.
     virtual bool nextLine(std::string& line) = 0;
@@ -26,6 +30,7 @@ public:
 protected:
     void serveStopRequest();
 
+    std::ostream& results_;
     int endingSignal_ = 0;
 
 private:
