@@ -62,7 +62,7 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          // Away from the zero position the mount starts at, so that the park moves.
          {"park-position", "120", "20"},
          {"park"},
-         "waiting for the mount",
+         "° left after",
          ":MP1#",
          ":Q#",
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"

@@ -11,9 +11,6 @@
 namespace tolvane::e2e {
 namespace {
 
-// The README writes this device where tolvane-sim's own goes.
-constexpr char ExampleDevice[] = "/dev/pts/4";
-
 // The lines of the first sh block under the heading.
 std::vector<std::string> blockUnder(const std::string& text, const std::string& heading) {
     std::vector<std::string> lines;
@@ -44,22 +41,27 @@ TEST_F(TolvaneOnSim, TheReadmesTourRunsAsWritten) {
         blockUnder(fileText(TOLVANE_README), "## Trying it without hardware");
     ASSERT_GE(tour.size(), 3u) << "no tour found in " << TOLVANE_README;
     std::size_t gotos = 0;
+    std::string park;  // what the park said on the way
     for (const std::string& line : tour) {
         ASSERT_EQ(line.find_first_of("\"'|;<>$`"), std::string::npos) << line;
+        // The simulator names the device: nobody types one.
+        ASSERT_EQ(line.find("/dev/"), std::string::npos) << line;
         bool background = false;
         std::vector<std::string> argv = words(line, background);
         ASSERT_FALSE(argv.empty()) << line;
         for (std::string& word : argv) {
             // Files the tour writes go to this test's folder.
             if (word.rfind("/tmp/", 0) == 0) word = folder_ + "/" + word.substr(5);
-            if (word == ExampleDevice) word = device_;
         }
         if (argv[0] == "tolvane-sim") {
             ASSERT_TRUE(background) << "the simulator serves in the background: " << line;
+            const auto link = std::find(argv.begin(), argv.end(), "--link");
+            ASSERT_TRUE(link != argv.end() && link + 1 != argv.end()) << line;
             argv[0] = TOLVANE_SIM_PROGRAM;
             sim_ = std::make_unique<ChildProcess>(argv);
+            // Printed once the link is there, as the person sees it before the next line.
             device_ = sim_->firstLine(SimStartsWithin);
-            ASSERT_EQ(device_.rfind("/dev/pts/", 0), 0u) << line;
+            ASSERT_EQ(device_, *(link + 1)) << line;
             continue;
         }
         ASSERT_EQ(argv[0], "tolvane") << "a tour line this test cannot run: " << line;
@@ -74,9 +76,13 @@ TEST_F(TolvaneOnSim, TheReadmesTourRunsAsWritten) {
         EXPECT_EQ(ran.exitCode, 0) << line << "\n" << ran.error;
         EXPECT_EQ(ran.error.find("tolvane: "), std::string::npos) << line << "\n" << ran.error;
         gotos += line.find(" goto ") != std::string::npos;
+        if (line.find(" park") != std::string::npos) park = ran.error;
     }
     EXPECT_GE(gotos, 1u) << "the tour has no goto";
     EXPECT_NE(hostBytes().find(":MS1#"), std::string::npos) << "no slew reached the mount";
+    // A park shows the way left to its park position, as a goto does.
+    EXPECT_NE(park.find("park: "), std::string::npos) << park;
+    EXPECT_NE(park.find("° left after "), std::string::npos) << park;
 }
 
 TEST_F(TolvaneOnSim, AGotoByHourAngleStandsWhereItWasAskedAtAnyHour) {

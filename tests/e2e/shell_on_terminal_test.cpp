@@ -33,11 +33,13 @@ protected:
         ASSERT_FALSE(device_.empty()) << "tolvane-sim printed no device";
         startShell();
     }
-    void startShell() {
+    void startShell(const std::string& locale = "") {
+        std::vector<std::string> variables{"XDG_STATE_HOME=" + folder_};
+        if (!locale.empty()) variables.push_back("LC_ALL=" + locale);
         shell_ = std::make_unique<TerminalChild>(
             std::vector<std::string>{TOLVANE_PROGRAM, "--settings", folder_ + "/settings.ini",
                                      "--port", device_, "shell"},
-            std::vector<std::string>{"XDG_STATE_HOME=" + folder_});
+            variables);
         ASSERT_TRUE(shell_->started());
         ASSERT_TRUE(shell_->await(Prompt, Within)) << shell_->screen();
     }
@@ -103,6 +105,28 @@ TEST_F(ShellOnTerminal, GreetsThePersonAndCompletesTheWordsAValueMayBe) {
         << shell_->screen();
     shell_->type("quit\r");
     EXPECT_EQ(shell_->finish(Within).exitCode, 0) << shell_->screen();
+}
+
+// A terminal types UTF-8 whatever the locale says: the minus sign and the marks of
+// degrees, minutes and seconds reach the parser whole.
+TEST_F(ShellOnTerminal, TakesTheMinusSignAndTheDegreeMarksTyped) {
+    for (const char* locale : {"C.UTF-8", "C", "POSIX"}) {
+        SCOPED_TRACE(locale);
+        shell_.reset();
+        std::remove((folder_ + "/wire.log").c_str());
+        sim_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{TOLVANE_SIM_PROGRAM, "--wire-log", folder_ + "/wire.log"});
+        device_ = sim_->firstLine(5s);
+        startShell(locale);
+        typeLine("sync --hour-angle 1 \u221210\r");
+        typeLine("sync 5 -5\u00b023\u203228\u2033\r");
+        shell_->type("quit\r");
+        EXPECT_EQ(shell_->finish(Within).exitCode, 0) << shell_->screen();
+        const std::string wire = fileText(folder_ + "/wire.log");
+        EXPECT_NE(wire.find(":Sd-03600000#"), std::string::npos) << shell_->screen() << wire;
+        EXPECT_NE(wire.find(":Sd-01940800#"), std::string::npos) << shell_->screen() << wire;
+        EXPECT_EQ(wire.find(":Sd+03600000#"), std::string::npos) << wire;
+    }
 }
 
 TEST_F(ShellOnTerminal, CtrlCClearsTheLineAndNothingOfItRuns) {

@@ -18,7 +18,7 @@ TEST(WordCompletion, OffersWhatTheParserTakesAtEachPlace) {
         std::string prefix;
         Words expected;
     } cases[] = {
-        {{}, "s", {"settings", "shell", "status", "sync"}},
+        {{}, "s", {"settings", "shell", "status", "stop", "sync"}},
         {{}, "tr", {"track"}},
         {{"track"}, "", {"custom", "king", "lunar", "off", "sidereal", "solar"}},
         {{"track"}, "s", {"sidereal", "solar"}},

@@ -169,7 +169,10 @@ void defineSubcommands(CLI::App& app, Request& request, Scope scope, ValueWords&
     targetOptions(sync);
     sync->callback(chosen(Subcommand::Sync));
 
-    app.add_subcommand("abort", "Stop every motion")->callback(chosen(Subcommand::Abort));
+    app.add_subcommand("abort", "Stop every motion (stop is the same); on a port another tolvane "
+                                "holds, that tolvane is asked to")
+        ->alias("stop")
+        ->callback(chosen(Subcommand::Abort));
 
     auto* track = app.add_subcommand(
         "track", "Choose the tracking rate; the mount keeps it after tolvane ends");

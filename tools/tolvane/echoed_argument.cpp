@@ -38,13 +38,12 @@ std::size_t printableCharacter(std::string_view text, std::size_t at) {
     return length;
 }
 
-}  // namespace
-
-std::string echoed(std::string_view typed) {
+// Escaped, and cut after longest characters.
+std::string shownText(std::string_view typed, std::size_t longest) {
     std::string shown;
     std::size_t characters = 0;
     for (std::size_t at = 0; at < typed.size();) {
-        if (characters == LongestEcho) return shown + "…";
+        if (characters == longest) return shown + "…";
         const std::size_t length = printableCharacter(typed, at);
         if (length > 0) {
             shown.append(typed.substr(at, length));
@@ -60,6 +59,12 @@ std::string echoed(std::string_view typed) {
     }
     return shown;
 }
+
+}  // namespace
+
+std::string echoed(std::string_view typed) { return shownText(typed, LongestEcho); }
+
+std::string escaped(std::string_view text) { return shownText(text, std::string_view::npos); }
 
 std::string quotedEcho(std::string_view typed) { return "\"" + echoed(typed) + "\""; }
 

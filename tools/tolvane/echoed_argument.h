@@ -10,6 +10,8 @@ namespace tolvane::cli {
 inline constexpr std::size_t LongestEcho = 60;
 
 std::string echoed(std::string_view typed);
+// A text from elsewhere (another program's sentence): escaped the same, never cut.
+std::string escaped(std::string_view text);
 // The same in double quotes.
 std::string quotedEcho(std::string_view typed);
 // A sentence made elsewhere that repeats typed (a file path): each time echoed.

@@ -59,21 +59,30 @@ InterruptWatch::~InterruptWatch() {
 
 bool InterruptWatch::waitUntil(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
-    while (caught == 0) {
+    while (!interrupted()) {
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0) break;
-        pollfd wake{wakeRead, POLLIN, 0};
-        const int ready = ::poll(&wake, wakeRead >= 0 ? 1 : 0, static_cast<int>(left) + 1);
-        if (ready < 0 && errno != EINTR) break;
+        pollfd ready[2] = {{wakeRead, POLLIN, 0}, {stopRequestSocket(), POLLIN, 0}};
+        const int woken = ::poll(ready, 2, static_cast<int>(left) + 1);
+        if (woken < 0 && errno != EINTR) break;
+        if (woken <= 0 || (ready[1].revents & POLLIN) == 0) continue;
+        if (std::optional<StopRequest> taken = takeStopRequest())
+            stopAsked_.emplace(std::move(*taken));
     }
-    return caught != 0;
+    return interrupted();
 }
 
-bool InterruptWatch::interrupted() const { return caught != 0; }
+bool InterruptWatch::interrupted() const { return caught != 0 || stopAsked_; }
+
+void InterruptWatch::answerStopRequest(const StopAnswer& answer) {
+    if (stopAsked_) stopAsked_->answer(answer);
+}
 
 int InterruptWatch::signal() const { return caught; }
 
 std::string InterruptWatch::endingText() const {
+    if (caught == 0 && stopAsked_)
+        return "was stopped at the request of " + stopAsked_->askerText();
     for (const WatchedSignal& watched : WatchedSignals) {
         if (watched.number == caught) return watched.ending;
     }

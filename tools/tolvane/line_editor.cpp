@@ -10,7 +10,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +21,7 @@
 
 #include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
+#include "tools/tolvane/stop_requests.h"
 #endif
 
 namespace tolvane::cli {
@@ -90,10 +94,26 @@ extern "C" char** completeWord(const char* text, int start, int) {
     return rl_completion_matches(text, nextMatch);
 }
 
+// The editor takes only the characters of the locale's character set, and a program
+// starts in "C": ASCII. A terminal types UTF-8 (the minus sign, the degree sign), so
+// the characters are read as UTF-8 even where the environment names no such locale.
+// Only the character set: numbers keep their points.
+void readUtf8Characters() {
+    const auto utf8 = [] {
+        const char* set = ::nl_langinfo(CODESET);
+        return set != nullptr && std::strcmp(set, "UTF-8") == 0;
+    };
+    if (std::setlocale(LC_CTYPE, "") != nullptr && utf8()) return;
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C");
+}
+
 class LineEditor final : public ShellInput {
 public:
-    LineEditor(ShellCompleter completeWith, std::string historyFile)
-        : completer_(std::move(completeWith)), historyFile_(std::move(historyFile)) {
+    LineEditor(ShellCompleter completeWith, std::string historyFile, std::ostream& results)
+        : ShellInput(results),
+          completer_(std::move(completeWith)),
+          historyFile_(std::move(historyFile)) {
+        readUtf8Characters();
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
             signalRead_ = ends[0];
@@ -134,16 +154,20 @@ public:
     bool nextLine(std::string& line) override {
         // While the prompt waits, its signals are caught; given back before a line runs.
         CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGWINCH}, onPromptSignal);
+        results_.flush();
         lineEnded = inputEnded = false;
         rl_callback_handler_install(Prompt, onLine);
         while (!lineEnded && !inputEnded) {
-            pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {signalRead_, POLLIN, 0}};
-            if (::poll(ready, signalRead_ >= 0 ? 2 : 1, -1) < 0) {
+            pollfd ready[3] = {{STDIN_FILENO, POLLIN, 0},
+                               {signalRead_, POLLIN, 0},
+                               {stopRequestSocket(), POLLIN, 0}};
+            if (::poll(ready, 3, -1) < 0) {
                 if (errno == EINTR) continue;
                 rl_callback_handler_remove();
                 return false;
             }
             if ((ready[1].revents & POLLIN) != 0 && !takeSignals(signals)) return false;
+            if ((ready[2].revents & POLLIN) != 0) serveAtThePrompt();
             if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) rl_callback_read_char();
         }
         if (inputEnded) {
@@ -165,6 +189,23 @@ public:
     }
 
 private:
+    // What the stop did goes above the prompt; the line typed so far is kept.
+    void serveAtThePrompt() {
+        const std::string typed = rl_line_buffer != nullptr ? rl_line_buffer : "";
+        rl_callback_handler_remove();
+        std::fputs("\n", rl_outstream);
+        std::fflush(rl_outstream);
+        serveStopRequest();
+        rl_callback_handler_install(Prompt, onLine);
+        if (!typed.empty()) {
+            // The prompt is drawn anew over the one the handler drew, with the line.
+            rl_insert_text(typed.c_str());
+            std::fputs("\r", rl_outstream);
+            std::fflush(rl_outstream);
+            rl_forced_update_display();
+        }
+    }
+
     // False when a signal ends the shell.
     bool takeSignals(CaughtSignals& signals) {
         char caught[16];
@@ -200,14 +241,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer,
-                                           const std::string& historyFile) {
-    return std::make_unique<LineEditor>(std::move(completer), historyFile);
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter completer, const std::string& historyFile,
+                                           std::ostream& results) {
+    return std::make_unique<LineEditor>(std::move(completer), historyFile, results);
 }
 
 #else
 
-std::unique_ptr<ShellInput> openLineEditor(ShellCompleter, const std::string&) { return nullptr; }
+std::unique_ptr<ShellInput> openLineEditor(ShellCompleter, const std::string&, std::ostream&) {
+    return nullptr;
+}
 
 #endif
 

@@ -75,12 +75,16 @@ int runTolvane(int argc, char** argv) {
     problem = driverArgumentProblem(*session, request);
     if (!problem.empty()) return failed(problem, exit_code::BadUsage);
 
-    problem = session->link();
-    if (problem.empty()) problem = session->unwrittenLog();
-    if (!problem.empty()) return failed(problem, exit_code::Failed);
-
     Console console{std::cin, std::cout, messages, std::cerr, ::isatty(STDERR_FILENO) == 1};
-    problem = runSubcommand(*session, request, report, console);
+    problem = session->link();
+    if (!problem.empty() && session->portHeldElsewhere()) {
+        problem = request.subcommand == Subcommand::Abort
+                      ? abortThroughHolder(*session, request, report, console, problem)
+                      : namingHolders(problem, session->port(), false);
+    } else if (problem.empty()) {
+        problem = session->unwrittenLog();
+        if (problem.empty()) problem = runSubcommand(*session, request, report, console);
+    }
     if (!problem.empty()) {
         const int signal = signalEndingTheRun();
         // 128 + the signal, the shell's convention, once the motion it ended was stopped.

@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "host/sky_geometry.h"
+#include "host/sky_time.h"
 #include "tools/tolvane/lost_line_recovery.h"
 #include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/progress_display.h"
+#include "tools/tolvane/sky_angles.h"
 
 namespace tolvane::cli {
 namespace {
@@ -28,6 +30,17 @@ std::string endedWithout(const std::string& action,
                "; the mount was stopped: " + SlewStopLeaves;
     }
     return "";
+}
+
+// The angle from where the mount points now to a place fixed to the horizon.
+double degreesTo(const host::Horizontal& place, const host::MountSnapshot& now) {
+    const double sidereal =
+        host::localSiderealHours(std::chrono::system_clock::now(), now.eastLongitude);
+    const host::Horizontal at = host::horizontalOf(
+        host::hourAngleHours(sidereal, now.rightAscension), now.declination, now.latitude);
+    // Azimuth and altitude make a sphere as RA and Dec do.
+    return host::separationDegrees(at.azimuthDegrees / DegreesPerHour, at.altitudeDegrees,
+                                   place.azimuthDegrees / DegreesPerHour, place.altitudeDegrees);
 }
 
 }  // namespace
@@ -74,6 +87,8 @@ std::string followMotion(MountSession& session, InterruptWatch& interrupt,
         if (motion.target)
             left = host::separationDegrees(now.rightAscension, now.declination,
                                            motion.target->ra, motion.target->dec);
+        else if (motion.standsAt && now.siteKnown)
+            left = degreesTo(*motion.standsAt, now);
         display.show(left, elapsed);
 
         if (!motion.runs(session.host().ledger())) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/sky_geometry.h"
 #include "tools/tolvane/interrupt_watch.h"
 #include "tools/tolvane/mount_session.h"
 
@@ -20,6 +21,8 @@ struct FollowedMotion {
     // Whether it still runs, in the host's ledger after a poll.
     bool (*runs)(const host::MotionLedger& ledger);
     std::optional<SkyTarget> target;  // shows the distance left
+    // Where a park ends, fixed to the horizon: the distance left, once the mount holds a site.
+    std::optional<host::Horizontal> standsAt = std::nullopt;
 };
 
 // "" once the motion ended; else one sentence. A signal caught by interrupt, a

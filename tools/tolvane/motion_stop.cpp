@@ -1,5 +1,7 @@
 #include "tools/tolvane/motion_stop.h"
 
+#include <ostream>
+
 #include "tools/tolvane/standstill_check.h"
 
 namespace tolvane::cli {
@@ -17,6 +19,20 @@ std::string stopOnceMore(MountSession& session, const StopCalls& calls) {
     if (!unread.empty()) return "whether a second stop stopped it could not be read: " + unread;
     return moving ? "it moves on after a second stop: stop it at the mount"
                   : "a second stop stopped it";
+}
+
+// What a stop did, for the tolvane that asked for it.
+StopAnswer answerOf(const ConfirmedStop& stop) {
+    switch (stop.outcome) {
+    case StopOutcome::Standing:
+        return {true, "the mount acknowledged the stop"};
+    case StopOutcome::Failed:
+        return {false, "the stop failed: " + stop.detail + "; the mount may still be moving"};
+    case StopOutcome::StillMoving:
+    case StopOutcome::Unconfirmed:
+        break;
+    }
+    return {false, stop.detail};
 }
 
 }  // namespace
@@ -63,14 +79,18 @@ ConfirmedStop stopConfirmed(MountSession& session, const StopCalls& calls) {
             std::string(StillMoving) + "; " + stopOnceMore(session, calls)};
 }
 
-std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
+std::string stopCutShortMotion(MountSession& session, InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
                                const std::string& leaves) {
-    const ConfirmedStop result = stopConfirmed(session, stopWhatIStarted(session));
+    const bool asked = interrupt.stopAsked();
+    const ConfirmedStop result =
+        stopConfirmed(session, asked ? abortEverything(session) : stopWhatIStarted(session));
+    if (asked) interrupt.answerStopRequest(answerOf(result));
     const std::string what = "the " + action + " " + cause;
     switch (result.outcome) {
     case StopOutcome::Standing:
         interrupt.endRunBySignal();
+        if (asked) return what + "; the mount acknowledged the stop of all motion";
         return what + "; the mount acknowledged the stop" + (leaves.empty() ? "" : ": " + leaves);
     case StopOutcome::Failed:
         return what + ", and the stop failed: " + result.detail + "; the mount may still be moving";
@@ -81,9 +101,19 @@ std::string stopCutShortMotion(MountSession& session, const InterruptWatch& inte
     return what + "; " + result.detail;
 }
 
-std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
+std::string stopInterruptedMotion(MountSession& session, InterruptWatch& interrupt,
                                   const std::string& action, const std::string& leaves) {
     return stopCutShortMotion(session, interrupt, action, interrupt.endingText(), leaves);
+}
+
+void serveStopRequest(MountSession& session, std::ostream& notices) {
+    std::optional<StopRequest> asked = takeStopRequest();
+    if (!asked) return;
+    const StopAnswer answer = answerOf(stopConfirmed(session, abortEverything(session)));
+    notices << "tolvane: " << asked->askerText() << " asked for the stop of all motion: "
+            << answer.sentence << "\n"
+            << std::flush;
+    asked->answer(answer);
 }
 
 }  // namespace tolvane::cli

@@ -2,6 +2,7 @@
 // A motion is stopped, the mount is asked whether it stands, and the sentence
 // says what the stop really did.
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "tools/tolvane/interrupt_watch.h"
@@ -47,13 +48,19 @@ ConfirmedStop stopConfirmed(MountSession& session, const StopCalls& calls);
 // sentence: the motion and why it ended, then what the stop did. A caught
 // signal whose stop left the mount standing ends the run with 128 + the signal.
 // leaves: what a stop that left the mount standing leaves behind ("": nothing to say).
-std::string stopCutShortMotion(MountSession& session, const InterruptWatch& interrupt,
+// Another tolvane's stop request is the mount's stop of all motion, as its abort
+// would be, and is answered with what it did.
+std::string stopCutShortMotion(MountSession& session, InterruptWatch& interrupt,
                                const std::string& action, const std::string& cause,
                                const std::string& leaves = "");
 
-// The same, cut short by the signal interrupt caught.
-std::string stopInterruptedMotion(MountSession& session, const InterruptWatch& interrupt,
+// The same, cut short by the signal or the stop request interrupt caught.
+std::string stopInterruptedMotion(MountSession& session, InterruptWatch& interrupt,
                                   const std::string& action, const std::string& leaves = "");
+
+// At the shell's prompt: a stop request that waits is taken, the mount's stop of all
+// motion sent and the request answered; what it did goes to notices.
+void serveStopRequest(MountSession& session, std::ostream& notices);
 
 inline constexpr char SlewStopLeaves[] = "the slew stopped; tracking is left as it was";
 

@@ -12,7 +12,6 @@
 namespace tolvane::cli {
 namespace {
 
-constexpr double DegreesPerHour = 15.0;
 
 // The host's sentence for the failure the plug-in just reported.
 std::string refused(MountSession& session, const std::string& action,

@@ -14,6 +14,7 @@
 #include "tools/tolvane/layered_settings.h"
 #include "tools/tolvane/logged_serial_port.h"
 #include "tools/tolvane/mount_choice.h"
+#include "tools/tolvane/stop_requests.h"
 #include "tolvane/x2/settings_keys.h"
 
 namespace tolvane::cli {
@@ -166,7 +167,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
     }
     auto port = std::make_unique<host::PosixSerialPort>();
     host::PosixSerialPort* logged = port.get();
-    services.serial = std::make_unique<LoggedSerialPort>(std::move(port), std::move(exchanges));
+    services.serial = std::make_unique<LoggedSerialPort>(
+        std::make_unique<StopListeningPort>(std::move(port)), std::move(exchanges));
     if (!session->mount_->start(std::move(services), problem, logged)) return nullptr;
     // Each run links anew: a command that is not about tracking leaves the mount's rate.
     session->mount_->linkChoices().keepTrackingRateAtLink(true);
@@ -207,6 +209,7 @@ std::string MountSession::unwrittenLog() const {
 std::string MountSession::link() {
     watchLine();
     const int opened = host_->openLink();
+    portHeldElsewhere_ = opened == host::serial_error::Busy;
     return opened == result::Ok ? "" : failure(opened);
 }
 

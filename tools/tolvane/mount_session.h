@@ -36,6 +36,8 @@ public:
 
     // Opens the link: "" or one sentence.
     std::string link();
+    // The last link failed because another program holds the port.
+    bool portHeldElsewhere() const { return portHeldElsewhere_; }
     bool linked() const;
     // Links again: after a lost line, the motions that ran when it went are
     // stopped; else what this run started is stopped and the link closed first.
@@ -96,6 +98,7 @@ private:
     std::string logPath_;
     // The --log file's writers, owned by the exchange log and the driver.
     std::vector<const host::StreamLogger*> logFiles_;
+    bool portHeldElsewhere_ = false;
     host::SkyFacade::GuiLoaderFactory dialogHost_;
     // Last: destroyed first, while everything they may call still exists.
     std::unique_ptr<host::PluginMount> mount_;

@@ -9,6 +9,7 @@
 #include "tools/tolvane/caught_signals.h"
 #include "tools/tolvane/command_line.h"
 #include "tools/tolvane/interrupt_watch.h"
+#include "tools/tolvane/motion_stop.h"
 #include "tools/tolvane/shell_input.h"
 #include "tools/tolvane/subcommands.h"
 
@@ -70,6 +71,8 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         console.messages << "tolvane shell on " << session.port()
                          << "; \"help\" lists the subcommands, \"quit\" leaves\n";
     const auto input = openShellInput(console, completeShellLine);
+    input->serveStopRequestsWith(
+        [&session, &console] { serveStopRequest(session, console.messages); });
     int lines = 0;
     int failedLines = 0;
     std::string lostLink;  // why the link went; "" while it stands
@@ -79,7 +82,6 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
         ++failedLines;
         console.errors << "tolvane: " << problem << "\n";
         if (request.json) Report::printFailure(console.out, problem, exitCode);
-        console.out << std::flush;
     };
     // SIGPIPE outside a motion (the reader of the results gone) ends the shell as a
     // way out, with 128 + SIGPIPE once what its lines started is stopped.
@@ -122,7 +124,6 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
             const std::string problem = runWithoutMount(parsed.request, report, exitCode);
             if (!problem.empty()) failed(problem, exitCode);
             else report.print(console.out, request.json);
-            console.out << std::flush;
             continue;
         }
         if (!lostLink.empty()) {
@@ -147,8 +148,8 @@ std::string runShell(MountSession& session, const Request& request, Report&, Con
             failed(problem, exit_code::Failed);
             continue;
         }
+        // Flushed by the input once the next line is awaited.
         report.print(console.out, request.json);
-        console.out << std::flush;
     }
     const std::string unstopped = stopWhatStillRuns(session, console);
     if (const int signal = input->endingSignal()) {

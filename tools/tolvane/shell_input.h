@@ -2,6 +2,7 @@
 // Where the shell's lines come from: on a terminal, a line editor with history and
 // completion; from a pipe or a file, the lines as they are.
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace tolvane::cli {
 
 class ShellInput {
 public:
+    // results: where the lines' results go; flushed only once a line is awaited and its
+    // signals are caught, so that a signal sent on reading them finds the shell ready.
+    explicit ShellInput(std::ostream& results) : results_(results) {}
     virtual ~ShellInput() = default;
     // The next line, without its line break; false at the end of the input.
     virtual bool nextLine(std::string& line) = 0;
@@ -19,9 +23,18 @@ public:
     // from a pipe or a file also SIGINT), 0 when the input ran out. Caught, so
     // that the shell stops what it started before the signal ends it.
     int endingSignal() const { return endingSignal_; }
+    // Runs when another tolvane's stop request waits while a line is awaited
+    // (tools/tolvane/stop_requests.h); unset, the request is closed unanswered.
+    void serveStopRequestsWith(std::function<void()> serve) { serveStop_ = std::move(serve); }
 
 protected:
+    void serveStopRequest();
+
+    std::ostream& results_;
     int endingSignal_ = 0;
+
+private:
+    std::function<void()> serveStop_;
 };
 
 // The words Tab offers after the words before, starting with prefix.

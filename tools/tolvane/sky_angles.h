@@ -4,6 +4,8 @@
 
 namespace tolvane::cli {
 
+inline constexpr double DegreesPerHour = 15.0;
+
 // hours in 0…24, where 24 is 0 once shown with decimals places (23.9999999 is 0.000000).
 double rightAscensionShown(double hours, int decimals);
 

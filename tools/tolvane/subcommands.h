@@ -61,6 +61,17 @@ std::string runDemo(MountSession& session, const Request& request, Report& repor
 
 // " (it reports: STATE, RATE)" from the mount's last status, nothing sent; "" without one.
 std::string reportedState(MountSession& session);
+
+// busy (the link's failure on a port another program holds) with the programs that
+// have it open named; howToStop: and how to stop the mount through the first.
+std::string namingHolders(const std::string& busy, const std::string& port, bool howToStop);
+// abort on a port another program holds (busy says so): a tolvane of this user
+// holding it is asked to stop all motion, and its answer reported; a holder that
+// leaves meanwhile frees the port for this run's own abort. Else busy, the holder
+// named and how to stop the mount there.
+std::string abortThroughHolder(MountSession& session, const Request& request, Report& report,
+                               Console& console, std::string busy);
+
 // The mount's last status as the driver holds it, nothing sent; none without a link.
 std::optional<MountStatusReport> lastMountStatus(MountSession& session);
 // The shell's reconnect: links again, and says so, with the mount's tracking when it

@@ -102,8 +102,11 @@ std::vector<std::string> completionsOn(const CLI::App& app, const ValueWords& va
     } else {
         for (const CLI::App* subcommand :
              levels.back()->get_subcommands([](const CLI::App*) { return true; })) {
-            if (startsWith(subcommand->get_name(), prefix))
-                candidates.push_back(subcommand->get_name());
+            std::vector<std::string> names = subcommand->get_aliases();
+            names.push_back(subcommand->get_name());
+            for (const std::string& name : names) {
+                if (startsWith(name, prefix)) candidates.push_back(name);
+            }
         }
         if (const CLI::Option* position = positionDue(*levels.back(), positions.size())) {
             const std::vector<std::string> words =
