@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "alpaca/device_session.h"
+#include "host/civil_time.h"
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/result_codes.h"
@@ -38,7 +39,7 @@ std::string linkText(DeviceSession& session) {
 std::string utcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    host::utcFields(now, utc);
     char text[64];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
     return text;
