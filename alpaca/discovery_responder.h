@@ -24,12 +24,14 @@ public:
 private:
 #ifdef _WIN32
     // Windows: the socket and its event (a SOCKET and a HANDLE), and the event that stops it.
-    DiscoveryResponder(std::uintptr_t socket, void* arrived, void* stop, std::string answer);
+    DiscoveryResponder(std::uintptr_t socket, void* arrived, void* stop, bool loopbackOnly,
+                       std::string answer);
     void serve();
 
     std::uintptr_t socket_;
     void* arrived_;
     void* stop_;
+    bool loopbackOnly_;  // a loopback listen address: questions from elsewhere are not answered
     std::string answer_;
     std::thread thread_;
 #else

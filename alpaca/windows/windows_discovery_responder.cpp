@@ -1,5 +1,5 @@
-// Alpaca discovery on Windows. A socket bound to the listen address itself receives the
-// broadcasts that reach that address's interface, so no datagram needs sorting here.
+// Alpaca discovery on Windows. Broadcasts reach only a socket bound to any address; for a
+// loopback listen address only questions from this computer's loopback are answered.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -13,6 +13,19 @@ namespace {
 constexpr char Question[] = "alpacadiscovery1";
 constexpr char MulticastGroup[] = "ff12::a1:9aca";
 constexpr int DatagramSize = 1024;
+
+bool isLoopback(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+        return (ntohl(ipv4.sin_addr.s_addr) >> 24) == 127;
+    }
+    const auto& ipv6 = reinterpret_cast<const sockaddr_in6&>(address);
+    return IN6_IS_ADDR_LOOPBACK(&ipv6.sin6_addr);
+}
+
+bool isLoopbackHost(const ListenAddress& listen) {
+    return listen.ipv6 ? listen.host == "::1" : listen.host.rfind("127.", 0) == 0;
+}
 
 std::string socketError(const std::string& what) {
     return what + ": Windows socket error " + std::to_string(::WSAGetLastError());
@@ -53,8 +66,7 @@ std::unique_ptr<DiscoveryResponder> DiscoveryResponder::start(const ListenAddres
         sockaddr_in6 address{};
         address.sin6_family = AF_INET6;
         address.sin6_port = port;
-        if (::inet_pton(AF_INET6, listen.host.c_str(), &address.sin6_addr) != 1)
-            return failed("the listen address " + listen.host + " is not an IPv6 address");
+        address.sin6_addr = in6addr_any;
         bound = ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ipv6_mreq group{};
         ::inet_pton(AF_INET6, MulticastGroup, &group.ipv6mr_multiaddr);
@@ -65,8 +77,7 @@ std::unique_ptr<DiscoveryResponder> DiscoveryResponder::start(const ListenAddres
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = port;
-        if (::inet_pton(AF_INET, listen.host.c_str(), &address.sin_addr) != 1)
-            return failed("the listen address " + listen.host + " is not an IPv4 address");
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
         bound = ::bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
     if (bound != 0) return failed(socketError("UDP port " + std::to_string(udpPort) + " for discovery"));
@@ -80,12 +91,17 @@ std::unique_ptr<DiscoveryResponder> DiscoveryResponder::start(const ListenAddres
     }
     const std::string answer = "{\"AlpacaPort\":" + std::to_string(httpPort) + "}";
     return std::unique_ptr<DiscoveryResponder>(
-        new DiscoveryResponder(static_cast<std::uintptr_t>(handle), arrived, stop, answer));
+        new DiscoveryResponder(static_cast<std::uintptr_t>(handle), arrived, stop,
+                               isLoopbackHost(listen), answer));
 }
 
 DiscoveryResponder::DiscoveryResponder(std::uintptr_t socket, void* arrived, void* stop,
-                                       std::string answer)
-    : socket_(socket), arrived_(arrived), stop_(stop), answer_(std::move(answer)) {
+                                       bool loopbackOnly, std::string answer)
+    : socket_(socket),
+      arrived_(arrived),
+      stop_(stop),
+      loopbackOnly_(loopbackOnly),
+      answer_(std::move(answer)) {
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -118,6 +134,7 @@ void DiscoveryResponder::serve() {
             }
             const int questionSize = sizeof Question - 1;
             if (size < questionSize || std::memcmp(datagram, Question, questionSize) != 0) continue;
+            if (loopbackOnly_ && !isLoopback(sender)) continue;
             ::sendto(handle, answer_.data(), static_cast<int>(answer_.size()), 0,
                      reinterpret_cast<const sockaddr*>(&sender), senderSize);
         }
