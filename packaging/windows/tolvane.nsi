@@ -3,7 +3,7 @@
 ; Start-menu entry, an optional start at logon and an uninstaller that keeps the
 ; settings (%APPDATA%\Tolvane). Built by CMake (target windows-installer):
 ;   makensis -DVERSION=1.9 -DSERVER=...exe -DPLUGIN=...dll -DUI_FOLDER=... -DLAUNCHER=...cmd
-;            -DLICENSE_FILE=... -DOUTFILE=... tolvane.nsi
+;            -DLICENSE_FILE=... -DTHIRD_PARTY=... -DOUTFILE=... tolvane.nsi
 ; Silent: tolvane-setup.exe /S [/LOGON] [/PLUGINDIR=folder] [/D=install folder: last, unquoted]
 Unicode true
 Target amd64-unicode
@@ -80,6 +80,7 @@ Section "tolvane-alpaca and the plug-in" SecMain
     File "/oname=Tolvane.dll" "${PLUGIN}"
     File "/oname=start-tolvane-alpaca.cmd" "${LAUNCHER}"
     File "/oname=LICENSE.txt" "${LICENSE_FILE}"
+    File "/oname=THIRD-PARTY.txt" "${THIRD_PARTY}"
 
     SetOutPath "$PluginFolder"
     File "/oname=Tolvane.dll" "${PLUGIN}"
@@ -134,6 +135,7 @@ Section "Uninstall"
     Delete "$INSTDIR\Tolvane.dll"
     Delete "$INSTDIR\start-tolvane-alpaca.cmd"
     Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\THIRD-PARTY.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
