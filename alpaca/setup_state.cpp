@@ -9,6 +9,9 @@
 #include "host/text_sink.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/settings_keys.h"
+#ifdef _WIN32
+#include "host/windows/com_port_names.h"
+#endif
 
 namespace tolvane::alpaca {
 namespace {
@@ -143,6 +146,10 @@ json readSetupState(DeviceSession& session, const std::string& serverLine, bool 
         {"link", linkText(session)},
         {"clients", session.connectedClients()},
         {"clock", utcNow() + " on this computer (the mount's own clock is not read back)"},
+#ifdef _WIN32
+        // Windows' own list, offered beside the port's field.
+        {"portChoices", host::comPortNames()},
+#endif
         {"ranges",
          {{"parkAzimuth", range(host::ParkAzimuthRange)},
           {"parkAltitude", range(host::ParkAltitudeRange)},
