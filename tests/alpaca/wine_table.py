@@ -1,6 +1,8 @@
 """The Linux suite's cases that tolvane-alpaca.exe runs under Wine, one table: the same
 cases, the same rig, the server's port a COM port of Wine's linked to tolvane-sim's
-terminal (alpaca_rig.WINE). Run as python -m unittest wine_table."""
+terminal (alpaca_rig.WINE). Run as python -m unittest wine_table, in a prefix whose
+services already run (wineboot --init with its own output): a service the server's first
+start brings up inherits the server's pipes and keeps them open."""
 import unittest
 
 # (case, what it shows of the Windows build)
