@@ -6,9 +6,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
-#include <string_view>
 
 #include "host/serial_errors.h"
+#include "host/serial_line_options.h"
 #include "host/windows/windows_text.h"
 
 namespace tolvane::host {
@@ -71,37 +71,6 @@ std::int64_t nowMs() {
         .count();
 }
 
-// "-DTR_CONTROL 1" raises DTR, "-DTR_CONTROL 0" drops it; -1 when not given.
-bool parseOptions(const char* options, int& dtrControl) {
-    dtrControl = -1;
-    if (options == nullptr) return true;
-    std::string_view rest(options);
-    auto nextWord = [&rest]() {
-        const auto start = rest.find_first_not_of(" \t");
-        if (start == std::string_view::npos) {
-            rest = {};
-            return std::string_view{};
-        }
-        rest.remove_prefix(start);
-        const auto end = std::min(rest.find_first_of(" \t"), rest.size());
-        const auto word = rest.substr(0, end);
-        rest.remove_prefix(end);
-        return word;
-    };
-    for (auto name = nextWord(); !name.empty(); name = nextWord()) {
-        const auto value = nextWord();
-        if (name != "-DTR_CONTROL") return false;
-        if (value == "0") {
-            dtrControl = 0;
-        } else if (value == "1") {
-            dtrControl = 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 HANDLE handleOf(void* handle) { return static_cast<HANDLE>(handle); }
 
 }  // namespace
@@ -141,7 +110,7 @@ int WindowsSerialPort::open(const char* portName, int& baudRate, int& parity,
     if (devicePath_.empty()) return fail(serial_error::NoSuchDevice, "open", 0);
     if (parity != 0) return fail(serial_error::UnsupportedParity, "open", 0);
     int dtrControl = -1;
-    if (!parseOptions(options, dtrControl)) return fail(serial_error::UnsupportedOption, "open", 0);
+    if (!parseSerialOptions(options, dtrControl)) return fail(serial_error::UnsupportedOption, "open", 0);
 
     // No sharing: Windows keeps every other program out while it is open.
     const HANDLE handle = ::CreateFileW(wideFrom(comPortPath(devicePath_)).c_str(),
