@@ -3,6 +3,7 @@
 // on the listen address's interface only (every interface for 0.0.0.0 or ::).
 // IPv6 listen addresses also join the multicast group ff12::a1:9aca.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,19 @@ public:
     DiscoveryResponder& operator=(const DiscoveryResponder&) = delete;
 
 private:
+#ifdef _WIN32
+    // Windows: the socket and its event (a SOCKET and a HANDLE), and the event that stops it.
+    DiscoveryResponder(std::uintptr_t socket, void* arrived, void* stop, bool loopbackOnly,
+                       std::string answer);
+    void serve();
+
+    std::uintptr_t socket_;
+    void* arrived_;
+    void* stop_;
+    bool loopbackOnly_;  // a loopback listen address: questions from elsewhere are not answered
+    std::string answer_;
+    std::thread thread_;
+#else
     DiscoveryResponder(int socket, int wakeRead, int wakeWrite, unsigned interfaceIndex, bool ipv6,
                        std::string answer);
     void serve();
@@ -32,6 +46,7 @@ private:
     bool ipv6_;
     std::string answer_;
     std::thread thread_;
+#endif
 };
 
 }  // namespace tolvane::alpaca

@@ -1,22 +1,24 @@
 // tolvane-alpaca: one mount, through the Tolvane plug-in, as Alpaca telescope 0.
 #include <httplib.h>
-#include <pthread.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <unistd.h>
+#endif
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "alpaca/built_in_simulator.h"
 #include "alpaca/discovery_responder.h"
+#include "alpaca/ending_signals.h"
 #include "alpaca/server_context.h"
 #include "alpaca/server_log.h"
 #include "alpaca/server_options.h"
 #include "host/stream_logger.h"
-#include "sim/mount_simulator.h"
-#include "sim/pty_server.h"
 #include "tools/common/exit_codes.h"
 
 namespace {
@@ -90,18 +92,14 @@ void configureServer(httplib::Server& server, const ServerOptions& options) {
 // The port the plug-in opens: the built-in simulator's, --port, or the stored one.
 // "" or why the simulator could not start.
 std::string choosePort(const ServerOptions& options, ServerSettings& settings,
-                       std::unique_ptr<tolvane::sim::PtyServer>& simulator) {
+                       std::unique_ptr<BuiltInSimulator>& simulator) {
     if (options.simulator) {
-        tolvane::sim::SimOptions simOptions;
-        simOptions.mount.slewDegreesPerSecond = BuiltInSlewDegreesPerSecond;
-        simulator = std::make_unique<tolvane::sim::PtyServer>(
-            std::make_shared<tolvane::sim::MountSimulator>(simOptions));
-        std::string error;
-        if (!simulator->start(error))
-            return "the built-in simulator could not open a pseudo-terminal (" + error + ")";
-        settings.overridePortName(simulator->devicePath());
+        std::string problem;
+        simulator = BuiltInSimulator::start(BuiltInSlewDegreesPerSecond, problem);
+        if (simulator == nullptr) return problem;
+        settings.overridePortName(simulator->portName());
         std::printf("tolvane-alpaca: the built-in simulator stands in for the mount on %s\n",
-                    simulator->devicePath().c_str());
+                    simulator->portName().c_str());
     } else if (!options.port.empty()) {
         settings.overridePortName(options.port);
     } else if (settings.portName().empty()) {
@@ -125,8 +123,8 @@ int bindListener(httplib::Server& server, const ListenAddress& listen, std::stri
     return 0;
 }
 
-// Serves until a signal of the ending set; the signal.
-int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSession& session,
+// Serves until a way out; its signal.
+int serveUntilSignal(httplib::Server& server, EndingSignals& endings, DeviceSession& session,
                      const ServerOptions& options, int port) {
     std::thread http([&server] { server.listen_after_bind(); });
     if (options.verbosity != Verbosity::Quiet) {
@@ -138,27 +136,19 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
                     discoveryText.c_str());
     }
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&signals, &signal);
+    const Ending ending = endings.wait();
     if (options.verbosity != Verbosity::Quiet)
-        std::printf("tolvane-alpaca: stopping (signal %d): ending the motion clients started\n",
-                    signal);
+        std::printf("tolvane-alpaca: stopping (%s): ending the motion clients started\n",
+                    ending.name.c_str());
     std::fflush(stdout);
     session.stopWhatClientsStarted();
     server.stop();
     http.join();
-    return signal;
+    return ending.signal;
 }
 
 int serve(ServerOptions options) {
-    sigset_t signals;
-    sigemptyset(&signals);
-    // A terminal closed, a pipe's reader gone: every way out stops what clients
-    // started. A write to a closed socket gets EPIPE, as the signal stays
-    // pending on the thread that wrote.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal);
-    // Every thread started from here on leaves these signals to sigwait.
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    EndingSignals endings;
 
     ServerSettings settings(options.settingsPath.empty() ? tolvane::host::defaultSettingsPath()
                                                          : options.settingsPath);
@@ -170,7 +160,7 @@ int serve(ServerOptions options) {
         if (!stored) return fail("the stored [Alpaca] Listen: " + problem, exit_code::Failed);
         options.listen = *stored;
     }
-    std::unique_ptr<tolvane::sim::PtyServer> simulator;
+    std::unique_ptr<BuiltInSimulator> simulator;
     problem = choosePort(options, settings, simulator);
     if (!problem.empty()) return fail(problem, exit_code::Failed);
 
@@ -202,10 +192,10 @@ int serve(ServerOptions options) {
                                               context.listen.port, problem);
         if (discovery == nullptr) return fail(problem, exit_code::Failed);
     }
-    const int signal = serveUntilSignal(server, signals, *session, options, context.listen.port);
+    const int signal = serveUntilSignal(server, endings, *session, options, context.listen.port);
     discovery.reset();
     session.reset();
-    if (simulator) simulator->stop();
+    simulator.reset();
     return exit_code::signalled(signal);
 }
 

@@ -4,8 +4,12 @@
 
 #include <memory>
 
+#include "alpaca/ending_signals.h"
 #include "tools/common/last_verbosity.h"
 #include "tools/common/wrapped_help.h"
+#ifdef _WIN32
+#include "host/windows/com_port_names.h"
+#endif
 
 namespace tolvane::alpaca {
 namespace {
@@ -45,8 +49,8 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
     ParsedOptions parsed;
     CLI::App app{
         "Serves one mount, through the Tolvane plug-in, as ASCOM Alpaca Telescope device 0. "
-        "Serves until SIGINT, SIGTERM, SIGHUP or SIGPIPE, then stops any motion a client started, "
-        "closes the link and exits.",
+        "Serves until " + std::string(endingSignalsText()) +
+            ", then stops any motion a client started, closes the link and exits.",
         "tolvane-alpaca"};
     app.formatter(std::make_shared<WrappedHelp>());
     app.set_version_flag("--version", "tolvane-alpaca " TOLVANE_VERSION,
@@ -62,6 +66,14 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         parsed.done = true;
         parsed.output = app.help();
+#ifdef _WIN32
+        // Windows' own list, for --port.
+        std::string ports;
+        for (const std::string& name : host::comPortNames())
+            ports += (ports.empty() ? "" : ", ") + name;
+        parsed.output += ports.empty() ? "\nWindows knows of no serial port now.\n"
+                                       : "\nSerial ports Windows knows of now: " + ports + "\n";
+#endif
         return parsed;
     } catch (const CLI::CallForVersion& version) {
         parsed.done = true;

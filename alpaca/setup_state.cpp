@@ -4,10 +4,14 @@
 #include <ctime>
 
 #include "alpaca/device_session.h"
+#include "host/civil_time.h"
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/result_codes.h"
 #include "tolvane/x2/settings_keys.h"
+#ifdef _WIN32
+#include "host/windows/com_port_names.h"
+#endif
 
 namespace tolvane::alpaca {
 namespace {
@@ -38,7 +42,7 @@ std::string linkText(DeviceSession& session) {
 std::string utcNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
-    gmtime_r(&now, &utc);
+    host::utcFields(now, utc);
     char text[64];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
     return text;
@@ -142,6 +146,10 @@ json readSetupState(DeviceSession& session, const std::string& serverLine, bool 
         {"link", linkText(session)},
         {"clients", session.connectedClients()},
         {"clock", utcNow() + " on this computer (the mount's own clock is not read back)"},
+#ifdef _WIN32
+        // Windows' own list, offered beside the port's field.
+        {"portChoices", host::comPortNames()},
+#endif
         {"ranges",
          {{"parkAzimuth", range(host::ParkAzimuthRange)},
           {"parkAltitude", range(host::ParkAltitudeRange)},

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/civil_time.h"
+
 namespace tolvane::alpaca {
 namespace {
 
@@ -29,7 +31,7 @@ std::string utcText(std::chrono::system_clock::time_point instant) {
         --seconds;
     }
     std::tm parts{};
-    gmtime_r(&seconds, &parts);
+    host::utcFields(seconds, parts);
     char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ldZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
@@ -79,7 +81,7 @@ std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::str
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_sec = second;
-    const std::time_t seconds = timegm(&parts);
+    const std::time_t seconds = host::instantOfUtcFields(parts);
     using namespace std::chrono;
     return system_clock::time_point(duration_cast<system_clock::duration>(
         duration<double>(static_cast<double>(seconds) + fraction - offsetMinutes * 60.0)));

@@ -28,7 +28,7 @@ std::unique_ptr<PluginMount> PluginMount::create(std::unique_ptr<SettingsStoreIn
 }
 
 std::unique_ptr<PluginMount> PluginMount::create(HostServices services, std::string& problem,
-                                                 PosixSerialPort* wrappedPort) {
+                                                 SerialPort* wrappedPort) {
     std::unique_ptr<PluginMount> mount = load("", problem);
     if (mount == nullptr || !mount->start(std::move(services), problem, wrappedPort))
         return nullptr;
@@ -45,10 +45,10 @@ std::unique_ptr<PluginMount> PluginMount::load(const std::string& path, std::str
 }
 
 bool PluginMount::start(HostServices services, std::string& problem,
-                        PosixSerialPort* wrappedPort) {
+                        SerialPort* wrappedPort) {
     services.facade = std::move(ownFacade_);
-    if (services.serial == nullptr) services.serial = std::make_unique<PosixSerialPort>();
-    port_ = dynamic_cast<PosixSerialPort*>(services.serial.get());
+    if (services.serial == nullptr) services.serial = std::make_unique<SerialPort>();
+    port_ = dynamic_cast<SerialPort*>(services.serial.get());
     if (port_ == nullptr) port_ = wrappedPort;
     if (services.sleep == nullptr) services.sleep = std::make_unique<ThreadSleepService>();
     if (services.ioMutex == nullptr) services.ioMutex = std::make_unique<StdIoMutex>();

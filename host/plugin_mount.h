@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/plugin_library.h"
-#include "host/posix_serial_port.h"
+#include "host/serial_port.h"
 #include "host/sky_facade.h"
 #include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -23,11 +23,11 @@ public:
                                                std::string& problem);
     // As above with services of the caller's (a simulator's port, a logging port,
     // layered settings); each one left null is the stand-in host's, the serial
-    // one the POSIX port. The facade is always a SkyFacade made here. Only a
-    // PosixSerialPort's failures name the device: the serial service's own, or
+    // one this system's port (SerialPort). The facade is always a SkyFacade made here. Only a
+    // SerialPort's failures name the device: the serial service's own, or
     // wrappedPort, one a wrapping service (an exchange log) holds.
     static std::unique_ptr<PluginMount> create(HostServices services, std::string& problem,
-                                               PosixSerialPort* wrappedPort = nullptr);
+                                               SerialPort* wrappedPort = nullptr);
 
     // create in two steps, for a host that readies the facade and its settings
     // once the plug-in is known to load: load opens the library at path ("": the
@@ -35,7 +35,7 @@ public:
     // Until start, only facade() and pluginPath() may be used.
     static std::unique_ptr<PluginMount> load(const std::string& path, std::string& problem);
     // False, with problem set, as create fails.
-    bool start(HostServices services, std::string& problem, PosixSerialPort* wrappedPort = nullptr);
+    bool start(HostServices services, std::string& problem, SerialPort* wrappedPort = nullptr);
 
     MountDriverInterface& driver() const { return loaded_->driver(); }
     // The site and clock the plug-in reads and pushes to the mount.
@@ -71,7 +71,7 @@ private:
     std::unique_ptr<SkyFacade> ownFacade_;  // until start hands it to the driver
     std::unique_ptr<LoadedDriver> loaded_;
     SkyFacade* facade_ = nullptr;
-    PosixSerialPort* port_ = nullptr;
+    SerialPort* port_ = nullptr;
     SyncMountInterface* sync_ = nullptr;
     SlewToInterface* slew_ = nullptr;
     AsymmetricalEquatorialInterface* pierSide_ = nullptr;

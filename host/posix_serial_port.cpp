@@ -1,8 +1,6 @@
 #include "host/posix_serial_port.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -15,6 +13,7 @@
 
 #include "host/found_terminal_modes.h"
 #include "host/serial_errors.h"
+#include "host/serial_line_options.h"
 
 namespace tolvane::host {
 namespace {
@@ -78,37 +77,6 @@ int msUntil(std::int64_t deadlineNs) {
     return ms > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(ms);
 }
 
-// "-DTR_CONTROL 1" raises DTR, "-DTR_CONTROL 0" drops it; -1 when not given.
-bool parseOptions(const char* options, int& dtrControl) {
-    dtrControl = -1;
-    if (options == nullptr) return true;
-    std::string_view rest(options);
-    auto nextWord = [&rest]() {
-        const auto start = rest.find_first_not_of(" \t");
-        if (start == std::string_view::npos) {
-            rest = {};
-            return std::string_view{};
-        }
-        rest.remove_prefix(start);
-        const auto end = std::min(rest.find_first_of(" \t"), rest.size());
-        const auto word = rest.substr(0, end);
-        rest.remove_prefix(end);
-        return word;
-    };
-    for (auto name = nextWord(); !name.empty(); name = nextWord()) {
-        const auto value = nextWord();
-        if (name != "-DTR_CONTROL") return false;
-        if (value == "0") {
-            dtrControl = 0;
-        } else if (value == "1") {
-            dtrControl = 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string systemReason(int systemError) {
     return std::error_code(systemError, std::system_category()).message();
 }
@@ -135,7 +103,7 @@ int PosixSerialPort::open(const char* portName, int& baudRate, int& parity, cons
     if (devicePath_.empty()) return fail(serial_error::NoSuchDevice, "open", 0);
     if (parity != 0) return fail(serial_error::UnsupportedParity, "open", 0);
     int dtrControl = -1;
-    if (!parseOptions(options, dtrControl)) return fail(serial_error::UnsupportedOption, "open", 0);
+    if (!parseSerialOptions(options, dtrControl)) return fail(serial_error::UnsupportedOption, "open", 0);
 
     // Non-blocking throughout: open must not wait for a carrier, reads and writes wait in poll.
     fd_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -2,26 +2,18 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "host/atomic_file.h"
 #include "host/folder_lock.h"
 #include "host/settings_errors.h"
-#include "host/system_reason.h"
+#include "host/settings_file_access.h"
 
 namespace tolvane::host {
 namespace {
 
-// A chain of symbolic links longer than this is taken as a loop, as the kernel does.
-constexpr int MostLinksFollowed = 40;
 // Other .damaged copies are kept too: .damaged, .damaged.2, ….
 constexpr int MostDamagedCopies = 100;
 
@@ -37,23 +29,6 @@ struct LoadOutcome {
     LoadState state = LoadState::Missing;
     std::string problem;  // "is damaged at line 3: …", "is a FIFO, not a regular file"
 };
-
-struct FileKind {
-    mode_t type;
-    const char* name;
-};
-
-constexpr FileKind FileKinds[] = {
-    {S_IFDIR, "a directory"},    {S_IFIFO, "a FIFO"},    {S_IFCHR, "a character device"},
-    {S_IFBLK, "a block device"}, {S_IFSOCK, "a socket"},
-};
-
-const char* kindOf(mode_t mode) {
-    for (const FileKind& kind : FileKinds) {
-        if ((mode & S_IFMT) == kind.type) return kind.name;
-    }
-    return "a special file";
-}
 
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -82,69 +57,14 @@ bool isStorableValue(const std::string& key, const std::string& value) {
     return value.find(" ;") == std::string::npos;
 }
 
-// The file a path names once its symbolic links are followed (it may not exist yet).
-bool followLinks(const std::string& path, std::string& target, std::string& problem) {
-    target = path;
-    for (int followed = 0; followed < MostLinksFollowed; ++followed) {
-        char next[PATH_MAX];
-        const ssize_t length = ::readlink(target.c_str(), next, sizeof next - 1);
-        if (length < 0) {
-            // No link there: a file, nothing, or a missing folder, which load and save explain.
-            if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) return true;
-            problem = "cannot be read (" + systemReason(errno) + ")";
-            return false;
-        }
-        const std::string linked(next, static_cast<std::size_t>(length));
-        target = linked.front() == '/' ? linked : folderOf(target) + "/" + linked;
-    }
-    problem = "cannot be read (" + systemReason(ELOOP) + ")";
-    return false;
-}
-
-bool readWhole(int fd, std::string& text) {
-    char bytes[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, bytes, sizeof bytes);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        text.append(bytes, static_cast<std::size_t>(got));
-    }
-}
-
 // Reads the file a resolved path names. Only a regular file is ever opened.
 LoadOutcome load(const std::string& file) {
     LoadOutcome outcome;
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            outcome.state = LoadState::Refused;
-            outcome.problem = "cannot be read (" + systemReason(errno) + ")";
-        }
-        return outcome;
-    }
-    outcome.state = LoadState::Refused;
-    if (!S_ISREG(status.st_mode)) {
-        outcome.problem = std::string("is ") + kindOf(status.st_mode) + ", not a regular file";
-        return outcome;
-    }
-    // Non-blocking, in case something else took the path meanwhile.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        outcome.problem = "cannot be read (" + systemReason(errno) + ")";
-        return outcome;
-    }
     std::string text;
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    const bool read = regular && readWhole(fd, text);
-    const int readError = errno;
-    ::close(fd);
-    if (!regular) {
-        outcome.problem = "is not a regular file";
-        return outcome;
-    }
-    if (!read) {
-        outcome.problem = "cannot be read (" + systemReason(readError) + ")";
+    const FileRead read = readRegularFile(file, text, outcome.problem);
+    if (read == FileRead::Missing) return outcome;
+    if (read == FileRead::Refused) {
+        outcome.state = LoadState::Refused;
         return outcome;
     }
     SettingsDocument::Parsed parsed = SettingsDocument::parse(text);
@@ -161,11 +81,10 @@ LoadOutcome load(const std::string& file) {
 
 // The first of file.damaged, file.damaged.2, … that is free.
 std::string setAsidePath(const std::string& file) {
-    struct stat status {};
     for (int copy = 1; copy <= MostDamagedCopies; ++copy) {
         const std::string candidate =
             file + ".damaged" + (copy == 1 ? "" : "." + std::to_string(copy));
-        if (::lstat(candidate.c_str(), &status) != 0 && errno == ENOENT) return candidate;
+        if (nothingAt(candidate)) return candidate;
     }
     return file + ".damaged";
 }
@@ -180,28 +99,7 @@ bool parseInt(const std::string& text, int& value) {
     return true;
 }
 
-std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return home;
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-        return found->pw_dir;
-    }
-    return ".";
-}
-
 }  // namespace
-
-std::string defaultSettingsPath() {
-    // Relative values of XDG_CONFIG_HOME are to be ignored.
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = configHome != nullptr && configHome[0] == '/'
-                                 ? std::string(configHome)
-                                 : homeFolder() + "/.config";
-    return base + "/tolvane/settings.ini";
-}
 
 SettingsFile::SettingsFile(std::string path) : SettingsFile(std::move(path), &std::cerr) {}
 

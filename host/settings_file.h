@@ -13,7 +13,8 @@
 
 namespace tolvane::host {
 
-// $XDG_CONFIG_HOME/tolvane/settings.ini, else ~/.config/tolvane/settings.ini.
+// $XDG_CONFIG_HOME/tolvane/settings.ini, else ~/.config/tolvane/settings.ini; on Windows
+// %APPDATA%\Tolvane\settings.ini.
 std::string defaultSettingsPath();
 
 class SettingsFile final : public SettingsStoreInterface {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "host/civil_time.h"
 #include "host/sky_time.h"
 
 namespace tolvane::host {
@@ -12,12 +13,13 @@ constexpr std::time_t HalfYearSeconds = 182 * 86400;
 
 struct CivilTime {
     std::tm fields{};
+    long utcOffsetSeconds = 0;
     bool valid = false;
 };
 
-CivilTime localFields(std::time_t when) {
+CivilTime localTime(std::time_t when) {
     CivilTime civil;
-    civil.valid = ::localtime_r(&when, &civil.fields) != nullptr;
+    civil.valid = localFields(when, civil.fields, civil.utcOffsetSeconds);
     return civil;
 }
 
@@ -25,7 +27,7 @@ CivilTime localFields(std::time_t when) {
 
 SkyFacade::SkyFacade() : wallClock_([] { return std::chrono::system_clock::now(); }) {
     // localtime_r need not look at TZ again by itself.
-    ::tzset();
+    tzset();
 }
 
 SkyFacade::~SkyFacade() = default;
@@ -41,22 +43,22 @@ double SkyFacade::longitude() { return site_ ? -site_->eastLongitude : 0.0; }
 
 bool SkyFacade::daylightSavingAt(std::time_t when) const {
     if (daylightSaving_) return *daylightSaving_;
-    const CivilTime civil = localFields(when);
+    const CivilTime civil = localTime(when);
     return civil.valid && civil.fields.tm_isdst > 0;
 }
 
 double SkyFacade::timeZoneAt(std::time_t when) const {
     if (timeZoneHours_) return *timeZoneHours_;
-    const CivilTime civil = localFields(when);
+    const CivilTime civil = localTime(when);
     if (!civil.valid) return 0.0;
-    if (civil.fields.tm_isdst <= 0) return civil.fields.tm_gmtoff / 3600.0;
+    if (civil.fields.tm_isdst <= 0) return civil.utcOffsetSeconds / 3600.0;
     // In summer time: the standard offset is the one half a year away.
     for (const std::time_t other : {when - HalfYearSeconds, when + HalfYearSeconds}) {
-        const CivilTime standard = localFields(other);
+        const CivilTime standard = localTime(other);
         if (standard.valid && standard.fields.tm_isdst == 0)
-            return standard.fields.tm_gmtoff / 3600.0;
+            return standard.utcOffsetSeconds / 3600.0;
     }
-    return (civil.fields.tm_gmtoff - 3600) / 3600.0;
+    return (civil.utcOffsetSeconds - 3600) / 3600.0;
 }
 
 double SkyFacade::timeZone() {
@@ -77,13 +79,13 @@ int SkyFacade::localDateTime(int& year, int& month, int& day, int& hour, int& mi
     const bool inSummerTime = daylightSavingAt(when);
     CivilTime civil;
     if (!timeZoneHours_ && !daylightSaving_) {
-        civil = localFields(when);
+        civil = localTime(when);
     } else {
         // Overridden: wall time is UTC plus the standard offset plus an hour of summer time.
         const double offsetHours = timeZoneAt(when) + (inSummerTime ? 1.0 : 0.0);
         const std::time_t shifted =
             when + static_cast<std::time_t>(std::lround(offsetHours * 3600.0));
-        civil.valid = ::gmtime_r(&shifted, &civil.fields) != nullptr;
+        civil.valid = utcFields(shifted, civil.fields);
     }
     if (!civil.valid) return facade_error::ClockFailed;
     year = civil.fields.tm_year + 1900;

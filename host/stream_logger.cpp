@@ -9,7 +9,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/civil_time.h"
+
 namespace tolvane::host {
+namespace {
+
+// A descriptor no program started from here inherits.
+#ifdef _WIN32
+constexpr int NotInherited = O_NOINHERIT;
+#else
+constexpr int NotInherited = O_CLOEXEC;
+#endif
+
+}  // namespace
 
 std::string isoUtcTimestamp(std::chrono::system_clock::time_point instant) {
     using namespace std::chrono;
@@ -22,7 +34,7 @@ std::string isoUtcTimestamp(std::chrono::system_clock::time_point instant) {
     }
     const std::time_t when = static_cast<std::time_t>(wholeSeconds.count());
     std::tm utc{};
-    if (::gmtime_r(&when, &utc) == nullptr) return "(time unknown)";
+    if (!utcFields(when, utc)) return "(time unknown)";
     char text[96] = {};
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
@@ -33,7 +45,7 @@ std::string isoUtcTimestamp(std::chrono::system_clock::time_point instant) {
 StreamLogger::StreamLogger() : fd_(STDERR_FILENO) {}
 
 StreamLogger::StreamLogger(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | NotInherited, 0644);
     if (fd_ < 0) {
         openError_ = "cannot open the log file " + path + ": " +
                      std::error_code(errno, std::system_category()).message();

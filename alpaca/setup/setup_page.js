@@ -50,6 +50,10 @@ function showState(state) {
   show("link", state.link);
   show("clients", String(state.clients));
   setValue(document.getElementById("port-form"), "port", state.storedPort);
+  if (Array.isArray(state.portChoices)) {
+    const choices = document.getElementById("port-choices");
+    choices.replaceChildren(...state.portChoices.map((name) => new Option(name)));
+  }
   const ready = state.readiness;
   light("light-site", ready ? ready.siteValid : null);
   light("light-utc", ready ? ready.utcOffsetRead : null);

@@ -21,6 +21,10 @@ from alpaca.telescope import Telescope
 
 ALPACA = os.environ.get("TOLVANE_ALPACA", "tolvane-alpaca")
 SIM = os.environ.get("TOLVANE_SIM", "tolvane-sim")
+# tolvane-alpaca.exe under Wine: its COM port is a dosdevices link to the simulator's terminal.
+WINE = os.environ.get("TOLVANE_ALPACA_WINE")
+# The way out that stops the server cleanly: under Wine, SIGINT is the console's Ctrl-C.
+CLEAN_STOP = signal.SIGINT if WINE else signal.SIGTERM
 POLLS = {":GEP#", ":GLS#", ":GUT#"}
 SERVING = re.compile(r"serving telescope 0 on http://([^/ ]+)/")
 # "2026-12-21T08:04:06.406137Z host>  :GEP#": UTC with microseconds.
@@ -121,9 +125,13 @@ class AlpacaRig:
         self.server = self.start_server(server_args)
 
     def start_server(self, server_args=()):
+        if WINE:
+            command = [WINE, ALPACA, "--port", self._com_port(), "--settings",
+                       "Z:" + self.settings.replace("/", "\\")]
+        else:
+            command = [ALPACA, "--port", self.device, "--settings", self.settings]
         server = subprocess.Popen(
-            [ALPACA, "--port", self.device, "--listen", self.listen,
-             "--discovery-port", str(self.discovery_port), "--settings", self.settings,
+            [*command, "--listen", self.listen, "--discovery-port", str(self.discovery_port),
              *server_args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.server_output = Lines(server.stdout)
@@ -136,6 +144,22 @@ class AlpacaRig:
         self.address = found.group(1)
         self.base = f"http://{self.address}"
         return server
+
+    def _com_port(self):
+        """A COM port of Wine's from COM10 up, linked to the simulator's terminal."""
+        if getattr(self, "com_link", None) is None:
+            devices = os.path.join(os.environ["WINEPREFIX"], "dosdevices")
+            for number in range(10, 256):
+                link = os.path.join(devices, f"com{number}")
+                try:
+                    os.symlink(self.device, link)
+                except FileExistsError:
+                    continue
+                self.com_link, self.com_name = link, f"COM{number}"
+                break
+            else:
+                raise RuntimeError("no COM port of Wine's is free")
+        return self.com_name
 
     # ---- clients ----
     def telescope(self):
@@ -252,6 +276,8 @@ class AlpacaRig:
                     child.wait()
             for pipe in (child.stdout, child.stderr):
                 pipe.close()
+        if getattr(self, "com_link", None) is not None:
+            os.unlink(self.com_link)
         if not os.environ.get("TOLVANE_KEEP_ALPACA_FOLDERS"):
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -276,7 +302,7 @@ class RigCase(unittest.TestCase):
         self.assertEqual([], self.rig.shape_faults)
         # Every server ends cleanly on SIGTERM: no leak, race or undefined behaviour reported.
         if self.rig.server.poll() is None:
-            self.assertEqual(128 + signal.SIGTERM, self.rig.stop_server(),
+            self.assertEqual(128 + CLEAN_STOP, self.rig.stop_server(CLEAN_STOP),
                              "\n".join(self.rig.server_errors.seen[-40:]))
         reports = [line for line in self.rig.server_errors.drain()
                    if "Sanitizer" in line or "runtime error" in line]
