@@ -221,6 +221,14 @@ TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) 
          ":me#",
          ":qR#",
          "tolvane: at the end of the jog, " + movesOn},
+        // From the zero position north: over the pole, the tube down the other side.
+        {{"--fault", "ignore@:qD#"},
+         false,
+         {"jog", "n", "16x", "0.3"},
+         0,
+         ":mn#",
+         ":qD#",
+         "tolvane: at the end of the jog, " + movesOn},
         {{"--slew-speed", "2", "--fault", "ignore@:Q#/1"},
          true,
          {"abort"},
@@ -255,6 +263,23 @@ TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) 
         const std::size_t started = sent.find(c.motionCommand);
         ASSERT_NE(started, std::string::npos) << sent;
         EXPECT_EQ(count(sent.substr(started), c.stopCommand), 2u) << sent;
+    }
+}
+
+// The status says stopped: an RA that holds or drifts with the sky is no motion.
+TEST_F(TolvaneOnSim, AStoppedMountIsStoppedWhetherItsRaHoldsOrDrifts) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "RA held" : "RA drifting");
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim(held ? std::vector<std::string>{"--ra-held-when-still"}
+                      : std::vector<std::string>{});
+        ASSERT_EQ(tolvane({"track", "sidereal"}).exitCode, 0);
+        const auto abort = tolvane({"abort"});
+        ASSERT_TRUE(abort.exited);
+        EXPECT_EQ(abort.exitCode, 0) << abort.error;
+        EXPECT_EQ(abort.output, "stopped: yes\n");
+        EXPECT_EQ(count(hostBytes(), ":Q#"), 1u) << hostBytes();
     }
 }
 
