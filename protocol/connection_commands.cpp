@@ -103,6 +103,8 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     lineBaudRate = 0;
     axisMoving[jog::DecAxis] = axisMoving[jog::RaAxis] = false;
     jogRateIndex = jog::None;
+    zeroSearchStage = 0;
+    zeroSearchFoundZero = false;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

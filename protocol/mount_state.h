@@ -78,6 +78,10 @@ struct MountState {
     bool trackingSwitched = false;
     Stopwatch parkWatch;
     LinkFacts linkFacts;
+    // The search for the mechanical zero this link asked for, as the status reads
+    // show it (zero_search::Stage), and whether one was seen to end at the zero.
+    int zeroSearchStage = 0;
+    bool zeroSearchFoundZero = false;
     float cachedRa = 0.0f;
     float cachedDec = 0.0f;
     // The cached position came from the mount on this link; until then every read asks.
@@ -93,8 +97,8 @@ struct MountState {
     // the goto started count.
     bool positionStill = false;
     bool positionReadSinceSlewStart = false;
-    // The goto's target; its end, once the position stands still near it, earns
-    // the goto one status read ahead of the slew window.
+    // The goto's target; its end, once a position read sits on it or stands still
+    // near it, earns the goto one status read ahead of the slew window.
     float slewTargetRa = 0.0f;
     float slewTargetDec = 0.0f;
     bool slewEndReadDue = false;

@@ -68,6 +68,15 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
          ": the slew stopped; tracking is left as it was"},
         {SIGINT,
+         {},
+         {},
+         {"zero", "search"},
+         "waiting for the mount",
+         ":MSH#",
+         ":Q#",
+         "tolvane: the search for the zero position was interrupted; the mount acknowledged the "
+         "stop: the slew stopped; tracking is left as it was"},
+        {SIGINT,
          // The simulator unparks at once: this one takes the command and waits.
          {"--slew-speed", "1", "--start-parked", "--fault", "ignore@:MP0#"},
          {},
@@ -126,18 +135,20 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
 }
 
 // A signal while the shell awaits a line stops what its lines started and the
-// mount still runs, then ends the shell as the signal does (SIGPIPE, its output
-// gone: with 128 + the signal).
+// mount may still run (here a goto whose reply was lost and whose first stop did
+// not take), then ends the shell as the signal does (SIGPIPE, its output gone:
+// with 128 + the signal).
 TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
         SCOPED_TRACE(signal);
         sim_.reset();
         std::remove(wireLog_.c_str());
-        startSim({"--slew-speed", "1"});
+        startSim({"--slew-speed", "1", "--fault", "silence@:MS1#/1", "--fault", "ignore@:Q#/1"});
         ChildProcess shell({TOLVANE_PROGRAM, "--settings", settings_, "--port", device_, "shell"},
                            ChildProcess::KeepInputOpen{}, DisplayVariables);
-        ASSERT_TRUE(shell.sendInput("flats\n"));
-        ASSERT_TRUE(shell.awaitOutput("flats position started", 10s)) << shell.errorOutput();
+        ASSERT_TRUE(shell.sendInput("goto 02h00m00s +60d00m00s\n"));
+        ASSERT_TRUE(shell.awaitError("it was told to stop but moves on: stop it at the mount", 10s))
+            << shell.errorOutput();
         shell.signal(signal);
         const auto ended = shell.finish(10s);
         const std::string stopped = "tolvane: at the shell's end, stopped the slew\n";
@@ -151,7 +162,7 @@ TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
             EXPECT_EQ(lastLine(ended.error) + "\n", stopped);
         }
         const std::string sent = hostBytes();
-        EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
+        EXPECT_EQ(count(sent.substr(sent.find(":MS1#")), ":Q#"), 2u) << sent;
     }
 }
 
