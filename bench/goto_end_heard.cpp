@@ -193,6 +193,11 @@ public:
         ::close(fd_);
     }
     bool connected() const { return connected_; }
+    // The driver defined the property: it is linked and polls.
+    bool defined() {
+        std::lock_guard<std::mutex> hold(mutex_);
+        return !states_.empty();
+    }
     // The first time after since that the property was told in a state other than Busy,
     // once it was told Busy after since.
     std::optional<Clock::time_point> leftBusyAfter(Clock::time_point since) {
@@ -270,11 +275,10 @@ void indiGotos(PtyMount& mount, ArrivalWatch& arrivals, Targets& targets, int go
             std::this_thread::sleep_for(50ms);
         }
         linked = linked && indiSetprop(port, "CONNECTION.CONNECT=On") == 0;
-        // Linked once the driver reports the position.
         const Clock::time_point linking = Clock::now();
-        while (linked && Clock::now() - linking < 10s && mount.mount().state().raUnits == 0)
+        while (linked && !states.defined() && Clock::now() - linking < 10s)
             std::this_thread::sleep_for(10ms);
-        std::this_thread::sleep_for(1s);
+        linked = linked && states.defined();
         for (int index = 0; linked && index <= gotos; ++index) {
             const Target target = targets.next();
             const Clock::time_point started = Clock::now();
