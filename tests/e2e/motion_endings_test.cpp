@@ -277,6 +277,46 @@ TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) 
     }
 }
 
+// A motion command whose reply never came: the mount may move all the same, so it
+// is told to stop and read back, and the line says both.
+TEST_F(TolvaneOnSim, AMotionCommandTheMountDidNotAnswerIsFollowedByAStop) {
+    const struct {
+        const char* fault;
+        std::vector<std::string> setUp;  // away from where the motion goes
+        std::vector<std::string> words;
+        const char* command;
+        const char* lastLine;
+    } cases[] = {
+        {"silence@:MS1#/1", {}, {"goto", "02h00m00s", "+60d00m00s"}, ":MS1#",
+         "tolvane: the mount did not answer the slew in time; it was told to stop, and it stands"},
+        {"silence@:MP1#/1", {"park-position", "120", "20"}, {"park"}, ":MP1#",
+         "tolvane: the mount did not answer the park in time; it was told to stop, and it stands"},
+        {"silence@:MH#/1", {"goto", "02h00m00s", "+60d00m00s"}, {"zero", "goto"}, ":MH#",
+         "tolvane: the mount did not answer the slew to the zero position in time; it was told "
+         "to stop, and it stands"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim({"--slew-speed", "2", "--fault", c.fault});
+        if (!c.setUp.empty()) {
+            ASSERT_EQ(tolvane(c.setUp).exitCode, 0);
+        }
+        const auto motion = tolvane(c.words);
+        ASSERT_TRUE(motion.exited);
+        EXPECT_EQ(motion.exitCode, 1);
+        EXPECT_EQ(lastLine(motion.error), c.lastLine) << motion.error;
+        const std::string sent = hostBytes();
+        const std::size_t started = sent.rfind(c.command);
+        ASSERT_NE(started, std::string::npos) << sent;
+        EXPECT_EQ(count(sent.substr(started), ":Q#"), 1u) << sent;
+        const std::string after = tolvane({"status"}).output;
+        EXPECT_NE(after.find("system state:"), std::string::npos) << after;
+        EXPECT_EQ(after.find("mount slewing"), std::string::npos) << after;
+    }
+}
+
 // The status says stopped: an RA that holds or drifts with the sky is no motion.
 TEST_F(TolvaneOnSim, AStoppedMountIsStoppedWhetherItsRaHoldsOrDrifts) {
     for (const bool held : {true, false}) {
