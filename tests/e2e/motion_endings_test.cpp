@@ -299,7 +299,8 @@ TEST_F(TolvaneOnSim, AMotionCommandTheMountDidNotAnswerIsFollowedByAStop) {
         SCOPED_TRACE(c.fault);
         sim_.reset();
         std::remove(wireLog_.c_str());
-        startSim({"--slew-speed", "2", "--fault", c.fault});
+        // Each motion takes seconds at 8 degrees a second: it runs when the reply is given up.
+        startSim({"--fault", c.fault});
         if (!c.setUp.empty()) {
             ASSERT_EQ(tolvane(c.setUp).exitCode, 0);
         }
