@@ -3,11 +3,28 @@
 // got there fails.
 #include "tests/e2e/tolvane_on_sim.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace tolvane::e2e {
 namespace {
+
+// The process waits for its next line: its main thread sits in a read of standard input.
+bool awaitsInput(pid_t pid, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+        std::string number;
+        std::string fd;
+        if (syscall >> number >> fd && number == "0" && fd == "0x0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
     struct SignalCase {
@@ -149,6 +166,7 @@ TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
         ASSERT_TRUE(shell.sendInput("goto 02h00m00s +60d00m00s\n"));
         ASSERT_TRUE(shell.awaitError("it was told to stop but moves on: stop it at the mount", 10s))
             << shell.errorOutput();
+        ASSERT_TRUE(awaitsInput(shell.pid(), 10s)) << "the shell never awaited its next line";
         shell.signal(signal);
         const auto ended = shell.finish(10s);
         const std::string stopped = "tolvane: at the shell's end, stopped the slew\n";
