@@ -457,6 +457,36 @@ void gotoCompletion(Reports& reports, Table& table) {
     table.summarize("the same, worst");
 }
 
+// Each host's goto end, heard after the mount's arrival, beside the host's own poll period.
+void gotoEndHeard(Reports& reports, Table& table) {
+    const json& report = reports.file("goto_end_heard.json");
+    if (!report.contains("hosts")) return;
+    const std::string gotos =
+        number(static_cast<double>(report.value("gotos", 0L)), 0) + " gotos of many lengths";
+    for (const json& host : report["hosts"]) {
+        const std::string name = host.value("host", std::string());
+        if (host.contains("problem"))
+            reports.problems.push_back("goto end heard, " + name + ": " +
+                                       host.value("problem", std::string()));
+        if (!host.contains("mean_ms")) continue;
+        const double poll = host.value("poll_ms", 0.0);
+        const double mean = host.value("mean_ms", 0.0);
+        const double worst = host.value("worst_ms", 0.0);
+        const std::string what = name == "tolvane goto" ? "`tolvane goto` exits"
+                                 : name == "INDI"       ? "INDI's `EQUATORIAL_EOD_COORD` leaves Busy"
+                                                        : "Alpaca's `Slewing` turns false";
+        const std::string beside = " (its poll every " + number(poll, 0) + " ms)";
+        table.goal("from the simulator's arrival until " + what + beside + ", mean of " + gotos,
+                   number(mean, 0) + " ms", "≤ 1.2 × poll = " + number(1.2 * poll, 0) + " ms",
+                   mean / (1.2 * poll), mean <= 1.2 * poll);
+        table.summarize("a goto's end heard: " + what + beside + ", mean");
+        table.goal("the same, worst", number(worst, 0) + " ms",
+                   "≤ 2 × poll = " + number(2.0 * poll, 0) + " ms", worst / (2.0 * poll),
+                   worst <= 2.0 * poll);
+        table.summarize("the same, worst");
+    }
+}
+
 // Exchanges per operation against the distinct commands it needs: each one once.
 void exchangeCounts(Reports& reports, Table& table) {
     std::vector<json> operations;
@@ -599,6 +629,7 @@ int main(int argc, char** argv) {
     ptyExchange(reports, table);
     pollingLoad(reports, table);
     gotoCompletion(reports, table);
+    gotoEndHeard(reports, table);
     alpacaLoad(reports, table);
     linkTime(reports, table);
     idleWait(reports, table);

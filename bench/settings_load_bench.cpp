@@ -46,12 +46,13 @@ void measureLoad(benchmark::State& state) {
 }  // namespace
 
 void registerBenchmarks() {
-    // The same 200,000 keys read at each size in every repetition.
+    // The same 600,000 keys read at each size in every repetition, and enough
+    // repetitions, interleaved, that a noisy spell moves no median.
     for (int keys : {400, 4000, 40000}) {
         benchmark::RegisterBenchmark("settings/load", measureLoad)
             ->Arg(keys)
-            ->Iterations(iterations(200000 / keys, 1))
-            ->Repetitions(repetitions(5))
+            ->Iterations(iterations(600000 / keys, 1))
+            ->Repetitions(repetitions(21))
             ->Unit(benchmark::kMillisecond);
     }
 }

@@ -40,9 +40,8 @@ int goToZeroPosition(DialogActionContext& context) {
 }
 
 int searchMechanicalZero(DialogActionContext& context) {
-    const int outcome = controllerOf(context).searchMechanicalZero();
-    if (outcome == result::Ok) context.driver.zeroPositionDone = true;
-    return outcome;
+    // The status panel confirms the zero once the search is seen to end there.
+    return controllerOf(context).searchMechanicalZero();
 }
 
 int goToFlatsPosition(DialogActionContext& context) {

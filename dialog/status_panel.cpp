@@ -43,6 +43,7 @@ int refreshStatusPanel(DialogContext& driver, GuiExchangeInterface* exchangeIn,
     exchange.setText(widget::TrackingRate,
                      statusPanelText(&StatusPanelRow::trackingRate, mount.trackingRateCode));
 
+    if (mount.zeroSearchFoundZero) driver.zeroPositionDone = true;
     setChecked(exchange, widget::ZeroGood, driver.zeroPositionDone);
     if (exchange.isChecked(widget::ZeroGood) != 0) {
         setEnabled(exchange, {widget::PromiseZero, widget::ZeroConfirmed}, false);

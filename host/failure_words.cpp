@@ -46,6 +46,10 @@ int MountHost::causeOf(int code) const {
 }
 
 std::string MountHost::describe(int code) const {
+    // A slew start's lost reply, with the stop that followed, until another failure.
+    if (code != result::Ok && code == unansweredStart_.code &&
+        plugin_.refusals().lastRefusalCode() == result::Ok)
+        return unansweredStart_.words;
     const std::string now = describeNow(code);
     // A failed read of the last poll, once the plug-in's record holds another.
     const bool pollsFailure = link_ == LinkState::Up && !last_.read && code == last_.pollCode &&

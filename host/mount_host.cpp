@@ -2,6 +2,7 @@
 #include "host/mount_host.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "host/text_sink.h"
 #include "tolvane/x2/extension_capabilities.h"
@@ -23,8 +24,13 @@ MountHost::Clock::duration MountHost::relinkDelay(int attempt) {
     return RelinkDelays[std::clamp(attempt, 0, count - 1)];
 }
 
-MountHost::MountHost(PluginMount& plugin, Now now)
-    : plugin_(plugin), now_(now ? std::move(now) : Now([] { return Clock::now(); })) {}
+MountHost::MountHost(PluginMount& plugin, Now now, Wait wait)
+    : plugin_(plugin),
+      now_(now ? std::move(now) : Now([] { return Clock::now(); })),
+      wait_(wait ? std::move(wait) : Wait([this](Clock::time_point until) {
+          const Clock::duration left = until - now_();
+          if (left > Clock::duration::zero()) std::this_thread::sleep_for(left);
+      })) {}
 
 int MountHost::openLink() {
     if (plugin_.driver().queryLinked()) plugin_.driver().closeLink();

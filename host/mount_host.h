@@ -29,6 +29,8 @@ class MountHost {
 public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
+    // Waits until the time given, on now's clock.
+    using Wait = std::function<void(Clock::time_point)>;
 
     // Consecutive failed polls after which the link counts as lost.
     static constexpr int FailedPollLimit = 3;
@@ -43,8 +45,9 @@ public:
     static constexpr std::chrono::seconds ParkStartLimit{3};
     static constexpr std::chrono::seconds ParkTimeLimit{600};
 
-    // plugin outlives this host; now is the steady clock unless a test gives one.
-    explicit MountHost(PluginMount& plugin, Now now = {});
+    // plugin outlives this host; now is the steady clock unless a test gives one,
+    // and wait sleeps on it unless a test gives its own.
+    explicit MountHost(PluginMount& plugin, Now now = {}, Wait wait = {});
     MountHost(const MountHost&) = delete;
     MountHost& operator=(const MountHost&) = delete;
 
@@ -98,7 +101,9 @@ public:
     int motionProblem(MotionKind kind, int axis = AnyAxis) const;
 
     // The verbs: each asks motionProblem, then the plug-in, and notes what started
-    // in the ledger; a start whose reply timed out is noted as unsure. Ok, a
+    // in the ledger. A jog or pulse whose reply timed out is noted as unsure; a
+    // slew's (a goto, park, unpark, search or flats goto) is stopped at once and
+    // read back (describe tells both), unsure until it stood. Ok, a
     // motion_problem code, or the plug-in's code.
     int startGoto(double rightAscension, double declination);
     int sync(double rightAscension, double declination);
@@ -122,6 +127,11 @@ public:
     // tried once first. Every way out calls it.
     StopReport stopWhatIStarted();
 
+    // Once the mount acknowledged a stop: whether it stands, read back from the
+    // mount (host/standstill.h) within a second. Ok with moving set, or the
+    // failed read's code.
+    int readWhetherMoving(bool& moving);
+
     // ---- words ----
     // The only sentence for a failure: a motion_problem code in the session's
     // words, a lost link with its cause; the plug-in's last refusal (and its failed step, the port's words
@@ -144,6 +154,9 @@ private:
     // A start that failed with code: noted as unsure (a slew, or axis's move)
     // when its reply timed out. code comes back.
     int failedStart(int code, int axis = AnyAxis);
+    // A slew start whose reply was lost or late: the mount may slew unseen, so it
+    // is told to stop and read back; what came of it is kept for describe(code).
+    void stopUnansweredSlew(int code);
     // The zero search, zero goto or flats goto: one running at a time.
     int startSearch(MotionKind kind, int (MountFeaturesInterface::*start)(),
                     bool MotionLedger::*running);
@@ -159,6 +172,7 @@ private:
 
     PluginMount& plugin_;
     Now now_;
+    Wait wait_;
     LinkState link_ = LinkState::Down;
     std::string lossProblem_;
     int relinkAttempt_ = 0;
@@ -168,6 +182,11 @@ private:
     MountSnapshot last_;
     MotionLedger ledger_;
     bool foundSlew_ = false;  // the mount slews on its own
+    // The last slew start whose reply never came, and its sentence with the stop's outcome.
+    struct UnansweredStart {
+        int code = 0;
+        std::string words;
+    } unansweredStart_;
     Clock::time_point quietUntil_{};
 };
 

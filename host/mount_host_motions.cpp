@@ -171,10 +171,11 @@ int MountHost::failedStart(int code, int axis) {
     FailedStep step;
     TextSink name;
     plugin_.refusals().reportLastFailedStep(step, name);
+    unansweredStart_ = {};
     // The command may have reached the mount, and only its reply been lost.
     if (step.kind == failure_kind::Silent) {
-        if (axis == AnyAxis) ledger_.slewUnsure = true;
-        else ledger_.axisUnsure[axis] = true;
+        if (axis != AnyAxis) ledger_.axisUnsure[axis] = true;
+        else stopUnansweredSlew(code);
     }
     return code;
 }

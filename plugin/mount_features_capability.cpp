@@ -14,11 +14,8 @@ MountFeaturesCapability::MountFeaturesCapability(Guard& guard, MountController& 
     : guard_(guard), controller_(controller), zeroPositionDone_(zeroPositionDone) {}
 
 int MountFeaturesCapability::searchMechanicalZero() {
-    return guard_.run(guard::OnTheLink, [&] {
-        const int outcome = controller_.searchMechanicalZero();
-        if (outcome == result::Ok) zeroPositionDone_ = true;
-        return outcome;
-    });
+    // The zero counts as confirmed once the status shows the search end there.
+    return guard_.run(guard::OnTheLink, [&] { return controller_.searchMechanicalZero(); });
 }
 
 int MountFeaturesCapability::gotoZeroPosition() {
@@ -81,6 +78,7 @@ int MountFeaturesCapability::reportSlewReadiness(SlewReadiness& readiness,
             controller_.recentUtcOffsetAndDst(offset, daylightSaving) == result::Ok;
         readiness.utcOffsetRead = timeRead && offset[0] != '\0';
         readiness.daylightSavingRead = timeRead;
+        if (controller_.state().zeroSearchFoundZero) zeroPositionDone_ = true;
         readiness.zeroPositionConfirmed = zeroPositionDone_;
         verdict.setText(dialog::slewVerdictWords(readiness).c_str());
         return result::Ok;

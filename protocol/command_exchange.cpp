@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "protocol/mount_controller.h"
+#include "protocol/zero_search_stage.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -25,7 +26,10 @@ bool startsMountMotion(const char* command) {
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
     if (!isQuery(command)) commandSinceStatus = true;
-    if (startsMountMotion(command)) motionCommandSinceStatus = true;
+    if (startsMountMotion(command)) {
+        motionCommandSinceStatus = true;
+        zeroSearchStage = zero_search::None;
+    }
     std::strncpy(lastSent_, command, sizeof lastSent_ - 1);
     int count = static_cast<int>(std::strlen(command));
     int written = 0;

@@ -117,6 +117,8 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     jogRateIndex = jog::None;
     // A link that keeps the mount's rate may find a custom one of unknown ratio.
     customRateRatioSet = !keepRateAtLink_;
+    zeroSearchStage = 0;
+    zeroSearchFoundZero = false;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);
         if (opened != result::Ok) return opened;

@@ -2,6 +2,8 @@
 // position straight up.
 #include "protocol/mount_controller.h"
 #include "protocol/one_character_reply.h"
+#include "protocol/status_codes.h"
+#include "protocol/zero_search_stage.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane {
@@ -14,7 +16,21 @@ constexpr const char* FlatsSlew[] = {":Sa+32400000#", ":Sz000000000#", ":MSS#"};
 
 int MountController::gotoZeroPosition() { return sendForOneCharacter(*this, ":MH#"); }
 
-int MountController::searchMechanicalZero() { return sendForOneCharacter(*this, ":MSH#"); }
+int MountController::searchMechanicalZero() {
+    const int sent = sendForOneCharacter(*this, ":MSH#");
+    if (sent == result::Ok) zeroSearchStage = zero_search::Asked;
+    return sent;
+}
+
+void MountController::followZeroSearch() {
+    if (system_state::isSlewing(systemState)) {
+        if (zeroSearchStage == zero_search::Asked) zeroSearchStage = zero_search::UnderWay;
+        return;
+    }
+    if (zeroSearchStage != zero_search::UnderWay) return;
+    zeroSearchStage = zero_search::None;
+    if (systemState == system_state::StoppedAtZero) zeroSearchFoundZero = true;
+}
 
 int MountController::gotoFlatsPosition() {
     for (const char* command : FlatsSlew) {

@@ -133,6 +133,8 @@ public:
     // ---- zero and flats positions ----
     int gotoZeroPosition();
     int searchMechanicalZero();
+    // A status just read, for the search asked for (zeroSearchStage).
+    void followZeroSearch();
     int gotoFlatsPosition();
 
     // ---- site, time and limits ----

@@ -77,6 +77,10 @@ struct MountState {
     bool trackingSwitched = false;
     Stopwatch parkWatch;
     LinkFacts linkFacts;
+    // The search for the mechanical zero this link asked for, as the status reads
+    // show it (zero_search::Stage), and whether one was seen to end at the zero.
+    int zeroSearchStage = 0;
+    bool zeroSearchFoundZero = false;
     double cachedRa = 0.0;
     double cachedDec = 0.0;
     // The cached position came from the mount on this link; until then every read asks.
@@ -92,8 +96,8 @@ struct MountState {
     // the goto started count.
     bool positionStill = false;
     bool positionReadSinceSlewStart = false;
-    // The goto's target; its end, once the position stands still near it, earns
-    // the goto one status read ahead of the slew window.
+    // The goto's target; its end, once a position read sits on it or stands still
+    // near it, earns the goto one status read ahead of the slew window.
     double slewTargetRa = 0.0;
     double slewTargetDec = 0.0;
     bool slewEndReadDue = false;

@@ -20,6 +20,8 @@ constexpr float SlewPollSeconds = 2.0f;
 constexpr double StillDegrees = 30.0 / 3600.0;
 // A goto that stands still this close to its target has ended, or is about to.
 constexpr double NearTargetDegrees = 0.5;
+// A goto read this close to its target is there: the mount has arrived.
+constexpr double OnTargetDegrees = 10.0 / 3600.0;
 
 // The larger of the two axes' distances on the sky, in degrees.
 double distanceDegrees(double raHours, double decDegrees, double otherRaHours,
@@ -46,6 +48,7 @@ int MountController::getStatus() {
     trackingRateCode = status->trackingRateCode;
     timeSource = status->timeSource;
     parkedFlag = systemState == system_state::Parked;
+    followZeroSearch();
     statusWatch.restart();
     statusRead = true;
     commandSinceStatus = false;
@@ -135,10 +138,12 @@ int MountController::isParked(bool& parked) {
 int MountController::isSlewDone(bool& complete) {
     int refreshed = result::Ok;
     const bool windowOver = slewWatch.elapsedSeconds() > SlewPollSeconds;
-    // The host's own position polls show the end: asked once, ahead of the window.
+    // The host's own position polls show the end: asked once, ahead of the window, as
+    // soon as a read since the start sits on the target, or stands still near it.
+    const double left = distanceDegrees(cachedRa, cachedDec, slewTargetRa, slewTargetDec);
     const bool endInSight =
-        slewEndReadDue && positionStill && system_state::isSlewing(systemState) &&
-        distanceDegrees(cachedRa, cachedDec, slewTargetRa, slewTargetDec) <= NearTargetDegrees;
+        slewEndReadDue && positionReadSinceSlewStart && system_state::isSlewing(systemState) &&
+        (left <= OnTargetDegrees || (positionStill && left <= NearTargetDegrees));
     if (windowOver || endInSight) {
         if (!windowOver) slewEndReadDue = false;
         slewWatch.restart();

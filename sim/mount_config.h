@@ -27,6 +27,12 @@ struct MountConfig {
     std::optional<double> parkAltitudeDegrees;
     double parkAzimuthDegrees = 0.0;
     bool startParked = false;  // else the mount starts at its zero position
+    // Reports the RA it stopped at while it does not track, as some firmware does,
+    // instead of the RA drifting at the sidereal rate.
+    bool raHeldWhenStill = false;
+    // The search for the mechanical zero swings the axes out to their sensors and
+    // back: it takes this long at least, wherever it starts, in mount seconds.
+    double zeroSearchSeconds = 3.0;
 };
 
 }  // namespace tolvane::sim

@@ -53,6 +53,8 @@ double stepToward(double from, double delta, double maxStep) {
 MountModel::MountModel(const MountConfig& config, SimTime now)
     : slewDegreesPerSecond_(config.slewDegreesPerSecond),
       timeScale_(config.timeScale),
+      raHeldWhenStill_(config.raHeldWhenStill),
+      zeroSearchSeconds_(config.zeroSearchSeconds),
       lastAdvance_(now) {
     state_.modelCode = config.modelCode;
     state_.mainboardFirmware = config.mainboardFirmware;
@@ -117,7 +119,10 @@ double MountModel::moveFor(double seconds) {
         const SkyPosition goal = goalPosition(millisAtEnd);
         const double deltaRa = shortWayUnits(goal.raUnits - state_.raUnits);
         const double deltaDec = goal.decUnits - state_.decUnits;
-        const double needed = std::max(std::fabs(deltaRa), std::fabs(deltaDec)) / speed;
+        const double travel = std::max(std::fabs(deltaRa), std::fabs(deltaDec)) / speed;
+        const bool searching = state_.slewGoal == SlewGoal::ZeroSearch;
+        const double needed = searching ? std::max(travel, state_.searchSecondsLeft) : travel;
+        if (searching) state_.searchSecondsLeft -= std::min(seconds, needed);
         if (needed <= seconds) {
             // A goal fixed to the ground has moved on the sky: take it where it is on arrival.
             state_.millisSinceJ2000 += needed * 1000.0;
@@ -136,8 +141,16 @@ double MountModel::moveFor(double seconds) {
         JogMultiples[static_cast<std::size_t>(state_.jogSpeedIndex - 1)] * SiderealUnitsPerSecond;
     state_.raUnits =
         wrapUnits(state_.raUnits + (raDriftUnitsPerSecond() + state_.raJog * jogSpeed) * seconds);
-    state_.decUnits = std::clamp(state_.decUnits + state_.decJog * jogSpeed * seconds,
-                                 -QuarterCircleUnits, QuarterCircleUnits);
+    // Past a pole the Dec axis turns on: the tube comes down the other side, 12 h away.
+    double decUnits = state_.decUnits + state_.decJog * jogSpeed * seconds;
+    if (std::fabs(decUnits) > QuarterCircleUnits) {
+        const double pole = decUnits > 0 ? QuarterCircleUnits : -QuarterCircleUnits;
+        decUnits = std::clamp(2 * pole - decUnits, -QuarterCircleUnits, QuarterCircleUnits);
+        state_.raUnits = wrapUnits(state_.raUnits + FullCircleUnits / 2);
+        state_.pierSide = 1 - state_.pierSide;
+        state_.decJog = -state_.decJog;
+    }
+    state_.decUnits = decUnits;
     state_.millisSinceJ2000 = millisAtEnd;
     watchMeridian();
     return 0;
@@ -149,9 +162,11 @@ double MountModel::slewUnitsPerSecond() const {
 }
 
 // RA moves when the mount does not follow the sky exactly: all of the sidereal
-// rate when it stands still, the shortfall of its rate when it tracks.
+// rate when it stands still (unless it reports the RA it stopped at), the
+// shortfall of its rate when it tracks.
 double MountModel::raDriftUnitsPerSecond() const {
-    if (!isTrackingState(state_.systemState)) return SiderealUnitsPerSecond;
+    if (!isTrackingState(state_.systemState))
+        return raHeldWhenStill_ ? 0.0 : SiderealUnitsPerSecond;
     return (SiderealArcsecPerSecond -
             trackingArcsecPerSecond(state_.trackingRateCode, state_.customRateRatio)) *
            100.0;
@@ -346,6 +361,7 @@ bool MountModel::gotoZero() {
 
 bool MountModel::searchMechanicalZero() {
     beginSlew(SlewGoal::ZeroSearch);
+    state_.searchSecondsLeft = zeroSearchSeconds_;
     return true;
 }
 

@@ -93,6 +93,8 @@ private:
     MountState state_;
     double slewDegreesPerSecond_;
     double timeScale_;
+    bool raHeldWhenStill_;
+    double zeroSearchSeconds_;
     SimTime lastAdvance_;
 };
 

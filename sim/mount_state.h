@@ -62,6 +62,7 @@ struct MountState {
     int raJog = 0;                   // -1 west, 0 still, +1 east
     int decJog = 0;                  // -1 south, 0 still, +1 north
     int zeroSearchesDone = 0;
+    double searchSecondsLeft = 0.0;  // of the zero search running, in mount seconds
 };
 
 }  // namespace tolvane::sim

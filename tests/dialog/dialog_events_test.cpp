@@ -10,6 +10,7 @@
 
 #include "tolvane/x2/result_codes.h"
 #include "tests/dialog/dialog_rig.h"
+#include "tests/support/mount_replies.h"
 #include "tests/support/preset_state.h"
 
 namespace tolvane {
@@ -416,29 +417,39 @@ TEST(DialogEvents, MeridianTreatmentFollowsTheCheckedChoice) {
     }
 }
 
-TEST(DialogEvents, OnlyASuccessfulMechanicalZeroSearchConfirmsTheZero) {
+// The zero counts as confirmed once the panel's status reads show the search
+// under way and then stopped at the zero position, not when the mount takes it.
+TEST(DialogEvents, OnlyAMechanicalZeroSearchSeenToEndAtTheZeroConfirmsIt) {
     const struct {
         const char* event;
         const char* command;
         const char* reply;  // null: no answer
+        std::string states;  // the system state of each timer's status read
         bool zeroDone;
-    } cases[] = {{"on_pushButton_4_clicked", ":MSH#", "1", true},
-                 {"on_pushButton_4_clicked", ":MSH#", nullptr, false},
-                 {"on_pushButton_4_clicked", ":MSH#", "0", false},
-                 {"on_pushButton_3_clicked", ":MH#", "1", false}};
+    } cases[] = {{"on_pushButton_4_clicked", ":MSH#", "1", "227", true},
+                 {"on_pushButton_4_clicked", ":MSH#", "1", "2", false},    // still searching
+                 {"on_pushButton_4_clicked", ":MSH#", "1", "777", false},  // ignored: never slewed
+                 {"on_pushButton_4_clicked", ":MSH#", "1", "20", false},   // stopped elsewhere
+                 {"on_pushButton_4_clicked", ":MSH#", nullptr, "27", false},
+                 {"on_pushButton_4_clicked", ":MSH#", "0", "27", false},
+                 {"on_pushButton_3_clicked", ":MH#", "1", "27", false}};
     for (const auto& zeroCase : cases) {
         SCOPED_TRACE(std::string(zeroCase.event) + " " +
-                     (zeroCase.reply ? zeroCase.reply : "silent"));
+                     (zeroCase.reply ? zeroCase.reply : "silent") + " " + zeroCase.states);
         DialogRig r;
         r.link();
         if (zeroCase.reply != nullptr) r.serial().answer(zeroCase.command, zeroCase.reply);
         r.answerConfirmation(true);
         HeadlessExchange settings;
         r.dispatchEvent(&settings, zeroCase.event);
-        EXPECT_EQ(r.mount().zeroPositionDone, zeroCase.zeroDone);
+        EXPECT_FALSE(r.mount().zeroPositionDone) << "taken is not found";
 
-        // The next timer refresh shows it.
-        EXPECT_EQ(r.dispatchEvent(&settings, "on_timer"), result::Ok);
+        // Each timer refresh reads the status and shows what it found.
+        for (const char state : zeroCase.states) {
+            r.serial().answer(":GLS#", tolvane::testing::statusReply(state));
+            EXPECT_EQ(r.dispatchEvent(&settings, "on_timer"), result::Ok);
+        }
+        EXPECT_EQ(r.mount().zeroPositionDone, zeroCase.zeroDone);
         EXPECT_EQ(settings.find("checkBox_zero_good")->checked, zeroCase.zeroDone ? 1 : 0);
         const auto* promise = settings.find("label_promise_zero");
         EXPECT_EQ(promise != nullptr && !promise->enabled, zeroCase.zeroDone);

@@ -3,11 +3,28 @@
 // got there fails.
 #include "tests/e2e/tolvane_on_sim.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
 
 namespace tolvane::e2e {
 namespace {
+
+// The process waits for its next line: its main thread sits in a read of standard input.
+bool awaitsInput(pid_t pid, std::chrono::milliseconds within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+        std::string number;
+        std::string fd;
+        if (syscall >> number >> fd && number == "0" && fd == "0x0") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
     struct SignalCase {
@@ -68,6 +85,15 @@ TEST_F(TolvaneOnSim, ASignalDuringAMotionStopsTheMountAndEndsWithTheSignal) {
          "tolvane: the park was ended by SIGTERM; the mount acknowledged the stop"
          ": the slew stopped; tracking is left as it was"},
         {SIGINT,
+         {},
+         {},
+         {"zero", "search"},
+         "waiting for the mount",
+         ":MSH#",
+         ":Q#",
+         "tolvane: the search for the zero position was interrupted; the mount acknowledged the "
+         "stop: the slew stopped; tracking is left as it was"},
+        {SIGINT,
          // The simulator unparks at once: this one takes the command and waits.
          {"--slew-speed", "1", "--start-parked", "--fault", "ignore@:MP0#"},
          {},
@@ -126,18 +152,21 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
 }
 
 // A signal while the shell awaits a line stops what its lines started and the
-// mount still runs, then ends the shell as the signal does (SIGPIPE, its output
-// gone: with 128 + the signal).
+// mount may still run (here a goto whose reply was lost and whose first stop did
+// not take), then ends the shell as the signal does (SIGPIPE, its output gone:
+// with 128 + the signal).
 TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
         SCOPED_TRACE(signal);
         sim_.reset();
         std::remove(wireLog_.c_str());
-        startSim({"--slew-speed", "1"});
+        startSim({"--slew-speed", "1", "--fault", "silence@:MS1#/1", "--fault", "ignore@:Q#/1"});
         ChildProcess shell({TOLVANE_PROGRAM, "--settings", settings_, "--port", device_, "shell"},
                            ChildProcess::KeepInputOpen{}, DisplayVariables);
-        ASSERT_TRUE(shell.sendInput("flats\n"));
-        ASSERT_TRUE(shell.awaitOutput("flats position started", 10s)) << shell.errorOutput();
+        ASSERT_TRUE(shell.sendInput("goto 02h00m00s +60d00m00s\n"));
+        ASSERT_TRUE(shell.awaitError("it was told to stop but moves on: stop it at the mount", 10s))
+            << shell.errorOutput();
+        ASSERT_TRUE(awaitsInput(shell.pid(), 10s)) << "the shell never awaited its next line";
         shell.signal(signal);
         const auto ended = shell.finish(10s);
         const std::string stopped = "tolvane: at the shell's end, stopped the slew\n";
@@ -151,7 +180,7 @@ TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
             EXPECT_EQ(lastLine(ended.error) + "\n", stopped);
         }
         const std::string sent = hostBytes();
-        EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
+        EXPECT_EQ(count(sent.substr(sent.find(":MS1#")), ":Q#"), 2u) << sent;
     }
 }
 
@@ -221,6 +250,14 @@ TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) 
          ":me#",
          ":qR#",
          "tolvane: at the end of the jog, " + movesOn},
+        // From the zero position north: over the pole, the tube down the other side.
+        {{"--fault", "ignore@:qD#"},
+         false,
+         {"jog", "n", "16x", "0.3"},
+         0,
+         ":mn#",
+         ":qD#",
+         "tolvane: at the end of the jog, " + movesOn},
         {{"--slew-speed", "2", "--fault", "ignore@:Q#/1"},
          true,
          {"abort"},
@@ -255,6 +292,64 @@ TEST_F(TolvaneOnSim, AStopTheMountAcknowledgesButDoesNotMakeIsToldAndTriedOnce) 
         const std::size_t started = sent.find(c.motionCommand);
         ASSERT_NE(started, std::string::npos) << sent;
         EXPECT_EQ(count(sent.substr(started), c.stopCommand), 2u) << sent;
+    }
+}
+
+// A motion command whose reply never came: the mount may move all the same, so it
+// is told to stop and read back, and the line says both.
+TEST_F(TolvaneOnSim, AMotionCommandTheMountDidNotAnswerIsFollowedByAStop) {
+    const struct {
+        const char* fault;
+        std::vector<std::string> setUp;  // away from where the motion goes
+        std::vector<std::string> words;
+        const char* command;
+        const char* lastLine;
+    } cases[] = {
+        {"silence@:MS1#/1", {}, {"goto", "02h00m00s", "+60d00m00s"}, ":MS1#",
+         "tolvane: the mount did not answer the slew in time; it was told to stop, and it stands"},
+        {"silence@:MP1#/1", {"park-position", "120", "20"}, {"park"}, ":MP1#",
+         "tolvane: the mount did not answer the park in time; it was told to stop, and it stands"},
+        {"silence@:MH#/1", {"goto", "02h00m00s", "+60d00m00s"}, {"zero", "goto"}, ":MH#",
+         "tolvane: the mount did not answer the slew to the zero position in time; it was told "
+         "to stop, and it stands"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        // Each motion takes seconds at 8 degrees a second: it runs when the reply is given up.
+        startSim({"--fault", c.fault});
+        if (!c.setUp.empty()) {
+            ASSERT_EQ(tolvane(c.setUp).exitCode, 0);
+        }
+        const auto motion = tolvane(c.words);
+        ASSERT_TRUE(motion.exited);
+        EXPECT_EQ(motion.exitCode, 1);
+        EXPECT_EQ(lastLine(motion.error), c.lastLine) << motion.error;
+        const std::string sent = hostBytes();
+        const std::size_t started = sent.rfind(c.command);
+        ASSERT_NE(started, std::string::npos) << sent;
+        EXPECT_EQ(count(sent.substr(started), ":Q#"), 1u) << sent;
+        const std::string after = tolvane({"status"}).output;
+        EXPECT_NE(after.find("system state:"), std::string::npos) << after;
+        EXPECT_EQ(after.find("mount slewing"), std::string::npos) << after;
+    }
+}
+
+// The status says stopped: an RA that holds or drifts with the sky is no motion.
+TEST_F(TolvaneOnSim, AStoppedMountIsStoppedWhetherItsRaHoldsOrDrifts) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "RA held" : "RA drifting");
+        sim_.reset();
+        std::remove(wireLog_.c_str());
+        startSim(held ? std::vector<std::string>{"--ra-held-when-still"}
+                      : std::vector<std::string>{});
+        ASSERT_EQ(tolvane({"track", "sidereal"}).exitCode, 0);
+        const auto abort = tolvane({"abort"});
+        ASSERT_TRUE(abort.exited);
+        EXPECT_EQ(abort.exitCode, 0) << abort.error;
+        EXPECT_EQ(abort.output, "stopped: yes\n");
+        EXPECT_EQ(count(hostBytes(), ":Q#"), 1u) << hostBytes();
     }
 }
 

@@ -18,15 +18,16 @@ TEST_F(TolvaneOnSim, MountFeatureSubcommandsSendTheDialogsCommands) {
         {{"park-position", "90", "30"},
          ":SPA032400000#:SPH10800000#",
          "park azimuth degrees:  90.0000"},
-        {{"zero", "search"}, ":MSH#", "zero search started: yes"},
-        {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "flats position started: yes"},
+        {{"zero", "search"}, ":MSH#", "zero position confirmed: yes"},
+        {{"flats"}, ":Sa+32400000#:Sz000000000#:MSS#:ST0#", "pointing straight up: yes"},
         {{"readiness"}, ":GUT#", "verdict:                 Do Not Slew"},
         {{"--site", "51.5", "0", "push", "site"}, ":SLA+18540000#", "site sent: yes"},
     };
     for (const auto& c : cases) {
         const ChildProcess::Ending ending = tolvane(c.words);
         EXPECT_TRUE(ending.exited && ending.exitCode == 0) << c.words[0] << ": " << ending.error;
-        EXPECT_EQ(ending.error, "") << c.words[0];
+        // A search and the flats slew show their progress; nothing else is said.
+        EXPECT_EQ(ending.error.find("tolvane:"), std::string::npos) << c.words[0] << ending.error;
         EXPECT_NE(hostBytes().find(c.sent), std::string::npos) << c.words[0];
         EXPECT_NE(ending.output.find(c.output), std::string::npos)
             << c.words[0] << ": " << ending.output;
@@ -64,6 +65,21 @@ TEST_F(TolvaneOnSim, TheLimitAndTheMeridianShownAreTheMounts) {
         startTolvane({"shell"}, "altitude-limit\naltitude-limit\n")->finish(CommandEndsWithin);
     EXPECT_TRUE(shell.exited && shell.exitCode == 0) << shell.error;
     EXPECT_EQ(count(hostBytes(), ":GAL#") - before, 3u) << "the link's, then one per reading";
+}
+
+// A search the mount took but never ran leaves the zero unconfirmed: said, exit 1.
+TEST_F(TolvaneOnSim, AZeroSearchTheMountIgnoredLeavesTheZeroUnconfirmed) {
+    startSim({"--fault", "ignore@:MSH#"});
+    const ChildProcess::Ending search = tolvane({"zero", "search"});
+    ASSERT_TRUE(search.exited);
+    EXPECT_EQ(search.exitCode, 1);
+    EXPECT_EQ(lastLine(search.error),
+              "tolvane: the mount took the search for the zero position but was not seen to "
+              "search: the zero position is not confirmed");
+    EXPECT_EQ(search.output, "");
+    const ChildProcess::Ending readiness = tolvane({"readiness"});
+    EXPECT_NE(readiness.output.find("zero position confirmed: no"), std::string::npos)
+        << readiness.output;
 }
 
 }  // namespace

@@ -37,12 +37,17 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
     const auto shell = startTolvane({"--json", "shell"}, night)->finish(CommandEndsWithin);
     ASSERT_TRUE(shell.exited);
     EXPECT_EQ(shell.exitCode, 1) << shell.error;
-    // Nothing but results, the one refusal, and the flats slew still running
-    // stopped at the end of the input: no banner and no prompt off a terminal.
-    EXPECT_EQ(shell.error,
-              "tolvane: latitude 95 is outside −90…+90\n"
-              "tolvane: at the shell's end, stopped the slew\n"
-              "tolvane: 1 of the shell's 11 lines failed\n");
+    // Nothing but results, the flats slew's progress and the one refusal: the flats
+    // slew was followed to its end, so nothing is left to stop at the end of the
+    // input; no banner and no prompt off a terminal.
+    const std::string refusal =
+        "tolvane: latitude 95 is outside −90…+90\n"
+        "tolvane: 1 of the shell's 11 lines failed\n";
+    ASSERT_GE(shell.error.size(), refusal.size());
+    EXPECT_EQ(shell.error.substr(shell.error.size() - refusal.size()), refusal) << shell.error;
+    EXPECT_EQ(shell.error.rfind("slew to the flats position: waiting for the mount", 0), 0u)
+        << shell.error;
+    EXPECT_EQ(shell.error.find("at the shell's end"), std::string::npos) << shell.error;
     const std::vector<nlohmann::json> results = jsonLines(shell.output);
     ASSERT_EQ(results.size(), 12u) << shell.output;
     EXPECT_EQ(results[10].at("exit_code"), 2) << "a refused value, as on the command line";
@@ -50,10 +55,11 @@ TEST_F(TolvaneOnSim, TheShellTakesEverySubcommandAndSkipsComments) {
     EXPECT_EQ(results[3].at("meridian_treatment"), "flip");
     EXPECT_EQ(results[6].at("settings_file"), settings_);
     EXPECT_TRUE(results[7].contains("ports")) << results[7];
+    EXPECT_EQ(results[8].at("pointing_straight_up"), true) << results[8];
     EXPECT_EQ(results[9].at("verdict"), "Good to Slew") << results[9];
     EXPECT_NE(hostBytes().find(":SAL+05#"), std::string::npos);
     const std::string sent = hostBytes();
-    EXPECT_NE(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
+    EXPECT_EQ(sent.find(":Q#", sent.find(":MSS#")), std::string::npos) << sent;
 }
 
 // The link keeps the mount's tracking rate: reconnect has nothing to bring back.

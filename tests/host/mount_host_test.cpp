@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/mount_host.h"
+#include "host/standstill.h"
 #include "sim/in_process_serial.h"
 #include "sim/mount_simulator.h"
 #include "tests/support/fake_settings_store.h"
@@ -43,7 +44,14 @@ protected:
         std::string problem;
         plugin = PluginMount::create(std::move(services), problem);
         ASSERT_NE(plugin, nullptr) << problem;
-        host = std::make_unique<MountHost>(*plugin, [this] { return now; });
+        // A wait passes the host's clock and the mount's alike.
+        host = std::make_unique<MountHost>(
+            *plugin, [this] { return now; },
+            [this](MountHost::Clock::time_point until) {
+                if (until <= now) return;
+                passSim(std::chrono::duration<double>(until - now).count());
+                now = until;
+            });
         ASSERT_EQ(host->openLink(), result::Ok) << host->describe(host->openLink());
     }
 
@@ -309,25 +317,44 @@ TEST_F(MountHostOnSim, AFailedStatusReadIsThePollsAndTheMotionChecksAnswer) {
     EXPECT_TRUE(host->ledger().slew) << "followed once linked again";
 }
 
-// The goto's reply never came, though the mount took it: every way out stops it.
-TEST_F(MountHostOnSim, AGotoWhoseReplyTimedOutIsStoppedByTheWayOut) {
-    start();
-    sim::FaultRule silence;
-    silence.kind = sim::FaultKind::Silence;
-    silence.command = ":MS1#";
-    silence.count = 1;
-    mount->addFault(silence);
-    const int started = host->startGoto(5.0, 30.0);
-    ASSERT_NE(started, result::Ok);
-    EXPECT_NE(host->describe(started).find("did not answer"), std::string::npos)
-        << host->describe(started);
-    ASSERT_EQ(truth().slewGoal, sim::SlewGoal::SkyTarget) << "the mount slews all the same";
-    EXPECT_TRUE(host->ledger().slewUnsure);
-    const StopReport stopped = host->stopWhatIStarted();
-    EXPECT_EQ(stopped.words, "stopped the slew");
-    EXPECT_EQ(stopped.code, result::Ok);
-    EXPECT_EQ(truth().slewGoal, sim::SlewGoal::None);
-    EXPECT_FALSE(host->ledger().toStop());
+// The goto's reply never came, though the mount took it: it is stopped at once and
+// read back on the host's clock; one whose stop did not take is left to the way out.
+TEST_F(MountHostOnSim, AGotoWhoseReplyTimedOutIsStoppedAtOnceAndReadBack) {
+    for (const bool stopTakes : {true, false}) {
+        SCOPED_TRACE(stopTakes ? "the stop takes" : "the first stop is ignored");
+        start();
+        sim::FaultRule silence;
+        silence.kind = sim::FaultKind::Silence;
+        silence.command = ":MS1#";
+        silence.count = 1;
+        mount->addFault(silence);
+        if (!stopTakes) {
+            sim::FaultRule ignore;
+            ignore.kind = sim::FaultKind::Ignored;
+            ignore.command = ":Q#";
+            ignore.count = 1;
+            mount->addFault(ignore);
+        }
+        const auto before = now;
+        const int started = host->startGoto(5.0, 30.0);
+        ASSERT_NE(started, result::Ok);
+        // Read once the mount had time to stop; a slew in that status needs no second read.
+        EXPECT_EQ(now - before, stopTakes ? StopSettleTime + StandstillSpan : StopSettleTime);
+        const std::string lost = "the mount did not answer the slew in time; it was told to stop";
+        EXPECT_EQ(host->describe(started),
+                  lost + (stopTakes ? ", and it stands" : " but moves on: stop it at the mount"));
+        if (stopTakes) {
+            EXPECT_EQ(truth().slewGoal, sim::SlewGoal::None);
+            EXPECT_FALSE(host->ledger().toStop());
+            continue;
+        }
+        EXPECT_EQ(truth().slewGoal, sim::SlewGoal::SkyTarget);
+        EXPECT_TRUE(host->ledger().slewUnsure);
+        const StopReport stopped = host->stopWhatIStarted();
+        EXPECT_EQ(stopped.words, "stopped the slew");
+        EXPECT_EQ(truth().slewGoal, sim::SlewGoal::None);
+        EXPECT_FALSE(host->ledger().toStop());
+    }
 }
 
 TEST_F(MountHostOnSim, AFailureIsSaidInThePluginsWordsOrWithItsCode) {

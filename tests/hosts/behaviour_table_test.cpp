@@ -68,6 +68,10 @@ const Case Cases[] = {
     {"ARefusedGoto", {"--fault", "refuse@:MS1#"}, Act::Goto, 0,
      "the mount rejected the slew: the target may be below its altitude limit or past its limits",
      {":MS1#"}, "still"},
+    // The slew command's reply lost: the mount may slew unseen, so it is stopped and read back.
+    {"ALostSlewReply", {"--fault", "silence@:MS1#/1"}, Act::Goto, 0,
+     "the mount did not answer the slew in time; it was told to stop, and it stands",
+     {":MS1#", ":Q#"}, "still"},
     {"SigtermDuringAGoto", SlowSlew, Act::SignalDuringGoto, SIGTERM, nullptr, {":Q#"}, "still"},
     {"SigintDuringAGoto", SlowSlew, Act::SignalDuringGoto, SIGINT, nullptr, {":Q#"}, "still"},
     {"SighupDuringAGoto", SlowSlew, Act::SignalDuringGoto, SIGHUP, nullptr, {":Q#"}, "still"},

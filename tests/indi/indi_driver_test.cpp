@@ -237,6 +237,7 @@ TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
         Commands expected;
     } steps[] = {
         {"TOLVANE_ZERO_POSITION.SEARCH=On", {":MSH#"}},
+        {"", {}},  // the search seen to end at the zero position confirms it
         {"TOLVANE_ZERO_POSITION.GOTO=On", {":MH#"}},
         {"TOLVANE_FLATS_POSITION.GOTO=On", {":Sa+32400000#", ":Sz000000000#", ":MSS#", ":ST0#"}},
         {"TELESCOPE_PARK_POSITION.PARK_AZ;PARK_ALT=90;30", {":SPA032400000#", ":SPH10800000#"}},
@@ -246,6 +247,11 @@ TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
         {"TOLVANE_MERIDIAN_TREATMENT.FLIP=On", {":SMT112#"}},
     };
     for (const auto& step : steps) {
+        if (step.assignment.empty()) {
+            EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==1", 20s))
+                << "searched for zero, site and time read";
+            continue;
+        }
         const std::size_t mark = rig.mark();
         ASSERT_EQ(rig.set(step.assignment), 0) << step.assignment;
         const std::string property = step.assignment.substr(0, step.assignment.find('.'));
@@ -254,7 +260,7 @@ TEST_F(IndiDriver, MountTabFeaturesAndTheVerdict) {
         EXPECT_EQ(rig.commandsSince(mark), step.expected) << step.assignment;
     }
     EXPECT_TRUE(rig.await("\"Tolvane.TOLVANE_SLEW_READINESS.GOOD_TO_SLEW\"==1"))
-        << "searched for zero, site and time read";
+        << "the confirmation lasts the link";
     EXPECT_EQ(rig.get("TOLVANE_ALTITUDE_LIMIT.LIMIT"), "10");
 }
 

@@ -42,7 +42,9 @@ const FailureWords Failures[] = {
      "limits",
      "Goto failed: "},
     // A time-out is no refusal.
-    {"silence@:MS1#", IndiGoto, Goto, "the mount did not answer the slew in time", "Goto failed: "},
+    {"silence@:MS1#", IndiGoto, Goto,
+     "the mount did not answer the slew in time; it was told to stop, and it stands",
+     "Goto failed: "},
 };
 
 // tolvane on a simulator of its own with the same fault; its last error line.

@@ -320,8 +320,14 @@ TEST_F(ExtensionOperations, VerdictNeedsTheZeroPositionConfirmed) {
     EXPECT_FALSE(readiness.zeroPositionConfirmed);
     EXPECT_EQ(writes(), (Writes{":GUT#"})) << "the link's status is a second old at most";
 
+    // Taken, then seen slewing, then stopped at the zero position: only then confirmed.
     EXPECT_EQ(mount().mountFeatures.searchMechanicalZero(), result::Ok);
-    EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
+    for (const char state : {'2', '7'}) {
+        EXPECT_EQ(verdict.text, "Do Not Slew: the zero position is not confirmed since the link");
+        rig.serial->answer(":GLS#", statusReply(state));
+        rig.counter.advanceMs(1100);
+        EXPECT_EQ(mount().mountFeatures.reportSlewReadiness(readiness, verdict), result::Ok);
+    }
     EXPECT_EQ(verdict.text, "Good to Slew");
 
     mount().closeLink();

@@ -87,12 +87,14 @@ TEST_F(Pointing, AnotherCallsStatusRefreshEndsTheQuietSlewPoll) {
     EXPECT_TRUE(writes().empty());
 }
 
-// The host's position polls show the goto standing still at its target: the
-// status is read at once, ahead of the 2 s window, once per goto, and only the
-// mount's own state says done. Standing still elsewhere asks nothing.
-TEST_F(Pointing, AGotoStandingStillAtItsTargetIsAskedOnceAheadOfTheWindow) {
+// The host's position polls show the goto's end: the first read that sits on the
+// target, or two that stand still near it, has the status read at once, ahead of
+// the 2 s window, once per goto; only the mount's own state says done. Standing
+// still far from the target asks nothing.
+TEST_F(Pointing, AGotoReadOnItsTargetIsAskedOnceAheadOfTheWindow) {
     constexpr char AwayFromTarget[] = "+3240000006480000010#";
-    constexpr char AtTarget[] = "-1638000006480000000#";  // TargetRa, TargetDec
+    constexpr char AtTarget[] = "-1638000006480000000#";    // TargetRa, TargetDec
+    constexpr char NearTarget[] = "-1630800006480000000#";  // 0.2 degrees off in Dec
     const auto positionThenSlewPoll = [&](const char* position) {
         rig.serial->answer(":GEP#", position);
         rig.counter.advanceMs(100);
@@ -106,10 +108,8 @@ TEST_F(Pointing, AGotoStandingStillAtItsTargetIsAskedOnceAheadOfTheWindow) {
     EXPECT_FALSE(positionThenSlewPoll(AwayFromTarget));
     EXPECT_FALSE(positionThenSlewPoll(AwayFromTarget)) << "still, but far from the target";
     EXPECT_TRUE(writes().empty());
-    EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "arriving";
-    EXPECT_TRUE(writes().empty());
     EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "the mount still says slewing";
-    EXPECT_EQ(writes(), Writes{":GLS#"});
+    EXPECT_EQ(writes(), Writes{":GLS#"}) << "read, then ask: the first read on the target";
     EXPECT_FALSE(positionThenSlewPoll(AtTarget));
     EXPECT_TRUE(writes().empty()) << "one read ahead of the window per goto";
 
@@ -118,11 +118,17 @@ TEST_F(Pointing, AGotoStandingStillAtItsTargetIsAskedOnceAheadOfTheWindow) {
     EXPECT_TRUE(positionThenSlewPoll(AtTarget)) << "the window, 2 s after the early read";
     EXPECT_EQ(writes(), Writes{":GLS#"});
 
-    // The next goto earns its own early read.
+    // The next goto earns its own early read, at its first read on the target.
     ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
     rig.serial->answer(":GLS#", statusReply('1'));
-    EXPECT_FALSE(positionThenSlewPoll(AtTarget)) << "one read after the start is no standstill";
     EXPECT_TRUE(positionThenSlewPoll(AtTarget));
+    EXPECT_EQ(writes(), Writes{":GLS#"});
+
+    // A mount that ends a little off its target: asked once it stands still there.
+    ASSERT_EQ(slewTo(TargetRa, TargetDec), result::Ok);
+    EXPECT_FALSE(positionThenSlewPoll(NearTarget)) << "one read after the start is no standstill";
+    EXPECT_TRUE(writes().empty());
+    EXPECT_TRUE(positionThenSlewPoll(NearTarget));
     EXPECT_EQ(writes(), Writes{":GLS#"});
 }
 

@@ -85,6 +85,9 @@ void addOptions(CLI::App& app, SimOptions& options, FaultSettings& faults, std::
         ->capture_default_str();
     app.add_flag("--start-parked", mount.startParked,
                  "start parked instead of at the zero position");
+    app.add_flag("--ra-held-when-still", mount.raHeldWhenStill,
+                 "report the RA the mount stopped at while it does not track, as some firmware "
+                 "does, instead of an RA drifting at the sidereal rate");
     app.add_option(
            "--link", link,
            "also make PATH a symbolic link to the device, gone while the port is pulled out "

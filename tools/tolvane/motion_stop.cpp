@@ -2,10 +2,15 @@
 
 #include <ostream>
 
-#include "tools/tolvane/standstill_check.h"
-
 namespace tolvane::cli {
 namespace {
+
+// Whether the mount stands, as the host reads it back: "" or why it could not be read.
+std::string readWhetherMoving(MountSession& session, bool& moving) {
+    session.watchLine();
+    const int read = session.host().readWhetherMoving(moving);
+    return read == result::Ok ? "" : session.failure(read);
+}
 
 constexpr const char* StillMoving = "the mount acknowledged the stop but is still moving";
 

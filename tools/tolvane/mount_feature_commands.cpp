@@ -90,34 +90,23 @@ std::string readBackSite(MountSession& session, Report& report) {
     return "";
 }
 
-// One command with nothing to show but that it was done; a search and the flats
-// slew are the host's motions, asked for as every host asks.
+// One command with nothing to show but that it was done.
 std::string runAction(MountSession& session, MountFeature which, Report& report) {
     const struct {
         MountFeature feature;
         const char* action;
         const char* done;
-        std::optional<host::MotionKind> motion;
         int (*run)(MountSession&);
     } actions[] = {
-        {MountFeature::ZeroSearch, "searching for the zero position", "zero search started",
-         host::MotionKind::ZeroSearch,
-         [](MountSession& s) { return s.host().startZeroSearch(); }},
         {MountFeature::ZeroConfirm, "confirming the zero position", "zero position confirmed",
-         std::nullopt, [](MountSession& s) { return s.mount().features().confirmZeroPosition(); }},
-        {MountFeature::Flats, "pointing straight up", "flats position started",
-         host::MotionKind::Flats, [](MountSession& s) { return s.host().startFlats(); }},
-        {MountFeature::PushTime, "sending the time", "time sent", std::nullopt,
+         [](MountSession& s) { return s.mount().features().confirmZeroPosition(); }},
+        {MountFeature::PushTime, "sending the time", "time sent",
          [](MountSession& s) { return s.mount().push().pushClockNow(); }},
-        {MountFeature::PushSite, "sending the site", "site sent", std::nullopt,
+        {MountFeature::PushSite, "sending the site", "site sent",
          [](MountSession& s) { return s.mount().push().pushSiteNow(); }},
     };
     for (const auto& entry : actions) {
         if (entry.feature != which) continue;
-        if (entry.motion) {
-            const std::string problem = session.startProblem(*entry.motion);
-            if (!problem.empty()) return problem;
-        }
         session.watchLine();
         const int done = entry.run(session);
         if (done != result::Ok) return refused(session, entry.action, done);
@@ -145,6 +134,10 @@ std::string runMountFeature(MountSession& session, const Request& request, Repor
         return runMeridian(features, session, feature, report);
     case MountFeature::ZeroGoto:
         return runZeroGoto(session, request, report, console);
+    case MountFeature::ZeroSearch:
+        return runZeroSearch(session, request, report, console);
+    case MountFeature::Flats:
+        return runFlats(session, request, report, console);
     default:
         return runAction(session, feature.feature, report);
     }

@@ -178,13 +178,8 @@ std::unique_ptr<MountSession> MountSession::create(const Request& request, std::
 
 MountSession::~MountSession() {
     if (host_) {
-        // A motion a command did not see to its end (an unexpected failure) is
-        // stopped; a zero search or flats slew goes on: the command asked for it.
-        const host::MotionLedger& ledger = host_->ledger();
-        if (ledger.slew || ledger.park || ledger.unpark || ledger.axesBusy() ||
-            ledger.slewUnsure || ledger.axisUnsure[host::DecAxis] ||
-            ledger.axisUnsure[host::RaAxis])
-            host_->stopWhatIStarted();
+        // A motion a command did not see to its end (an unexpected failure) is stopped.
+        if (host_->ledger().toStop()) host_->stopWhatIStarted();
         if (driver().queryLinked()) driver().closeLink();
     }
     host_.reset();

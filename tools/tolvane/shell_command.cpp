@@ -38,7 +38,7 @@ std::vector<std::string> completeShellLine(const std::vector<std::string>& befor
 }
 
 // The end of the input, quit, or a signal at the prompt is a way out: what the
-// lines started and the mount still runs (a zero search, the flats slew) is
+// lines started and the mount may still run (a slew whose stop did not take) is
 // stopped. What was stopped goes to messages; "" or what did not stop.
 std::string stopWhatStillRuns(MountSession& session, Console& console) {
     const host::MotionLedger& ledger = session.host().ledger();

@@ -56,6 +56,10 @@ std::string runMountFeature(MountSession& session, const Request& request, Repor
                             Console& console);
 std::string runZeroGoto(MountSession& session, const Request& request, Report& report,
                         Console& console);
+std::string runZeroSearch(MountSession& session, const Request& request, Report& report,
+                          Console& console);
+std::string runFlats(MountSession& session, const Request& request, Report& report,
+                     Console& console);
 std::string runDemo(MountSession& session, const Request& request, Report& report,
                     Console& console);
 
