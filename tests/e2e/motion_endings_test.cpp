@@ -13,14 +13,16 @@
 namespace tolvane::e2e {
 namespace {
 
-// The process waits for its next line: its main thread sits in a read of standard input.
+// The process waits for its next line: its main thread sits in a read of standard
+// input, or in the poll (syscall 7) that waits for it beside the shell's wake-ups.
 bool awaitsInput(pid_t pid, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
         std::string number;
         std::string fd;
-        if (syscall >> number >> fd && number == "0" && fd == "0x0") return true;
+        if (syscall >> number >> fd && ((number == "0" && fd == "0x0") || number == "7"))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
