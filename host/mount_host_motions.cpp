@@ -7,11 +7,6 @@
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::host {
-namespace {
-
-const char* axisName(int axis) { return axis == DecAxis ? "Dec" : "RA"; }
-
-}  // namespace
 
 void MountHost::quieten() { quietUntil_ = now_() + SearchSettle; }
 
@@ -70,33 +65,28 @@ int MountHost::startJog(int direction, int rateIndex) {
     return result::Ok;
 }
 
-int MountHost::endJog(int axis) {
-    const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok)
-        ledger_.jog[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
-    return stopped;
-}
+int MountHost::endJog(int axis) { return stopAxis(axis); }
 
-int MountHost::startPulse(int direction) {
+int MountHost::startPulse(int direction, std::chrono::milliseconds length) {
     const int axis = axisOfDirection(direction);
     const int problem = motionProblem(MotionKind::Pulse, axis);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.guiding().startGuideMove(direction);
     if (started != result::Ok) return failedStart(started, axis);
     ledger_.pulse[axis] = true;
+    pulseStopAt_[axis] = length.count() > 0 ? now_() + length : Clock::time_point::max();
     return result::Ok;
 }
 
 int MountHost::endPulse(int axis) {
+    pulseStopAt_[axis] = Clock::time_point::max();
     if (!linked()) {
         // The line is gone: the pulse is the loss's, stopped once it is back.
         ledger_.pulse[axis] = false;
+        stopNote_.clear();
         return result::NotLinked;
     }
-    const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok)
-        ledger_.pulse[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
-    return stopped;
+    return stopAxis(axis);
 }
 
 int MountHost::startZeroSearch() {
@@ -194,11 +184,11 @@ void MountHost::stopAxes(bool cutOffOnly, StopReport& report) {
             ledger_.cutOff[axis] ||
             (!cutOffOnly && (ledger_.axisBusy(axis) || ledger_.axisUnsure[axis]));
         if (!running) continue;
-        const int stopped = plugin_.guiding().endAxisMove(axis);
+        const int stopped = stopAxis(axis);
         if (stopped == result::Ok) {
-            ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            ledger_.axisUnsure[axis] = false;
-            note(report, stopped, std::string("stopped the ") + axisName(axis) + " move");
+            note(report, stopped,
+                 std::string("stopped the ") + axisName(axis) + " move" +
+                     (stopNote_.empty() ? "" : " (" + stopNote_ + ")"));
         } else {
             note(report, stopped,
                  std::string("the ") + axisName(axis) + " move did not stop: " +

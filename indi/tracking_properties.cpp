@@ -1,5 +1,7 @@
 // Tracking on and off, its mode and custom rate, through the base class's
 // TELESCOPE_TRACK_STATE, _MODE and _RATE; the user's mode comes back after a link.
+#include <algorithm>
+
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/motion_values.h"
@@ -33,11 +35,6 @@ int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
     const int taken = trackingModeOfRateCode(code);
     LOGF_ERROR("The mount tracks at its %s rate: it has no custom rate this close to it",
                taken >= 0 ? TrackingModes[taken].label : "own");
-    if (taken >= 0) {
-        IUResetSwitch(&TrackModeSP);
-        TrackModeS[taken].s = ISS_ON;
-        IDSetSwitch(&TrackModeSP, nullptr);
-    }
     return result::Refused;
 }
 
@@ -45,19 +42,35 @@ bool TolvaneTelescope::SetTrackMode(uint8_t mode) {
     if (mode >= TrackingModeCount) return false;
     if (loadingTrackingConfig_) return true;
     if (!linkUsable("change the tracking rate")) return false;
-    const int outcome = applyTrackingMode(mode, TrackRateN[AXIS_RA].value);
+    customChosen_ = TrackingModes[mode].kind == TrackingKind::Custom;
+    int chosen = mode;
+    if (customChosen_ && isSiderealCustomRate(TrackRateN[AXIS_RA].value)) {
+        LOGF_INFO("A custom rate of %.6f arcseconds per second is the sidereal rate: tracking at "
+                  "the sidereal rate; TELESCOPE_TRACK_RATE sets another",
+                  TrackRateN[AXIS_RA].value);
+        chosen = 0;
+    }
+    const int outcome = applyTrackingMode(chosen, TrackRateN[AXIS_RA].value);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
         LOGF_ERROR("Tracking mode failed: %s", refusalOf(outcome).c_str());
         return false;
+    }
+    // A rate kept for the custom mode is now the mount's.
+    if (customChosen_ && TrackRateNP.s != IPS_OK) {
+        TrackRateNP.s = IPS_OK;
+        IDSetNumber(&TrackRateNP, nullptr);
     }
     return true;
 }
 
 bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
     if (!linkUsable("change tracking")) return false;
-    const int mode = IUFindOnSwitchIndex(&TrackModeSP);
-    const int outcome = enabled ? applyTrackingMode(mode < 0 ? 0 : mode, TrackRateN[AXIS_RA].value)
+    int mode = std::max(IUFindOnSwitchIndex(&TrackModeSP), 0);
+    if (TrackingModes[mode].kind == TrackingKind::Custom &&
+        isSiderealCustomRate(TrackRateN[AXIS_RA].value))
+        mode = 0;
+    const int outcome = enabled ? applyTrackingMode(mode, TrackRateN[AXIS_RA].value)
                                 : mount_->setTracking({false});
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
@@ -70,6 +83,38 @@ bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
     return true;
 }
 
+bool TolvaneTelescope::takeTrackRate(double raRate, double decRate) {
+    const auto keep = [&](IPState state) {
+        TrackRateN[AXIS_RA].value = raRate;
+        TrackRateN[AXIS_DE].value = decRate;
+        TrackRateNP.s = state;
+    };
+    if (loadingTrackingConfig_ || !isConnected() || mount_ == nullptr) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, nullptr);
+        return true;
+    }
+    const int shown = IUFindOnSwitchIndex(&TrackModeSP);
+    const bool customShown = shown >= 0 && TrackingModes[shown].kind == TrackingKind::Custom;
+    if (!customChosen_ && !customShown) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, "The rate of %.6f waits for TRACK_CUSTOM: the mount tracks at "
+                                  "its %s rate until it is chosen",
+                    raRate, shown >= 0 ? TrackingModes[shown].label : "own");
+        return true;
+    }
+    if (!SetTrackRate(raRate, decRate)) {
+        TrackRateNP.s = IPS_ALERT;
+        IDSetNumber(&TrackRateNP, nullptr);
+        showMountsMode();
+        return true;
+    }
+    keep(IPS_OK);
+    IDSetNumber(&TrackRateNP, nullptr);
+    showMountsMode();
+    return true;
+}
+
 bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
     const std::string problem = customRateProblem(raRate, deRate);
     if (!problem.empty()) {
@@ -78,7 +123,12 @@ bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
     }
     if (loadingTrackingConfig_) return true;
     if (!linkUsable("change the tracking rate")) return false;
-    const int outcome = applyTrackingMode(customMode(), raRate);
+    const bool sidereal = isSiderealCustomRate(raRate);
+    if (sidereal)
+        LOGF_INFO("A custom rate of %.6f arcseconds per second is the sidereal rate: tracking at "
+                  "the sidereal rate",
+                  raRate);
+    const int outcome = applyTrackingMode(sidereal ? 0 : customMode(), raRate);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
         LOGF_ERROR("Tracking rate failed: %s", refusalOf(outcome).c_str());
@@ -101,7 +151,11 @@ void TolvaneTelescope::restoreSavedTracking() {
         return;
     shownTrackingOn_ = on;
     if (!on) {
-        LOGF_INFO("Tracking is off; TRACK_ON tracks at %s", TrackingModes[mode].label);
+        // The mode shown is the mount's rate, and TRACK_ON starts it.
+        const int mounts = trackingModeOfRateCode(code);
+        LOGF_INFO("Tracking is off; TRACK_ON tracks at the mount's %s rate",
+                  TrackingModes[mounts >= 0 ? mounts : mode].label);
+        showMountsMode();
         return;
     }
     if (code == TrackingModes[mode].rateCode && TrackingModes[mode].kind != TrackingKind::Custom)
@@ -119,7 +173,7 @@ void TolvaneTelescope::readTracking(const host::MountSnapshot& mount) {
     // During a slew the mount reports no tracking: the switch waits for its end.
     if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING || mount_->ledger().unpark)
         return;
-    followMountsRate(on, mount.raRate);
+    followMountsRate(on, mount.raRate, mount.rateCode);
     if (TrackState == SCOPE_IDLE || TrackState == SCOPE_TRACKING)
         TrackState = on ? SCOPE_TRACKING : SCOPE_IDLE;
     showTracking(on);
@@ -135,26 +189,37 @@ void TolvaneTelescope::showTracking(bool on) {
     IDSetSwitch(&TrackStateSP, nullptr);
 }
 
-// The mode follows the mount's rate when that changes, so a mode chosen while
-// the mount stands still waits for TRACK_ON.
-void TolvaneTelescope::followMountsRate(bool on, double raRate) {
-    int code = -1;
-    if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
-    const int mode = trackingModeOfRateCode(code);
-    if (mode < 0 || (code == shownRateCode_ && on == shownTrackingOn_)) return;
-    const bool rateChanged = code != shownRateCode_;
-    shownRateCode_ = code;
+// The mode shown is the mount's rate, tracking or not: the King rate the link
+// selects shows as King, so choosing Sidereal reaches the mount.
+void TolvaneTelescope::followMountsRate(bool on, double raRate, int rateCode) {
+    const int mode = trackingModeOfRateCode(rateCode);
+    if (mode < 0) return;
+    const bool rateChanged = rateCode != shownRateCode_ || on != shownTrackingOn_;
+    shownRateCode_ = rateCode;
     shownTrackingOn_ = on;
-    if (!rateChanged) return;
-    IUResetSwitch(&TrackModeSP);
-    TrackModeS[mode].s = ISS_ON;
-    TrackModeSP.s = IPS_OK;
-    IDSetSwitch(&TrackModeSP, nullptr);
+    showMountsMode();
     // The plug-in reports the custom rate only while the mount tracks.
-    if (TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
+    if (!rateChanged || TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
     TrackRateN[AXIS_RA].value = SiderealRate - raRate;
     TrackRateNP.s = IPS_OK;
     IDSetNumber(&TrackRateNP, nullptr);
+}
+
+}  // namespace tolvane::indi
+
+namespace tolvane::indi {
+
+void TolvaneTelescope::showMountsMode() {
+    if (session_ == nullptr) return;
+    int code = -1;
+    if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
+    const int mode = trackingModeOfRateCode(code);
+    if (mode < 0 || IUFindOnSwitchIndex(&TrackModeSP) == mode) return;
+    IUResetSwitch(&TrackModeSP);
+    TrackModeS[mode].s = ISS_ON;
+    // An Alert stands: the mount took another rate than asked.
+    if (TrackModeSP.s != IPS_ALERT) TrackModeSP.s = IPS_OK;
+    IDSetSwitch(&TrackModeSP, nullptr);
 }
 
 }  // namespace tolvane::indi
