@@ -26,13 +26,15 @@ constexpr double Pi = 3.14159265358979323846;
 
 void MountHost::checkMotionAtLink(MountSnapshot& read) {
     if (!motionCheckDue_) return;
+    // A slew the mount reports explains itself; this host's own motions are its own.
+    if (ledger_.toStop() || read.slewing || reported_state::isSlewing(read.systemState) ||
+        read.parked) {
+        motionCheckDue_ = false;
+        return;
+    }
     const double seconds = std::chrono::duration<double>(now_() - linkReadAt_).count();
     if (now_() - linkReadAt_ < SecondReadAfter) return;
     motionCheckDue_ = false;
-    // A slew the mount reports explains itself; this host's own motions are its own.
-    if (ledger_.toStop() || read.slewing || reported_state::isSlewing(read.systemState) ||
-        read.parked)
-        return;
     const double decSpeed = std::fabs(read.declination - linkDeclination_) / seconds;
     double raHours = std::remainder(read.rightAscension - linkRightAscension_, 24.0);
     // Standing still, the mount's right ascension grows with the sidereal time.

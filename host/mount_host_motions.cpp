@@ -11,6 +11,7 @@ namespace tolvane::host {
 void MountHost::quieten() { quietUntil_ = now_() + SearchSettle; }
 
 int MountHost::startGoto(double rightAscension, double declination) {
+    motionCheckDue_ = false;  // what moves from now on is this host's
     const int problem = motionProblem(MotionKind::Goto);
     if (problem != motion_problem::None) return problem;
     double ra = rightAscension;
@@ -25,6 +26,7 @@ int MountHost::startGoto(double rightAscension, double declination) {
 }
 
 int MountHost::sync(double rightAscension, double declination) {
+    motionCheckDue_ = false;
     const int problem = motionProblem(MotionKind::Sync);
     if (problem != motion_problem::None) return problem;
     double ra = rightAscension;
@@ -33,6 +35,7 @@ int MountHost::sync(double rightAscension, double declination) {
 }
 
 int MountHost::startPark() {
+    motionCheckDue_ = false;
     if (ledger_.park || (linked() && last_.read && last_.parked && !ledger_.unpark)) return result::Ok;
     const int problem = motionProblem(MotionKind::Park);
     if (problem != motion_problem::None) return problem;
@@ -46,6 +49,7 @@ int MountHost::startPark() {
 }
 
 int MountHost::startUnpark() {
+    motionCheckDue_ = false;
     const int problem = motionProblem(MotionKind::Unpark);
     if (problem != motion_problem::None) return problem;
     if (ledger_.unpark || !last_.parked) return result::Ok;
@@ -56,6 +60,7 @@ int MountHost::startUnpark() {
 }
 
 int MountHost::startJog(int direction, int rateIndex) {
+    motionCheckDue_ = false;
     const int axis = axisOfDirection(direction);
     const int problem = motionProblem(MotionKind::Jog, axis);
     if (problem != motion_problem::None) return problem;
@@ -68,6 +73,7 @@ int MountHost::startJog(int direction, int rateIndex) {
 int MountHost::endJog(int axis) { return stopAxis(axis); }
 
 int MountHost::startPulse(int direction, std::chrono::milliseconds length) {
+    motionCheckDue_ = false;
     const int axis = axisOfDirection(direction);
     const int problem = motionProblem(MotionKind::Pulse, axis);
     if (problem != motion_problem::None) return problem;
@@ -106,6 +112,7 @@ int MountHost::startFlats() {
 
 int MountHost::startSearch(MotionKind kind, int (MountFeaturesInterface::*start)(),
                            bool MotionLedger::*running) {
+    motionCheckDue_ = false;
     const int problem = motionProblem(kind);
     if (problem != motion_problem::None) return problem;
     const int started = (plugin_.features().*start)();
@@ -138,6 +145,7 @@ int MountHost::setTracking(const TrackingRequest& request) {
 }
 
 int MountHost::abort(bool trackingToo) {
+    motionCheckDue_ = false;
     const int stopped =
         trackingToo ? plugin_.driver().abortMotion() : plugin_.guiding().stopAllMotion();
     const MotionLedger kept = ledger_;

@@ -282,7 +282,14 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     if (handleMountTabSwitch(name, states, names, n)) return true;
     const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
     // The mode shown is the rate the mount took, whatever was asked.
-    if (vector == &TrackModeSP && isConnected() && !loadingTrackingConfig_) showMountsMode();
+    if (vector == &TrackModeSP) {
+        modeChosen_ = true;
+        // A rate set from now on goes to the mount.
+        customChosen_ = false;
+        for (int mode = 0; mode < TrackingModeCount; ++mode)
+            if (TrackingModes[mode].kind == TrackingKind::Custom) customChosen_ = turnsOn(TrackModeS[mode]);
+        if (isConnected() && !loadingTrackingConfig_) showMountsMode();
+    }
     // The base class shows an unpark done at once; it ends when the mount says so.
     if (vector == &ParkSP && mount_ != nullptr && mount_->ledger().unpark) {
         ParkSP.s = IPS_BUSY;

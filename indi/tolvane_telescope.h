@@ -109,7 +109,7 @@ private:
     int applyTrackingMode(int mode, double customRaRate);
     void readTracking(const host::MountSnapshot& mount);
     void showTracking(bool on);
-    void followMountsRate(bool on, double raRate, int rateCode);
+    void followMountsRate(bool on, double raRate);
     // TELESCOPE_TRACK_MODE set to the mode of the mount's rate code, if it differs.
     void showMountsMode();
     // A TELESCOPE_TRACK_RATE message: sent once the custom mode is chosen, else kept for it.
@@ -163,6 +163,9 @@ private:
     int shownRateCode_ = -1;
     // The client chose TRACK_CUSTOM last: a new rate goes to the mount.
     bool customChosen_ = false;
+    // A mode was chosen (or read from the saved file): while the mount stands
+    // still it is the one shown, the one TRACK_ON starts.
+    bool modeChosen_ = false;
     bool shownTrackingOn_ = false;
     int pollsSinceReadiness_ = 0;
 

@@ -22,7 +22,15 @@ int customMode() {
 int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
     using Rate = host::TrackingRequest::Rate;
     const TrackingModeEntry& entry = TrackingModes[mode];
-    if (entry.kind == TrackingKind::Sidereal) return mount_->setTracking({true, Rate::Sidereal});
+    if (entry.kind == TrackingKind::Sidereal) {
+        const int resumed = mount_->setTracking({true, Rate::Sidereal});
+        // The plug-in's code waits for the next status; the mount took sidereal.
+        if (resumed == result::Ok) {
+            shownRateCode_ = tracking_rate_code::Sidereal;
+            shownTrackingOn_ = true;
+        }
+        return resumed;
+    }
     const double shortfall =
         entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate : entry.raShortfall;
     const int applied = mount_->setTracking({true, Rate::Shortfall, shortfall});
@@ -152,10 +160,9 @@ void TolvaneTelescope::restoreSavedTracking() {
     shownTrackingOn_ = on;
     if (!on) {
         // The mode shown is the mount's rate, and TRACK_ON starts it.
-        const int mounts = trackingModeOfRateCode(code);
-        LOGF_INFO("Tracking is off; TRACK_ON tracks at the mount's %s rate",
-                  TrackingModes[mounts >= 0 ? mounts : mode].label);
         showMountsMode();
+        const int shown = std::max(IUFindOnSwitchIndex(&TrackModeSP), 0);
+        LOGF_INFO("Tracking is off; TRACK_ON tracks at %s", TrackingModes[shown].label);
         return;
     }
     if (code == TrackingModes[mode].rateCode && TrackingModes[mode].kind != TrackingKind::Custom)
@@ -173,7 +180,7 @@ void TolvaneTelescope::readTracking(const host::MountSnapshot& mount) {
     // During a slew the mount reports no tracking: the switch waits for its end.
     if (TrackState == SCOPE_SLEWING || TrackState == SCOPE_PARKING || mount_->ledger().unpark)
         return;
-    followMountsRate(on, mount.raRate, mount.rateCode);
+    followMountsRate(on, mount.raRate);
     if (TrackState == SCOPE_IDLE || TrackState == SCOPE_TRACKING)
         TrackState = on ? SCOPE_TRACKING : SCOPE_IDLE;
     showTracking(on);
@@ -191,9 +198,14 @@ void TolvaneTelescope::showTracking(bool on) {
 
 // The mode shown is the mount's rate, tracking or not: the King rate the link
 // selects shows as King, so choosing Sidereal reaches the mount.
-void TolvaneTelescope::followMountsRate(bool on, double raRate, int rateCode) {
+void TolvaneTelescope::followMountsRate(bool on, double raRate) {
+    // The plug-in's code: the status's, or the rate it selected since.
+    int rateCode = -1;
+    if (session_->mountStatus().reportTrackingRateCode(rateCode) != result::Ok) return;
     const int mode = trackingModeOfRateCode(rateCode);
     if (mode < 0) return;
+    // A rate this driver did not set: the mount's own (its hand pad); a custom rate waits again.
+    if (rateCode != shownRateCode_ && shownRateCode_ >= 0) customChosen_ = false;
     const bool rateChanged = rateCode != shownRateCode_ || on != shownTrackingOn_;
     shownRateCode_ = rateCode;
     shownTrackingOn_ = on;
@@ -209,11 +221,10 @@ void TolvaneTelescope::followMountsRate(bool on, double raRate, int rateCode) {
 
 namespace tolvane::indi {
 
+// While the mount tracks, its rate; standing still, the mode chosen if any (TRACK_ON's).
 void TolvaneTelescope::showMountsMode() {
-    if (session_ == nullptr) return;
-    int code = -1;
-    if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
-    const int mode = trackingModeOfRateCode(code);
+    if (session_ == nullptr || (modeChosen_ && !shownTrackingOn_)) return;
+    const int mode = trackingModeOfRateCode(shownRateCode_);
     if (mode < 0 || IUFindOnSwitchIndex(&TrackModeSP) == mode) return;
     IUResetSwitch(&TrackModeSP);
     TrackModeS[mode].s = ISS_ON;
