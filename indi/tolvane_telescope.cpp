@@ -281,13 +281,14 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     if (!refusal.empty()) return refuse(*vector, refusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
     const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
-    // The mode shown is the rate the mount took, whatever was asked.
     if (vector == &TrackModeSP) {
         modeChosen_ = true;
-        // A rate set from now on goes to the mount.
+        // With the custom mode chosen, a rate set from now on goes to the mount.
         customChosen_ = false;
         for (int mode = 0; mode < TrackingModeCount; ++mode)
-            if (TrackingModes[mode].kind == TrackingKind::Custom) customChosen_ = turnsOn(TrackModeS[mode]);
+            if (TrackingModes[mode].kind == TrackingKind::Custom)
+                customChosen_ = turnsOn(TrackModeS[mode]);
+        // The mode shown is the rate the mount took, whatever was asked.
         if (isConnected() && !loadingTrackingConfig_) showMountsMode();
     }
     // The base class shows an unpark done at once; it ends when the mount says so.

@@ -112,7 +112,8 @@ private:
     void followMountsRate(bool on, double raRate);
     // TELESCOPE_TRACK_MODE set to the mode of the mount's rate code, if it differs.
     void showMountsMode();
-    // A TELESCOPE_TRACK_RATE message: sent once the custom mode is chosen, else kept for it.
+    // A TELESCOPE_TRACK_RATE message: sent while the mount tracks in the custom mode, else
+    // kept (Idle, said so) for TRACK_CUSTOM or TRACK_ON.
     bool takeTrackRate(double raRate, double decRate);
     void restoreSavedTracking();
 

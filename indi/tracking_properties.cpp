@@ -111,6 +111,12 @@ bool TolvaneTelescope::takeTrackRate(double raRate, double decRate) {
                     raRate, shown >= 0 ? TrackingModes[shown].label : "own");
         return true;
     }
+    // Sent now, it would start tracking too.
+    if (!shownTrackingOn_) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, "The rate of %.6f is kept: TRACK_ON tracks at it", raRate);
+        return true;
+    }
     if (!SetTrackRate(raRate, decRate)) {
         TrackRateNP.s = IPS_ALERT;
         IDSetNumber(&TrackRateNP, nullptr);
