@@ -226,7 +226,9 @@ protected:
 
 // The stop goes out at its time, ahead of any poll: lengths on the wire within 10 ms.
 TEST_F(PulsesAt9600, EveryPulseIsItsLengthOnTheWire) {
-    const int lengths[] = {58, 416, 120, 58, 250, 90, 58, 333, 75, 180, 58, 416};
+    // Enough pulses that polls fall due beside several stops (a poll takes ~47 ms here).
+    const int lengths[] = {58, 416, 120, 58, 250, 90, 58, 333, 75, 180, 58, 416,
+                           64, 300, 110, 58, 212, 95, 58, 350, 80, 150, 58, 400};
     double worst = 0.0;
     for (const int ms : lengths) {
         const std::size_t mark = rig.mark();
