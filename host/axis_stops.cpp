@@ -10,12 +10,20 @@
 namespace tolvane::host {
 namespace {
 
-// Worth another try: the mount answered, or not in time; not a port gone or a step never sent.
-bool mountHeardIt(PluginMount& plugin) {
+int lastFailureKind(PluginMount& plugin) {
     FailedStep step;
     TextSink name;
     plugin.refusals().reportLastFailedStep(step, name);
-    return step.kind != failure_kind::LineGone && step.kind != failure_kind::NotSent;
+    return step.kind;
+}
+
+// Worth another try: the mount answered, or not in time; not a port gone or a step never sent.
+bool mountHeardIt(int kind) { return kind != failure_kind::LineGone && kind != failure_kind::NotSent; }
+
+const char* failedAs(int kind) {
+    if (kind == failure_kind::Silent) return "went unanswered";
+    if (kind == failure_kind::Garbled) return "was answered garbled";
+    return "was refused";
 }
 
 }  // namespace
@@ -25,15 +33,16 @@ int MountHost::stopAxis(int axis) {
     GuideMoveInterface& guiding = plugin_.guiding();
     const int first = guiding.endAxisMove(axis);
     int taken = first;
-    if (first != result::Ok && mountHeardIt(plugin_)) {
+    const int kind = first == result::Ok ? failure_kind::None : lastFailureKind(plugin_);
+    if (first != result::Ok && mountHeardIt(kind)) {
+        const std::string stop = std::string("the ") + axisName(axis) + " stop " + failedAs(kind);
         taken = guiding.endAxisMove(axis);
         if (taken == result::Ok) {
-            stopNote_ = std::string("the ") + axisName(axis) +
-                        " stop was refused, and taken at the second try";
-        } else if (mountHeardIt(plugin_) && guiding.stopAllMotion() == result::Ok) {
+            stopNote_ = stop + ", and was taken at the second try";
+        } else if (mountHeardIt(lastFailureKind(plugin_)) &&
+                   guiding.stopAllMotion() == result::Ok) {
             forgetAllMotion();
-            stopNote_ = std::string("the ") + axisName(axis) +
-                        " stop was refused twice: the stop of all motion took it";
+            stopNote_ = stop + " twice: the stop of all motion took it";
             return result::Ok;
         }
     }

@@ -70,7 +70,7 @@ TEST_F(MountSessionStops, ARefusedAxisStopIsTriedAgainThenTheStopOfAllMotion) {
         const char* note;
     } cases[] = {
         {{}, true, ""},
-        {{"refuse@:qD#/1"}, true, "the Dec stop was refused, and taken at the second try"},
+        {{"refuse@:qD#/1"}, true, "the Dec stop was refused, and was taken at the second try"},
         {{"refuse@:qD#"}, true, "the Dec stop was refused twice: the stop of all motion took it"},
         {{"refuse@:qD#", "refuse@:Q#"}, false, ""},
     };
