@@ -3,7 +3,8 @@
 // gotos, a guide pulse every 2 s, a meridian flip, park at the end. Judged: the
 // driver never dies, its resident memory grows by at most 1 MB over what it held
 // after the first goto (the floor, same run), no motion is left running, and
-// most pulses' moves leave after one exchange (their speed), not two.
+// most pulses' moves leave after one exchange (their speed), not two, and each
+// pulse lasts on the wire within 10 ms of its length.
 // Full mode: 3 minutes at 10x, 30 minutes of the mount's time; short mode
 // (TOLVANE_BENCH_SHORT=1): 40 s at 60x. Writes a Markdown section (--out); exits 1
 // when the night could not be run, the driver died, leaked or left the mount
@@ -44,6 +45,8 @@ constexpr double UnixSecondsAtJ2000 = 946728000.0;
 constexpr auto PulsePeriod = 2s;
 constexpr int PulseMs = 300;
 constexpr long LeakLimitKb = 1024;
+// A pulse's move to its stop on the wire, against the length asked.
+constexpr double PulseErrorLimitMs = 10.0;
 // Pulses that may read the status first: those after a goto or a flip, and
 // those the driver's polls leave with an old status on a busy machine; the
 // rest go out after their speed alone.
@@ -202,6 +205,9 @@ struct WireFigures {
     bool everyMoveStopped = true;
     int lastState = -1;  // the last status's system state
     bool flipSeen = false;
+    int timedPulses = 0;        // moves followed by their axis's stop
+    double worstPulseErrorMs = 0.0;
+    double totalPulseErrorMs = 0.0;
 };
 
 WireFigures readFigures(const std::vector<tolvane::sim::WireLogLine>& wire) {
@@ -212,6 +218,17 @@ WireFigures readFigures(const std::vector<tolvane::sim::WireLogLine>& wire) {
     };
     std::vector<Sent> commands;
     int moving[2] = {0, 0};
+    double movedAt[2] = {-1.0, -1.0};
+    const auto stopped = [&](int axis, double seconds) {
+        if (movedAt[axis] >= 0.0) {
+            const double error = std::fabs((seconds - movedAt[axis]) * 1000.0 - PulseMs);
+            ++figures.timedPulses;
+            figures.totalPulseErrorMs += error;
+            figures.worstPulseErrorMs = std::max(figures.worstPulseErrorMs, error);
+        }
+        movedAt[axis] = -1.0;
+        moving[axis] = 0;
+    };
     std::string lastCommand;
     for (const tolvane::sim::WireLogLine& line : wire) {
         if (!line.fromHost) {
@@ -237,11 +254,16 @@ WireFigures readFigures(const std::vector<tolvane::sim::WireLogLine>& wire) {
                 if (n >= 2 && commands[n - 2].command == ":GLS#" &&
                     commands[n - 1].seconds - commands[n - 2].seconds <= OwnReadSeconds)
                     ++figures.movesAfterStatus;
-                moving[command == ":mn#" || command == ":ms#" ? 0 : 1] = 1;
+                const int axis = command == ":mn#" || command == ":ms#" ? 0 : 1;
+                moving[axis] = 1;
+                movedAt[axis] = line.seconds;
             }
-            if (command == ":qD#") moving[0] = 0;
-            if (command == ":qR#") moving[1] = 0;
-            if (command == ":Q#") moving[0] = moving[1] = 0;
+            if (command == ":qD#") stopped(0, line.seconds);
+            if (command == ":qR#") stopped(1, line.seconds);
+            if (command == ":Q#") {
+                moving[0] = moving[1] = 0;
+                movedAt[0] = movedAt[1] = -1.0;
+            }
             commands.push_back({command, line.seconds});
             lastCommand = command;
         }
@@ -335,6 +357,17 @@ int main(int argc, char** argv) {
                   wire.movesAfterStatus, wire.moves - wire.movesAfterStatus,
                   MostPulsesAfterStatus, statusShare, verdict(pulsesLean).c_str());
     table << line;
+    // The stop is a timer of its own: no poll holds it up (a poll at 9600 baud takes ~47 ms).
+    const bool pulsesOnTime =
+        wire.timedPulses > 0 && wire.worstPulseErrorMs <= PulseErrorLimitMs;
+    std::snprintf(line, sizeof line,
+                  "| pulse length on the wire, move to stop, against %d ms: worst / mean error "
+                  "over %d pulses | %.1f ms / %.1f ms | ≤ %.0f ms worst | %.2f | %s |\n",
+                  PulseMs, wire.timedPulses, wire.worstPulseErrorMs,
+                  wire.timedPulses > 0 ? wire.totalPulseErrorMs / wire.timedPulses : 0.0,
+                  PulseErrorLimitMs, wire.worstPulseErrorMs / PulseErrorLimitMs,
+                  verdict(pulsesOnTime).c_str());
+    table << line;
     std::snprintf(line, sizeof line,
                   "| driver's resident memory growth after the first gotos | %ld kB | "
                   "floor %ld kB; ≤ %ld kB | %.3f | %s |\n",
@@ -357,6 +390,6 @@ int main(int argc, char** argv) {
     out << table.str();
     std::fputs(table.str().c_str(), stdout);
     const bool met =
-        survived && floorKb > 0 && grownKb <= LeakLimitKb && still && pulsesLean;
+        survived && floorKb > 0 && grownKb <= LeakLimitKb && still && pulsesLean && pulsesOnTime;
     return out && met ? 0 : 1;
 }

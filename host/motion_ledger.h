@@ -24,6 +24,8 @@ inline constexpr int RaAxis = 1;
 inline constexpr int AxisCount = 2;
 inline constexpr int AnyAxis = -1;
 
+inline constexpr const char* axisName(int axis) { return axis == DecAxis ? "Dec" : "RA"; }
+
 // The plug-in's axis of a move direction (0 north, 1 south: Dec; 2 east, 3 west: RA).
 inline constexpr int axisOfDirection(int direction) { return direction <= 1 ? DecAxis : RaAxis; }
 

@@ -39,12 +39,19 @@ int MountHost::openLink() {
         link_ = LinkState::Down;
         return opened;
     }
-    const MotionLedger kept = ledger_;
+    const MotionLedger owed = owedStops();
     ledger_ = MotionLedger{};
-    ledger_.targetRightAscension = kept.targetRightAscension;
-    ledger_.targetDeclination = kept.targetDeclination;
-    foundSlew_ = false;
+    ledger_.targetRightAscension = owed.targetRightAscension;
+    ledger_.targetDeclination = owed.targetDeclination;
+    foundSlew_ = stoppedParkSlews_ = false;
+    link_ = LinkState::Up;
+    motionCheckDue_ = false;
+    sendOwedStops(owed);
     linkUp();
+    motionCheckDue_ = last_.read;
+    linkReadAt_ = now_();
+    linkRightAscension_ = last_.rightAscension;
+    linkDeclination_ = last_.declination;
     return result::Ok;
 }
 
@@ -64,13 +71,16 @@ void MountHost::linkUp() {
 }
 
 std::string MountHost::closeLink() {
-    const std::string stopped = stopWhatIStarted().words;
+    std::string stopped = stopWhatIStarted().words;
     if (plugin_.driver().queryLinked()) plugin_.driver().closeLink();
     link_ = LinkState::Down;
     lossProblem_.clear();
     nextRelinkAt_ = Clock::time_point::max();
-    ledger_ = MotionLedger{};
-    foundSlew_ = false;
+    // What could not be stopped runs on in the mount: stopped at the next link.
+    ledger_ = owedStops();
+    if (ledger_.toStop()) stopped += "; stopped at the next connection";
+    foundSlew_ = stoppedParkSlews_ = false;
+    motionCheckDue_ = false;
     last_.link = link_;
     last_.read = false;
     return stopped;
@@ -86,6 +96,7 @@ void MountHost::loseLink(int code) {
         ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.axisUnsure[axis] = false;
     }
     plugin_.driver().closeLink();
+    motionCheckDue_ = false;
     link_ = LinkState::Lost;
     last_.link = link_;
     last_.read = false;
@@ -120,6 +131,14 @@ int MountHost::poll(MountSnapshot& snapshot) {
         snapshot.failedPolls = failedPolls_;
         return result::NotLinked;
     }
+    if (pulseStopDueDuringPoll()) {
+        snapshot = last_;
+        snapshot.ended = MotionEnds{};
+        snapshot.deferred = true;
+        snapshot.stopped.clear();
+        return result::Ok;
+    }
+    const Clock::time_point began = now_();
     MountSnapshot read;
     const int position = plugin_.driver().reportRaDec(read.rightAscension, read.declination);
     if (position != result::Ok) return failedPoll(snapshot, position);
@@ -152,8 +171,11 @@ int MountHost::poll(MountSnapshot& snapshot) {
     read.eastLongitude = status.eastLongitude;
     const int followed = followMotions(read);
     if (followed != result::Ok) return failedPoll(snapshot, followed);
+    checkMotionAtLink(read);
     failedPolls_ = 0;
+    pollLength_ = now_() - began;
     last_ = read;
+    last_.stopped.clear();
     snapshot = read;
     return result::Ok;
 }
@@ -220,7 +242,9 @@ int MountHost::followMotions(MountSnapshot& read) {
     }
     if (read.ended.slew || read.ended.park || read.ended.unpark || read.ended.search) quieten();
     if (read.ended.parkNeverStarted) foundSlew_ = false;
-    if (!foundSlew_ && !ledger_.any() && mountSlews && now_() >= quietUntil_) foundSlew_ = true;
+    if (!mountSlews) stoppedParkSlews_ = false;
+    if (!foundSlew_ && !stoppedParkSlews_ && !ledger_.any() && mountSlews && now_() >= quietUntil_)
+        foundSlew_ = true;
     complete = false;
     if (foundSlew_ && !ledger_.slewing() &&
         (plugin_.slew().querySlewDone(complete) != result::Ok || complete)) {
@@ -233,26 +257,25 @@ int MountHost::followMotions(MountSnapshot& read) {
     return result::Ok;
 }
 
+// Judged from this poll's one status: parked, slewing, or neither.
 int MountHost::followPark(MountSnapshot& read) {
     if (!ledger_.park) return result::Ok;
-    bool complete = false;
-    const int asked = plugin_.park().queryParkDone(complete);
-    if (asked != result::Ok) return asked;
-    if (reported_state::isSlewing(read.systemState)) ledger_.parkBegun = true;
+    const bool slews = reported_state::isSlewing(read.systemState);
+    if (slews) ledger_.parkBegun = true;
     const Clock::duration elapsed = now_() - ledger_.parkStarted;
-    // The park answer may be older than this poll's status, read within the last
-    // second: it says whether the park began or ended.
-    if (!complete && !ledger_.parkBegun && elapsed > ParkStartLimit) complete = read.parked;
-    if (complete) {
+    if (read.systemState == reported_state::Parked) {
         plugin_.park().finishPark();
         readEndPosition(read);
         ledger_.park = ledger_.parkBegun = false;
         read.parked = read.ended.park = true;
         return result::Ok;
     }
-    const bool neverStarted = !ledger_.parkBegun && elapsed > ParkStartLimit;
+    const bool neverStarted = !slews && !ledger_.parkBegun && elapsed > ParkStartLimit;
     if (!neverStarted && elapsed <= ParkTimeLimit) return result::Ok;
-    if (!neverStarted) plugin_.guiding().stopAllMotion();
+    if (!neverStarted) {
+        plugin_.guiding().stopAllMotion();
+        stoppedParkSlews_ = true;
+    }
     ledger_.park = ledger_.parkBegun = false;
     read.ended.parkNeverStarted = neverStarted;
     read.ended.parkTimedOut = !neverStarted;

@@ -58,8 +58,17 @@ public:
     // Empties the ledger, the failed polls and the schedule; reads the identity,
     // then polls once (lastPoll).
     int openLink();
+    // What the last openLink stopped, in words: the stops owed from before
+    // (inheritOwedStops); "" when it owed none.
+    const std::string& stoppedAtLink() const { return stoppedAtLink_; }
+    // The stops a closeLink could not send (the mount unreached): a ledger of
+    // cut-off and unsure motions alone. A host that makes a new MountHost for
+    // the next link hands them on; openLink sends them first.
+    MotionLedger owedStops() const;
+    void inheritOwedStops(const MotionLedger& owed);
     // Stops what this host started (stopWhatIStarted), then closes the link: Down.
-    // What was stopped, in words ("" when nothing ran).
+    // What was stopped, in words ("" when nothing ran); a stop it could not send
+    // is kept for the next openLink (owedStops).
     std::string closeLink();
     LinkState linkState() const { return link_; }
     bool linked() const { return link_ == LinkState::Up; }
@@ -85,6 +94,8 @@ public:
     // says so (read false, pollCode, pollProblem) and motionProblem answers it
     // until a poll reads again; after FailedPollLimit failures in a row, loseLink.
     // Not linked: the snapshot says so (link, read false) and NotLinked.
+    // A pulse whose stop falls due before a poll would end defers the poll:
+    // Ok, nothing sent, snapshot the last poll's with deferred set.
     int poll(MountSnapshot& snapshot);
     int failedPolls() const { return failedPolls_; }
     // What the last poll read (or the first, made at link).
@@ -111,8 +122,12 @@ public:
     int startUnpark();  // Ok at once, nothing sent, when not parked
     int startJog(int direction, int rateIndex);
     int endJog(int axis);  // sent whether or not a jog of this host runs
-    int startPulse(int direction);
+    // length: when the host's timer will end it (the poll gives way to that stop); 0: unknown.
+    int startPulse(int direction, std::chrono::milliseconds length = std::chrono::milliseconds{0});
     int endPulse(int axis);
+    // How the last axis stop (endJog, endPulse) was taken when the first
+    // try was refused, in words; "" when the first took or none ran.
+    const std::string& stopNote() const { return stopNote_; }
     int startZeroSearch();
     int startZeroGoto();
     int startFlats();
@@ -169,6 +184,18 @@ private:
     int followPark(MountSnapshot& read);
     // The axis stop for each jog or pulse (only those the line cut off).
     void stopAxes(bool cutOffOnly, StopReport& report);
+    // axis's stop, tried twice, then the mount's stop of all motion: Ok once one
+    // took (stopNote_ says which, past the first); the ledger follows.
+    int stopAxis(int axis);
+    // The stop of all motion took: nothing of this host moves.
+    void forgetAllMotion();
+    // At link: the owed stops sent (stoppedAtLink_).
+    void sendOwedStops(const MotionLedger& owed);
+    // After a link, a second position read some time after the first: an axis
+    // moving faster than tracking explains, with no slew reported, is stopped.
+    void checkMotionAtLink(MountSnapshot& read);
+    // A pulse's stop falls due before a poll started now would end.
+    bool pulseStopDueDuringPoll() const;
 
     PluginMount& plugin_;
     Now now_;
@@ -188,6 +215,19 @@ private:
         std::string words;
     } unansweredStart_;
     Clock::time_point quietUntil_{};
+    // A park stopped at its time limit: the mount's slewing is that park's until
+    // a status says it stands still.
+    bool stoppedParkSlews_ = false;
+    std::string stoppedAtLink_;
+    std::string stopNote_;
+    // The link's first position, to judge motion nobody started.
+    bool motionCheckDue_ = false;
+    Clock::time_point linkReadAt_{};
+    double linkRightAscension_ = 0.0;
+    double linkDeclination_ = 0.0;
+    // When each axis's pulse stop falls due; max when none.
+    Clock::time_point pulseStopAt_[AxisCount] = {Clock::time_point::max(), Clock::time_point::max()};
+    Clock::duration pollLength_{};  // the last poll's time on the line
 };
 
 }  // namespace tolvane::host

@@ -7,15 +7,11 @@
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::host {
-namespace {
-
-const char* axisName(int axis) { return axis == DecAxis ? "Dec" : "RA"; }
-
-}  // namespace
 
 void MountHost::quieten() { quietUntil_ = now_() + SearchSettle; }
 
 int MountHost::startGoto(double rightAscension, double declination) {
+    motionCheckDue_ = false;  // what moves from now on is this host's
     const int problem = motionProblem(MotionKind::Goto);
     if (problem != motion_problem::None) return problem;
     double ra = rightAscension;
@@ -30,6 +26,7 @@ int MountHost::startGoto(double rightAscension, double declination) {
 }
 
 int MountHost::sync(double rightAscension, double declination) {
+    motionCheckDue_ = false;
     const int problem = motionProblem(MotionKind::Sync);
     if (problem != motion_problem::None) return problem;
     double ra = rightAscension;
@@ -38,6 +35,7 @@ int MountHost::sync(double rightAscension, double declination) {
 }
 
 int MountHost::startPark() {
+    motionCheckDue_ = false;
     if (ledger_.park || (linked() && last_.read && last_.parked && !ledger_.unpark)) return result::Ok;
     const int problem = motionProblem(MotionKind::Park);
     if (problem != motion_problem::None) return problem;
@@ -51,6 +49,7 @@ int MountHost::startPark() {
 }
 
 int MountHost::startUnpark() {
+    motionCheckDue_ = false;
     const int problem = motionProblem(MotionKind::Unpark);
     if (problem != motion_problem::None) return problem;
     if (ledger_.unpark || !last_.parked) return result::Ok;
@@ -61,6 +60,7 @@ int MountHost::startUnpark() {
 }
 
 int MountHost::startJog(int direction, int rateIndex) {
+    motionCheckDue_ = false;
     const int axis = axisOfDirection(direction);
     const int problem = motionProblem(MotionKind::Jog, axis);
     if (problem != motion_problem::None) return problem;
@@ -70,33 +70,29 @@ int MountHost::startJog(int direction, int rateIndex) {
     return result::Ok;
 }
 
-int MountHost::endJog(int axis) {
-    const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok)
-        ledger_.jog[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
-    return stopped;
-}
+int MountHost::endJog(int axis) { return stopAxis(axis); }
 
-int MountHost::startPulse(int direction) {
+int MountHost::startPulse(int direction, std::chrono::milliseconds length) {
+    motionCheckDue_ = false;
     const int axis = axisOfDirection(direction);
     const int problem = motionProblem(MotionKind::Pulse, axis);
     if (problem != motion_problem::None) return problem;
     const int started = plugin_.guiding().startGuideMove(direction);
     if (started != result::Ok) return failedStart(started, axis);
     ledger_.pulse[axis] = true;
+    pulseStopAt_[axis] = length.count() > 0 ? now_() + length : Clock::time_point::max();
     return result::Ok;
 }
 
 int MountHost::endPulse(int axis) {
+    pulseStopAt_[axis] = Clock::time_point::max();
     if (!linked()) {
         // The line is gone: the pulse is the loss's, stopped once it is back.
         ledger_.pulse[axis] = false;
+        stopNote_.clear();
         return result::NotLinked;
     }
-    const int stopped = plugin_.guiding().endAxisMove(axis);
-    if (stopped == result::Ok)
-        ledger_.pulse[axis] = ledger_.cutOff[axis] = ledger_.axisUnsure[axis] = false;
-    return stopped;
+    return stopAxis(axis);
 }
 
 int MountHost::startZeroSearch() {
@@ -116,6 +112,7 @@ int MountHost::startFlats() {
 
 int MountHost::startSearch(MotionKind kind, int (MountFeaturesInterface::*start)(),
                            bool MotionLedger::*running) {
+    motionCheckDue_ = false;
     const int problem = motionProblem(kind);
     if (problem != motion_problem::None) return problem;
     const int started = (plugin_.features().*start)();
@@ -148,6 +145,7 @@ int MountHost::setTracking(const TrackingRequest& request) {
 }
 
 int MountHost::abort(bool trackingToo) {
+    motionCheckDue_ = false;
     const int stopped =
         trackingToo ? plugin_.driver().abortMotion() : plugin_.guiding().stopAllMotion();
     const MotionLedger kept = ledger_;
@@ -195,11 +193,11 @@ void MountHost::stopAxes(bool cutOffOnly, StopReport& report) {
             ledger_.cutOff[axis] ||
             (!cutOffOnly && (ledger_.axisBusy(axis) || ledger_.axisUnsure[axis]));
         if (!running) continue;
-        const int stopped = plugin_.guiding().endAxisMove(axis);
+        const int stopped = stopAxis(axis);
         if (stopped == result::Ok) {
-            ledger_.jog[axis] = ledger_.pulse[axis] = ledger_.cutOff[axis] = false;
-            ledger_.axisUnsure[axis] = false;
-            note(report, stopped, std::string("stopped the ") + axisName(axis) + " move");
+            note(report, stopped,
+                 std::string("stopped the ") + axisName(axis) + " move" +
+                     (stopNote_.empty() ? "" : " (" + stopNote_ + ")"));
         } else {
             note(report, stopped,
                  std::string("the ") + axisName(axis) + " move did not stop: " +

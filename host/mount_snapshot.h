@@ -60,6 +60,10 @@ struct MountSnapshot {
     double eastLongitude = 0.0;
 
     MotionEnds ended;
+    // The poll gave way to a pulse's stop: nothing read, the rest is the last poll's.
+    bool deferred = false;
+    // What the session stopped in this poll, in words: motion at link nobody started.
+    std::string stopped;
 };
 
 }  // namespace tolvane::host

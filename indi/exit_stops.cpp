@@ -61,6 +61,7 @@ void TolvaneTelescope::stopAndClose(const char* why) {
     // The mount session stops what this driver set moving (a move the line cut
     // off after one last try to reach the mount), then closes the link.
     const std::string stops = mount_ != nullptr ? mount_->closeLink() : "";
+    if (mount_ != nullptr) owedStops_ = mount_->owedStops();
     mount_.reset();
     session_.reset();
     if (!stops.empty()) LOGF_INFO("%s: %s", why, stops.c_str());

@@ -1,6 +1,7 @@
 // Timed guide pulses at the guide speed, stopped by an INDI timer of their
 // axis: pulses on the two axes run at once, each stopped by its own command.
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "indi/tolvane_telescope.h"
@@ -33,14 +34,15 @@ IPState TolvaneTelescope::startGuidePulse(int direction, uint32_t ms) {
         if (pulseShown_[axis]) endGuidePulse(axis);
         return IPS_OK;
     }
-    const int started = mount_->startPulse(direction);
+    const uint32_t longest = static_cast<uint32_t>(std::numeric_limits<int>::max());
+    const int length = static_cast<int>(std::min(ms, longest));
+    const int started = mount_->startPulse(direction, std::chrono::milliseconds(length));
     if (started != result::Ok) {
         LOGF_ERROR("Guide pulse failed: %s", refusalOf(started).c_str());
         return IPS_ALERT;
     }
     pulseShown_[axis] = true;
-    const uint32_t longest = static_cast<uint32_t>(std::numeric_limits<int>::max());
-    pulseTimer_[axis].start(static_cast<int>(std::min(ms, longest)));
+    pulseTimer_[axis].start(length);
     return IPS_BUSY;
 }
 
@@ -58,6 +60,7 @@ void TolvaneTelescope::endGuidePulse(int axis) {
         IDSetNumber(&property, nullptr);
         return;
     }
+    if (!mount_->stopNote().empty()) LOGF_WARN("The guide pulse stopped: %s", mount_->stopNote().c_str());
     GuideComplete(axis == 0 ? AXIS_DE : AXIS_RA);
 }
 

@@ -75,6 +75,17 @@ void TolvaneTelescope::readMountsMotion() {
         SetParked(true);
         return;
     }
+    // A park of this driver the line cut off runs on: Busy until it ends.
+    if (mount_->ledger().park) {
+        TrackState = SCOPE_PARKING;
+        IUResetSwitch(&ParkSP);
+        ParkS[0].s = ISS_ON;
+        ParkSP.s = IPS_BUSY;
+        IDSetSwitch(&ParkSP, "Parking; followed until it ends");
+        EqNP.s = IPS_BUSY;
+        IDSetNumber(&EqNP, nullptr);
+        return;
+    }
     if (isParked()) {
         SetParked(false);
     } else if (ParkS[1].s != ISS_ON) {

@@ -26,6 +26,9 @@ std::string numberMessageProblem(const INumberVectorProperty& property, const do
 std::string textMessageProblem(const ITextVectorProperty& property, char* texts[], char* names[],
                                int n, bool complete);
 
+// TIME_UTC's texts: UTC a time with nothing after it, OFFSET a finite number of hours.
+std::string timeMessageProblem(char* texts[], char* names[], int n);
+
 // The vectors whose base-class handling reads every element: a message must
 // hold them all.
 bool needsEveryElement(const char* propertyName);

@@ -26,6 +26,8 @@ bool TolvaneTelescope::moveAxis(int direction, TelescopeMotionCommand command) {
             LOGF_ERROR("The move did not stop: %s", refusalOf(ended).c_str());
             return false;
         }
+        if (!mount_->stopNote().empty())
+            LOGF_WARN("The move stopped: %s", mount_->stopNote().c_str());
         return true;
     }
     int rateIndex = IUFindOnSwitchIndex(&SlewRateSP);

@@ -68,6 +68,8 @@ bool TolvaneTelescope::ReadScopeStatus() {
     if (mount_ == nullptr || mount_->linkState() != host::LinkState::Up) return true;
     host::MountSnapshot mount;
     mount_->poll(mount);
+    if (mount.deferred) return true;  // a pulse's stop is due first
+    if (!mount.stopped.empty()) LOGF_WARN("At connect: %s", mount.stopped.c_str());
     if (!mount.read) {
         LOGF_WARN("The mount did not answer a poll (%d of %d): %s", mount.failedPolls,
                   host::MountHost::FailedPollLimit, mount.pollProblem.c_str());

@@ -32,6 +32,10 @@ std::string customRateProblem(double raRate, double decRate) {
     return "";
 }
 
+bool isSiderealCustomRate(double raRate) {
+    return std::fabs(raRate / SiderealRate - 1.0) < CustomRatioStep / 2;
+}
+
 int trackingModeOfRateCode(int rateCode) {
     for (int mode = 0; mode < TrackingModeCount; ++mode)
         if (TrackingModes[mode].rateCode == rateCode) return mode;

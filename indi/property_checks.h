@@ -33,6 +33,9 @@ inline constexpr TrackingModeEntry TrackingModes[] = {
 inline constexpr int TrackingModeCount =
     static_cast<int>(sizeof TrackingModes / sizeof TrackingModes[0]);
 
+// A custom RA rate (arcseconds per second) the mount's ratio cannot tell from sidereal.
+bool isSiderealCustomRate(double raRate);
+
 // The mode of the mount's rate code, or -1 for a code the mount does not define.
 int trackingModeOfRateCode(int rateCode);
 

@@ -119,13 +119,40 @@ bool TolvaneTelescope::initProperties() {
 
 // Every client's getProperties lands here; the configuration is read at the first only.
 void TolvaneTelescope::ISGetProperties(const char* dev) {
+    // The base class reads the saved file for these two at every client's getProperties:
+    // what a client chose since stands.
+    std::string activeDevices[2];
+    for (int i = 0; i < 2; ++i)
+        activeDevices[i] = ActiveDeviceT[i].text != nullptr ? ActiveDeviceT[i].text : "";
+    const int domePolicy = IUFindOnSwitchIndex(&DomePolicySP);
     INDI::Telescope::ISGetProperties(dev);
+    if (configLoaded_) keepClientChoices(activeDevices, domePolicy);
     defineProperty(&PortTP);
     defineProperty(&AutoPushSP);
     if (configLoaded_) return;
     configLoaded_ = true;
     loadConfig(true, PortTP.name);
     loadConfig(true, AutoPushSP.name);
+}
+
+void TolvaneTelescope::keepClientChoices(const std::string (&activeDevices)[2], int domePolicy) {
+    bool devicesChanged = false;
+    char* texts[2];
+    char* names[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* now = ActiveDeviceT[i].text != nullptr ? ActiveDeviceT[i].text : "";
+        devicesChanged = devicesChanged || activeDevices[i] != now;
+        texts[i] = const_cast<char*>(activeDevices[i].c_str());
+        names[i] = ActiveDeviceT[i].name;
+    }
+    if (devicesChanged)
+        INDI::Telescope::ISNewText(getDeviceName(), ActiveDeviceTP.name, texts, names, 2);
+    if (domePolicy >= 0 && IUFindOnSwitchIndex(&DomePolicySP) != domePolicy) {
+        ISState states[2] = {ISS_OFF, ISS_OFF};
+        states[domePolicy] = ISS_ON;
+        char* switchNames[2] = {DomePolicyS[0].name, DomePolicyS[1].name};
+        INDI::Telescope::ISNewSwitch(getDeviceName(), DomePolicySP.name, states, switchNames, 2);
+    }
 }
 
 bool TolvaneTelescope::updateProperties() {
@@ -165,6 +192,10 @@ bool TolvaneTelescope::ISNewText(const char* dev, const char* name, char* texts[
     const std::string problem =
         textMessageProblem(*vector, texts, names, n, needsEveryElement(name));
     if (!problem.empty()) return refuse(*vector, problem);
+    if (vector == &TimeTP) {
+        const std::string timeProblem = timeMessageProblem(texts, names, n);
+        if (!timeProblem.empty()) return refuse(TimeTP, timeProblem);
+    }
     if (named(name, PortTP.name)) {
         IUUpdateText(&PortTP, texts, names, n);
         PortTP.s = IPS_OK;
@@ -213,6 +244,7 @@ bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double val
             rate[named(names[i], TrackRateN[AXIS_RA].name) ? 0 : 1] = values[i];
         const std::string rateProblem = customRateProblem(rate[0], rate[1]);
         if (!rateProblem.empty()) return refuse(TrackRateNP, rateProblem);
+        return takeTrackRate(rate[0], rate[1]);
     }
     if (handleMountTabNumber(name, values, names, n)) return true;
     return INDI::Telescope::ISNewNumber(dev, name, values, names, n);
@@ -249,6 +281,16 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     if (!refusal.empty()) return refuse(*vector, refusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
     const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    if (vector == &TrackModeSP) {
+        modeChosen_ = true;
+        // With the custom mode chosen, a rate set from now on goes to the mount.
+        customChosen_ = false;
+        for (int mode = 0; mode < TrackingModeCount; ++mode)
+            if (TrackingModes[mode].kind == TrackingKind::Custom)
+                customChosen_ = turnsOn(TrackModeS[mode]);
+        // The mode shown is the rate the mount took, whatever was asked.
+        if (isConnected() && !loadingTrackingConfig_) showMountsMode();
+    }
     // The base class shows an unpark done at once; it ends when the mount says so.
     if (vector == &ParkSP && mount_ != nullptr && mount_->ledger().unpark) {
         ParkSP.s = IPS_BUSY;
@@ -279,6 +321,7 @@ bool TolvaneTelescope::Connect() {
     LOGF_INFO("Connecting on %s (about 2 s when the mount answers only at 9600 baud)",
               PortT[0].text);
     mount_ = std::make_unique<host::MountHost>(*session_);
+    mount_->inheritOwedStops(owedStops_);
     const int opened = mount_->openLink();
     if (opened != result::Ok) {
         const std::string port = session_->portProblem();
@@ -287,10 +330,15 @@ bool TolvaneTelescope::Connect() {
         LOGF_ERROR("The mount did not link: %s%s%s", why.c_str(),
                    port.empty() || why == port ? "" : "; ",
                    why == port ? "" : port.c_str());
+        owedStops_ = mount_->owedStops();
         mount_.reset();
         session_.reset();
         return false;
     }
+    owedStops_ = host::MotionLedger{};
+    // What the last session could not stop ran on until now.
+    if (!mount_->stoppedAtLink().empty())
+        LOGF_INFO("Owed from before: %s", mount_->stoppedAtLink().c_str());
     readMountIdentity();
     showMountsSite();
     readMountsMotion();

@@ -65,6 +65,9 @@ protected:
     bool saveConfigItems(FILE* fp) override;
 
 private:
+    // ACTIVE_DEVICES and DOME_POLICY back to what they were before a client's getProperties.
+    void keepClientChoices(const std::string (&activeDevices)[2], int domePolicy);
+
     // ---- link (tolvane_telescope.cpp, link_recovery.cpp) ----
     // Why no command can reach the mount now; "" when one can.
     std::string linkProblem() const;
@@ -107,6 +110,11 @@ private:
     void readTracking(const host::MountSnapshot& mount);
     void showTracking(bool on);
     void followMountsRate(bool on, double raRate);
+    // TELESCOPE_TRACK_MODE set to the mode of the mount's rate code, if it differs.
+    void showMountsMode();
+    // A TELESCOPE_TRACK_RATE message: sent while the mount tracks in the custom mode, else
+    // kept (Idle, said so) for TRACK_CUSTOM or TRACK_ON.
+    bool takeTrackRate(double raRate, double decRate);
     void restoreSavedTracking();
 
     // ---- the Mount tab (mount_tab.cpp) ----
@@ -131,6 +139,8 @@ private:
     std::unique_ptr<host::PluginMount> session_;
     // The mount session over session_: the link, the poll, the motions started here.
     std::unique_ptr<host::MountHost> mount_;
+    // The stops the last session could not send, for the next CONNECT.
+    host::MotionLedger owedStops_;
     bool configLoaded_ = false;
     bool trackingConfigLoaded_ = false;
     // The saved mode and rate are being read: taken, not yet applied.
@@ -152,6 +162,11 @@ private:
 
     // ---- tracking as last shown; rate code -1 before the first read ----
     int shownRateCode_ = -1;
+    // The client chose TRACK_CUSTOM last: a new rate goes to the mount.
+    bool customChosen_ = false;
+    // A mode was chosen (or read from the saved file): while the mount stands
+    // still it is the one shown, the one TRACK_ON starts.
+    bool modeChosen_ = false;
     bool shownTrackingOn_ = false;
     int pollsSinceReadiness_ = 0;
 

@@ -1,5 +1,7 @@
 // Tracking on and off, its mode and custom rate, through the base class's
 // TELESCOPE_TRACK_STATE, _MODE and _RATE; the user's mode comes back after a link.
+#include <algorithm>
+
 #include "indi/property_checks.h"
 #include "indi/tolvane_telescope.h"
 #include "tolvane/x2/motion_values.h"
@@ -20,7 +22,15 @@ int customMode() {
 int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
     using Rate = host::TrackingRequest::Rate;
     const TrackingModeEntry& entry = TrackingModes[mode];
-    if (entry.kind == TrackingKind::Sidereal) return mount_->setTracking({true, Rate::Sidereal});
+    if (entry.kind == TrackingKind::Sidereal) {
+        const int resumed = mount_->setTracking({true, Rate::Sidereal});
+        // The plug-in's code waits for the next status; the mount took sidereal.
+        if (resumed == result::Ok) {
+            shownRateCode_ = tracking_rate_code::Sidereal;
+            shownTrackingOn_ = true;
+        }
+        return resumed;
+    }
     const double shortfall =
         entry.kind == TrackingKind::Custom ? SiderealRate - customRaRate : entry.raShortfall;
     const int applied = mount_->setTracking({true, Rate::Shortfall, shortfall});
@@ -33,11 +43,6 @@ int TolvaneTelescope::applyTrackingMode(int mode, double customRaRate) {
     const int taken = trackingModeOfRateCode(code);
     LOGF_ERROR("The mount tracks at its %s rate: it has no custom rate this close to it",
                taken >= 0 ? TrackingModes[taken].label : "own");
-    if (taken >= 0) {
-        IUResetSwitch(&TrackModeSP);
-        TrackModeS[taken].s = ISS_ON;
-        IDSetSwitch(&TrackModeSP, nullptr);
-    }
     return result::Refused;
 }
 
@@ -45,19 +50,35 @@ bool TolvaneTelescope::SetTrackMode(uint8_t mode) {
     if (mode >= TrackingModeCount) return false;
     if (loadingTrackingConfig_) return true;
     if (!linkUsable("change the tracking rate")) return false;
-    const int outcome = applyTrackingMode(mode, TrackRateN[AXIS_RA].value);
+    customChosen_ = TrackingModes[mode].kind == TrackingKind::Custom;
+    int chosen = mode;
+    if (customChosen_ && isSiderealCustomRate(TrackRateN[AXIS_RA].value)) {
+        LOGF_INFO("A custom rate of %.6f arcseconds per second is the sidereal rate: tracking at "
+                  "the sidereal rate; TELESCOPE_TRACK_RATE sets another",
+                  TrackRateN[AXIS_RA].value);
+        chosen = 0;
+    }
+    const int outcome = applyTrackingMode(chosen, TrackRateN[AXIS_RA].value);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
         LOGF_ERROR("Tracking mode failed: %s", refusalOf(outcome).c_str());
         return false;
+    }
+    // A rate kept for the custom mode is now the mount's.
+    if (customChosen_ && TrackRateNP.s != IPS_OK) {
+        TrackRateNP.s = IPS_OK;
+        IDSetNumber(&TrackRateNP, nullptr);
     }
     return true;
 }
 
 bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
     if (!linkUsable("change tracking")) return false;
-    const int mode = IUFindOnSwitchIndex(&TrackModeSP);
-    const int outcome = enabled ? applyTrackingMode(mode < 0 ? 0 : mode, TrackRateN[AXIS_RA].value)
+    int mode = std::max(IUFindOnSwitchIndex(&TrackModeSP), 0);
+    if (TrackingModes[mode].kind == TrackingKind::Custom &&
+        isSiderealCustomRate(TrackRateN[AXIS_RA].value))
+        mode = 0;
+    const int outcome = enabled ? applyTrackingMode(mode, TrackRateN[AXIS_RA].value)
                                 : mount_->setTracking({false});
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
@@ -70,6 +91,44 @@ bool TolvaneTelescope::SetTrackEnabled(bool enabled) {
     return true;
 }
 
+bool TolvaneTelescope::takeTrackRate(double raRate, double decRate) {
+    const auto keep = [&](IPState state) {
+        TrackRateN[AXIS_RA].value = raRate;
+        TrackRateN[AXIS_DE].value = decRate;
+        TrackRateNP.s = state;
+    };
+    if (loadingTrackingConfig_ || !isConnected() || mount_ == nullptr) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, nullptr);
+        return true;
+    }
+    const int shown = IUFindOnSwitchIndex(&TrackModeSP);
+    const bool customShown = shown >= 0 && TrackingModes[shown].kind == TrackingKind::Custom;
+    if (!customChosen_ && !customShown) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, "The rate of %.6f waits for TRACK_CUSTOM: the mount tracks at "
+                                  "its %s rate until it is chosen",
+                    raRate, shown >= 0 ? TrackingModes[shown].label : "own");
+        return true;
+    }
+    // Sent now, it would start tracking too.
+    if (!shownTrackingOn_) {
+        keep(IPS_IDLE);
+        IDSetNumber(&TrackRateNP, "The rate of %.6f is kept: TRACK_ON tracks at it", raRate);
+        return true;
+    }
+    if (!SetTrackRate(raRate, decRate)) {
+        TrackRateNP.s = IPS_ALERT;
+        IDSetNumber(&TrackRateNP, nullptr);
+        showMountsMode();
+        return true;
+    }
+    keep(IPS_OK);
+    IDSetNumber(&TrackRateNP, nullptr);
+    showMountsMode();
+    return true;
+}
+
 bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
     const std::string problem = customRateProblem(raRate, deRate);
     if (!problem.empty()) {
@@ -78,7 +137,12 @@ bool TolvaneTelescope::SetTrackRate(double raRate, double deRate) {
     }
     if (loadingTrackingConfig_) return true;
     if (!linkUsable("change the tracking rate")) return false;
-    const int outcome = applyTrackingMode(customMode(), raRate);
+    const bool sidereal = isSiderealCustomRate(raRate);
+    if (sidereal)
+        LOGF_INFO("A custom rate of %.6f arcseconds per second is the sidereal rate: tracking at "
+                  "the sidereal rate",
+                  raRate);
+    const int outcome = applyTrackingMode(sidereal ? 0 : customMode(), raRate);
     if (outcome == result::Refused) return false;
     if (outcome != result::Ok) {
         LOGF_ERROR("Tracking rate failed: %s", refusalOf(outcome).c_str());
@@ -101,7 +165,10 @@ void TolvaneTelescope::restoreSavedTracking() {
         return;
     shownTrackingOn_ = on;
     if (!on) {
-        LOGF_INFO("Tracking is off; TRACK_ON tracks at %s", TrackingModes[mode].label);
+        // The mode shown is the mount's rate, and TRACK_ON starts it.
+        showMountsMode();
+        const int shown = std::max(IUFindOnSwitchIndex(&TrackModeSP), 0);
+        LOGF_INFO("Tracking is off; TRACK_ON tracks at %s", TrackingModes[shown].label);
         return;
     }
     if (code == TrackingModes[mode].rateCode && TrackingModes[mode].kind != TrackingKind::Custom)
@@ -135,26 +202,41 @@ void TolvaneTelescope::showTracking(bool on) {
     IDSetSwitch(&TrackStateSP, nullptr);
 }
 
-// The mode follows the mount's rate when that changes, so a mode chosen while
-// the mount stands still waits for TRACK_ON.
+// The mode shown is the mount's rate, tracking or not: the King rate the link
+// selects shows as King, so choosing Sidereal reaches the mount.
 void TolvaneTelescope::followMountsRate(bool on, double raRate) {
-    int code = -1;
-    if (session_->mountStatus().reportTrackingRateCode(code) != result::Ok) return;
-    const int mode = trackingModeOfRateCode(code);
-    if (mode < 0 || (code == shownRateCode_ && on == shownTrackingOn_)) return;
-    const bool rateChanged = code != shownRateCode_;
-    shownRateCode_ = code;
+    // The plug-in's code: the status's, or the rate it selected since.
+    int rateCode = -1;
+    if (session_->mountStatus().reportTrackingRateCode(rateCode) != result::Ok) return;
+    const int mode = trackingModeOfRateCode(rateCode);
+    if (mode < 0) return;
+    // A rate this driver did not set: the mount's own (its hand pad); a custom rate waits again.
+    if (rateCode != shownRateCode_ && shownRateCode_ >= 0) customChosen_ = false;
+    const bool rateChanged = rateCode != shownRateCode_ || on != shownTrackingOn_;
+    shownRateCode_ = rateCode;
     shownTrackingOn_ = on;
-    if (!rateChanged) return;
-    IUResetSwitch(&TrackModeSP);
-    TrackModeS[mode].s = ISS_ON;
-    TrackModeSP.s = IPS_OK;
-    IDSetSwitch(&TrackModeSP, nullptr);
+    showMountsMode();
     // The plug-in reports the custom rate only while the mount tracks.
-    if (TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
+    if (!rateChanged || TrackingModes[mode].kind != TrackingKind::Custom || !on) return;
     TrackRateN[AXIS_RA].value = SiderealRate - raRate;
     TrackRateNP.s = IPS_OK;
     IDSetNumber(&TrackRateNP, nullptr);
+}
+
+}  // namespace tolvane::indi
+
+namespace tolvane::indi {
+
+// While the mount tracks, its rate; standing still, the mode chosen if any (TRACK_ON's).
+void TolvaneTelescope::showMountsMode() {
+    if (session_ == nullptr || (modeChosen_ && !shownTrackingOn_)) return;
+    const int mode = trackingModeOfRateCode(shownRateCode_);
+    if (mode < 0 || IUFindOnSwitchIndex(&TrackModeSP) == mode) return;
+    IUResetSwitch(&TrackModeSP);
+    TrackModeS[mode].s = ISS_ON;
+    // An Alert stands: the mount took another rate than asked.
+    if (TrackModeSP.s != IPS_ALERT) TrackModeSP.s = IPS_OK;
+    IDSetSwitch(&TrackModeSP, nullptr);
 }
 
 }  // namespace tolvane::indi

@@ -79,6 +79,9 @@ const Case Cases[] = {
     {"SigintDuringAJog", {}, Act::SignalDuringJog, SIGINT, nullptr, {":qR#"}, "still"},
     {"SighupDuringAJog", {}, Act::SignalDuringJog, SIGHUP, nullptr, {":qR#"}, "still"},
     {"TheClientGoneDuringAJog", {}, Act::ClientGoneDuringJog, 0, nullptr, {":qR#"}, "still"},
+    // An axis stop the mount refuses is tried once more, then the stop of all motion.
+    {"ARefusedStopOnTheWayOut", {"--fault", "refuse@:qR#"}, Act::SignalDuringJog, SIGTERM,
+     nullptr, {":qR#", ":qR#", ":Q#"}, "still"},
 };
 
 struct Host {

@@ -94,13 +94,13 @@ TEST_F(IndiDriver, ParkRefusesGotosUntilUnparked) {
 }
 
 TEST_F(IndiDriver, TrackingModesCustomRateAndTrackingOffAndOn) {
-    // The user's mode, not the plug-in's King of the link; TRACK_ON starts the mode shown.
-    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_SIDEREAL\"==1"));
+    // The mount's King rate of the link is the mode shown, and TRACK_ON starts it.
+    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_KING\"==1"));
     const struct {
         std::vector<std::string> assignments;
         Commands expected;
     } steps[] = {
-        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT0#", ":ST1#"}},
+        {{"TELESCOPE_TRACK_STATE.TRACK_ON=On"}, {":RT3#", ":ST1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_LUNAR=On"}, {":RT1#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_SOLAR=On"}, {":RT2#"}},
         {{"TELESCOPE_TRACK_MODE.TRACK_KING=On"}, {":RT3#"}},

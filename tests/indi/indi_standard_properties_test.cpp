@@ -64,16 +64,20 @@ TEST_F(IndiDriver, TheGuideRateIsTheOneTheMovesUse) {
     EXPECT_NE(rig.set("GUIDE_RATE.GUIDE_RATE_WE=0.5"), 0) << "shown, not chosen";
 }
 
+// A custom rate inside the solar preset's window: the mount tracks solar, shown so, Alert.
 TEST_F(IndiDriver, ACustomRateTheMountCannotHoldIsAlert) {
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_STATE.TRACK_ON=On"), 0);
     ASSERT_TRUE(rig.awaitState("TELESCOPE_TRACK_STATE", Busy));
     const std::size_t reports = rig.reportMark();
-    ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0410681;0"), 0);
-    ASSERT_TRUE(rig.awaitReport(reports, "TELESCOPE_TRACK_RATE", Ok));
+    ASSERT_EQ(rig.set("TELESCOPE_TRACK_RATE.TRACK_RATE_RA;TRACK_RATE_DE=15.0;0"), 0);
+    ASSERT_TRUE(rig.awaitReport(reports, "TELESCOPE_TRACK_RATE", Idle)) << "waits for the mode";
     const std::size_t refusal = rig.reportMark();
+    const std::size_t mark = rig.mark();
     ASSERT_EQ(rig.set("TELESCOPE_TRACK_MODE.TRACK_CUSTOM=On"), 0);
     EXPECT_TRUE(rig.awaitReport(refusal, "TELESCOPE_TRACK_MODE", Alert));
+    EXPECT_EQ(rig.commandsSince(mark), Commands{":RT2#"});
     EXPECT_EQ(rig.get("TELESCOPE_TRACK_MODE.TRACK_CUSTOM"), "Off");
+    EXPECT_TRUE(rig.await("\"Tolvane.TELESCOPE_TRACK_MODE.TRACK_SOLAR\"==1"));
 }
 
 TEST_F(IndiDriver, TheUsersTrackingComesBackAfterALink) {

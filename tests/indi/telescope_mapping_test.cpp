@@ -160,10 +160,11 @@ protected:
     std::unique_ptr<ProbedTelescope> telescope_;
 };
 
-// The user's mode, not the plug-in's King of the link, shows after connecting;
+// The mount's King rate of the link shows after connecting, no mode chosen; a
+// mode chosen while the mount stands still is shown until TRACK_ON starts it;
 // a poll after each step shows the mount's rate.
 TEST_F(TelescopeMapping, EachTrackingModeIsTheMountsRateAndThePollShowsIt) {
-    EXPECT_EQ(shownMode(), "TRACK_SIDEREAL") << "after connecting";
+    EXPECT_EQ(shownMode(), "TRACK_KING") << "after connecting";
     const struct {
         const char* property;
         const char* element;

@@ -138,6 +138,7 @@ inline constexpr int StatusWordsSize = 64;
 namespace reported_state {
 inline constexpr int Slewing = 2;
 inline constexpr int Flipping = 4;  // the mount's own slew across the meridian
+inline constexpr int Parked = 6;
 inline constexpr int StoppedAtZero = 7;
 inline constexpr bool isSlewing(int systemState) {
     return systemState == Slewing || systemState == Flipping;

@@ -40,5 +40,7 @@ inline constexpr bool decInSky(double degrees) { return degrees >= -90.0 && degr
 // prints in that field.
 inline constexpr double SlowestCustomRatio = 0.0001;
 inline constexpr double FastestCustomRatio = 9.99995;
+// The field's last digit: a ratio that prints as 1.0000 is the sidereal rate.
+inline constexpr double CustomRatioStep = 0.0001;
 
 }  // namespace tolvane
