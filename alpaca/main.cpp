@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "alpaca/bounded_server.h"
 #include "alpaca/discovery_responder.h"
+#include "alpaca/host_names.h"
 #include "alpaca/server_context.h"
 #include "alpaca/server_log.h"
 #include "alpaca/server_options.h"
+#include "host/ending_signals.h"
 #include "host/stream_logger.h"
 #include "sim/mount_simulator.h"
 #include "sim/pty_server.h"
@@ -60,11 +63,16 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
                                                 httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string why = "the request cannot be read (status " + std::to_string(response.status) + ")";
-    if (response.status == 400)
-        why = "the request cannot be read as HTTP (a PUT's form needs its Content-Length)";
+    if (response.status == 400 && request.method.empty())
+        why = "the request's first line is not METHOD PATH HTTP/1.x";
+    else if (response.status == 400)
+        why = "the " + request.method + " of " + request.path +
+              " cannot be read: a header or the body is malformed";
     else if (response.status == 404)
         why = "no such path: " + request.path +
               " (the members are under /api/v1/telescope/0/, the setup page is /setup)";
+    else if (response.status == 414)
+        why = "the request's path is too long";
     response.set_content(why + "\n", "text/plain");
     return httplib::Server::HandlerResponse::Handled;
 }
@@ -72,8 +80,6 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
-    // Else the answer's second segment waits out the client's delayed ACK (~40 ms).
-    server.set_tcp_nodelay(true);
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -126,9 +132,9 @@ int bindListener(httplib::Server& server, const ListenAddress& listen, std::stri
 }
 
 // Serves until a signal of the ending set; the signal.
-int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSession& session,
+int serveUntilSignal(BoundedServer& server, const sigset_t& signals, DeviceSession& session,
                      const ServerOptions& options, int port) {
-    std::thread http([&server] { server.listen_after_bind(); });
+    std::thread http([&server] { server.serve(); });
     if (options.verbosity != Verbosity::Quiet) {
         const std::string discoveryText =
             options.discoveryPort != 0 ? "discovery on UDP " + std::to_string(options.discoveryPort)
@@ -145,7 +151,7 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
                     signal);
     std::fflush(stdout);
     session.stopWhatClientsStarted();
-    server.stop();
+    server.stopServing();
     http.join();
     return signal;
 }
@@ -156,7 +162,7 @@ int serve(ServerOptions options) {
     // A terminal closed, a pipe's reader gone: every way out stops what clients
     // started. A write to a closed socket gets EPIPE, as the signal stays
     // pending on the thread that wrote.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal);
+    for (int signal : tolvane::host::EndingSignals) sigaddset(&signals, signal);
     // Every thread started from here on leaves these signals to sigwait.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
@@ -189,8 +195,9 @@ int serve(ServerOptions options) {
     context.identity.uniqueId = settings.uniqueId(problem);
     if (context.identity.uniqueId.empty()) return fail(problem, exit_code::Failed);
 
-    httplib::Server server;
+    BoundedServer server;
     configureServer(server, options);
+    refuseForeignHosts(server, HostNames{hostName(), options.allowedHosts});
     registerManagementRoutes(server, context);
     registerDeviceRoutes(server, context);
     registerSetupPages(server, context);

@@ -29,6 +29,12 @@ void addOptions(CLI::App& app, ServerOptions& options, std::string& listen) {
                    "interface; 0: none")
         ->check(CLI::Range(0, HighestPort))
         ->capture_default_str();
+    app.add_option("--allow-host", options.allowedHosts,
+                   "also answer requests whose Host is NAME (repeat for more); besides it only an "
+                   "address, localhost and this computer's own name are answered, anything else "
+                   "gets HTTP 403")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
     app.add_option("--settings", options.settingsPath,
                    "the settings file (default: the one every Tolvane program shares)")
         ->type_name("FILE");
@@ -45,7 +51,7 @@ ParsedOptions parseServerOptions(int argc, char** argv) {
     ParsedOptions parsed;
     CLI::App app{
         "Serves one mount, through the Tolvane plug-in, as ASCOM Alpaca Telescope device 0. "
-        "Serves until SIGINT, SIGTERM, SIGHUP or SIGPIPE, then stops any motion a client started, "
+        "Serves until SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE, then stops any motion a client started, "
         "closes the link and exits.",
         "tolvane-alpaca"};
     app.formatter(std::make_shared<WrappedHelp>());
