@@ -63,7 +63,7 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
                                                 httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string why = "the request cannot be read (status " + std::to_string(response.status) + ")";
-    if (response.status == 400 && request.method.empty())
+    if (response.status == 400 && (request.version.empty() || request.path.empty()))
         why = "the request's first line is not METHOD PATH HTTP/1.x";
     else if (response.status == 400)
         why = "the " + request.method + " of " + request.path +

@@ -120,6 +120,15 @@ class Ending(RigCase):
         self.assertEqual(128 + signal.SIGPIPE, self.rig.stop_server(signal.SIGPIPE))
         self.assertEqual([":qD#"], self.rig.commands_since(mark))
 
+    def test_sigquit_stops_a_jog_and_exits_131(self):
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisSecondary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":mn#"))
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGQUIT, self.rig.stop_server(signal.SIGQUIT))
+        self.assertEqual([":qD#"], self.rig.commands_since(mark))
+
     def test_the_last_client_gone_stops_its_jog_and_its_goto(self):
         eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
         moved = self.rig.mark()

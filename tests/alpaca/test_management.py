@@ -83,20 +83,27 @@ class Requests(RigCase):
 
     def test_requests_http_itself_refuses_say_why_in_a_text(self):
         host, port = self.rig.address.split(":")
+        # Each refusal says what was wrong with that request.
         cases = [
-            (b"GARBAGE\r\n", b"400"),
-            (b"GET /nosuch HTTP/1.1\r\n", b"404"),
+            (b"GARBAGE\r\n", b"400", b"first line"),
+            (b"GET /nosuch HTTP/1.1\r\n", b"404", b"/nosuch"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nContent-Length: 3x\r\n", b"400",
+             b"Content-Length '3x'"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nTransfer-Encoding: chunked\r\n",
+             b"411", b"Transfer-Encoding"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nContent-Length: 999999999\r\n",
+             b"413", b"999999999"),
         ]
-        for line, status in cases:
+        for line, status, said in cases:
             with socket.create_connection((host, int(port)), timeout=5) as connection:
-                connection.sendall(line + b"Host: t\r\nConnection: close\r\n\r\n")
+                connection.sendall(line + b"Host: localhost\r\nConnection: close\r\n\r\n")
                 reply = b""
                 while chunk := connection.recv(4096):
                     reply += chunk
             head, _, text = reply.partition(b"\r\n\r\n")
             self.assertEqual(status, head.split(b" ")[1], line)
             self.assertIn(b"Content-Type: text/plain", head, line)
-            self.assertTrue(text.strip(), line)
+            self.assertIn(said, text, line)
 
 
 class Ipv6(RigCase):
