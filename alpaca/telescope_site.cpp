@@ -7,6 +7,8 @@
 #include "alpaca/telescope_checks.h"
 #include "alpaca/utc_text.h"
 #include "host/observing_site.h"
+#include "host/sky_time.h"
+#include "tolvane/x2/mount_clock_range.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
@@ -65,10 +67,25 @@ MemberReply writeSite(const MemberCall& call, bool latitude) {
     });
 }
 
+std::chrono::system_clock::time_point mountClockInstant(double millis) {
+    // 2000-01-01T12:00:00Z, Julian date 2451545.0.
+    constexpr std::int64_t FirstUnixSeconds = 946728000;
+    using namespace std::chrono;
+    return system_clock::time_point(seconds(FirstUnixSeconds)) +
+           duration_cast<system_clock::duration>(duration<double, std::milli>(millis));
+}
+
 MemberReply writeUtc(const MemberCall& call) {
     const std::string text = call.parameters.text("UTCDate");
     const auto instant = parseUtcText(text);
     if (!instant) throw BadRequest("UTCDate '" + text + "' is not an ISO 8601 date and time");
+    // Judged whole before anything is sent: the mount's clock counts from J2000 in 13 digits.
+    const double millis = (host::julianDateOf(*instant) - MountClockFirstJulianDate) * 86400000.0;
+    if (!(millis >= 0.0 && millis <= MountClockLastMilliseconds))
+        return errorReply(error_number::InvalidValue,
+                          "UTCDate " + text + " is outside the mount's clock, " +
+                              utcText(mountClockInstant(0.0)) + " to " +
+                              utcText(mountClockInstant(MountClockLastMilliseconds)));
     DeviceSession& session = call.session;
     return session.onMount([&](host::MountHost& host) {
         session.setUtc(*instant);
@@ -87,11 +104,8 @@ void addSiteMembers(MemberTable& table) {
                   [latitude](const MemberCall& call) { return writeSite(call, latitude); });
     }
     table.add("siteelevation", Verb::Get, Needs::Nothing, [](const MemberCall& call) {
-        const std::optional<double> metres = call.session.settings().siteElevation();
-        if (!metres)
-            return errorReply(error_number::ValueNotSet,
-                              "no SiteElevation is stored (the mount holds none)");
-        return valueReply(*metres);
+        // The mount holds none: the stored value, 0 until one is written.
+        return valueReply(call.session.settings().siteElevation().value_or(0.0));
     });
     table.add("siteelevation", Verb::Put, Needs::Nothing, [](const MemberCall& call) {
         const double metres = call.parameters.number("SiteElevation");

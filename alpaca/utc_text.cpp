@@ -17,6 +17,12 @@ bool digitsAt(const std::string& text, std::size_t from, std::size_t count, int&
     return true;
 }
 
+int daysIn(int year, int month) {
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
 }  // namespace
 
 std::string utcText(std::chrono::system_clock::time_point instant) {
@@ -44,7 +50,8 @@ std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::str
         (text[10] != 'T' && text[10] != ' ') || !digitsAt(text, 11, 2, hour) || text[13] != ':' ||
         !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month) || hour > 23 ||
+        minute > 59 || second > 60)
         return std::nullopt;
     std::size_t at = 19;
     double fraction = 0.0;

@@ -62,7 +62,6 @@ class SlowClients(RigCase):
             connection.close()
 
     def test_abortslew_gets_through_while_slow_clients_hold_connections(self):
-        self.scope.Tracking = True
         stop = threading.Event()
         crowd = [threading.Thread(target=self.trickle, args=(120, "127.0.0.2", stop)),
                  threading.Thread(target=self.trickle, args=(40, "127.0.0.1", stop))]
@@ -114,6 +113,7 @@ class SlowClients(RigCase):
 
 class ForeignHosts(RigCase):
     server_args = ("--allow-host", "scope.example.net")
+    track = False
 
     def put_tracking(self, host, on):
         host_port = self.rig.address.split(":")[1]
