@@ -187,9 +187,11 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
     }
     EXPECT_EQ(joined(wire), joined(c.wire)) << "the motions and stops on the wire";
     if (c.ends != nullptr) {
-        const bool letSlewEnd = std::string(c.ends) == "tracking";
+        std::string ends = c.ends;
+        if (driver->gotosNeedTracking() && !isJog(c.act) && ends == "still") ends = "tracking";
+        const bool letSlewEnd = ends == "tracking";
         EXPECT_EQ(mountState(driver->device(), driver->wireLog(), driver->folder(), letSlewEnd),
-                  c.ends);
+                  ends);
     }
     const std::string output = driver->hostOutput();
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})
