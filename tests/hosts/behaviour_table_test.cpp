@@ -74,6 +74,7 @@ const Case Cases[] = {
     {"SigtermDuringAJog", {}, Act::SignalDuringJog, SIGTERM, nullptr, {":qR#"}, "still"},
     {"SigintDuringAJog", {}, Act::SignalDuringJog, SIGINT, nullptr, {":qR#"}, "still"},
     {"SighupDuringAJog", {}, Act::SignalDuringJog, SIGHUP, nullptr, {":qR#"}, "still"},
+    {"SigquitDuringAJog", {}, Act::SignalDuringJog, SIGQUIT, nullptr, {":qR#"}, "still"},
     {"TheClientGoneDuringAJog", {}, Act::ClientGoneDuringJog, 0, nullptr, {":qR#"}, "still"},
 };
 
