@@ -43,7 +43,7 @@ std::string utcText(std::chrono::system_clock::time_point instant) {
     return text;
 }
 
-std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::string& text) {
+std::optional<double> parseUtcSeconds(const std::string& text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digitsAt(text, 0, 4, year) || text.size() < 19 || text[4] != '-' ||
         !digitsAt(text, 5, 2, month) || text[7] != '-' || !digitsAt(text, 8, 2, day) ||
@@ -87,9 +87,17 @@ std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::str
     parts.tm_min = minute;
     parts.tm_sec = second;
     const std::time_t seconds = timegm(&parts);
+    return static_cast<double>(seconds) + fraction - offsetMinutes * 60.0;
+}
+
+std::optional<std::chrono::system_clock::time_point> instantOf(double unixSeconds) {
     using namespace std::chrono;
-    return system_clock::time_point(duration_cast<system_clock::duration>(
-        duration<double>(static_cast<double>(seconds) + fraction - offsetMinutes * 60.0)));
+    using Clock = system_clock;
+    // A day short of the clock's ends, so that no conversion overflows.
+    const double limit =
+        duration_cast<duration<double>>(Clock::duration::max()).count() - 86400.0;
+    if (!(unixSeconds > -limit && unixSeconds < limit)) return std::nullopt;
+    return Clock::time_point(duration_cast<Clock::duration>(duration<double>(unixSeconds)));
 }
 
 }  // namespace tolvane::alpaca

@@ -53,7 +53,8 @@ class SiteAndClock(RigCase):
     def test_a_date_is_judged_whole_before_anything_is_sent(self):
         mark = self.rig.mark()
         # Before the mount's clock begins, or after it ends: nothing of it is sent.
-        for text in ("1601-01-01T00:00:00Z", "2000-01-01T11:59:59Z", "2400-06-01T00:00:00Z"):
+        for text in ("1601-01-01T00:00:00Z", "2000-01-01T11:59:59Z", "2262-01-01T00:00:01Z",
+                     "2400-06-01T00:00:00Z", "9999-12-31T23:59:59Z"):
             status, body = self.rig.put("utcdate", UTCDate=text)
             self.assertEqual((200, 0x401), (status, body["ErrorNumber"]), text)
             self.assertIn("outside the mount's clock", body["ErrorMessage"])
