@@ -27,7 +27,8 @@ namespace {
 using namespace tolvane::alpaca;
 namespace exit_code = tolvane::exit_code;
 
-// Keep-alive connections each hold a worker: room for a dozen clients polling.
+// Workers answer requests the door read whole (bounded_server.h); a kept-alive
+// connection waits in the door between its requests, not in a worker.
 constexpr std::size_t HttpWorkers = 32;
 constexpr time_t KeepAliveSeconds = 2;
 // Fast enough that a demonstration slew ends in seconds.
