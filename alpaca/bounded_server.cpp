@@ -269,7 +269,10 @@ void BoundedServer::runDoor() {
                            std::to_string(RequestReadLimit.count()) + " s of its first byte");
             else close(connection);
         }
-        watched.assign({{svr_sock_, POLLIN, 0}, {wakeRead_, POLLIN, 0}});
+        const bool accepting = now >= acceptPausedUntil_;
+        if (!accepting) nearest = std::min(nearest, acceptPausedUntil_);
+        watched.assign({{svr_sock_, static_cast<short>(accepting ? POLLIN : 0), 0},
+                        {wakeRead_, POLLIN, 0}});
         for (const auto& [fd, connection] : waiting_) watched.push_back({fd, POLLIN, 0});
         int timeout = -1;
         if (nearest != Clock::time_point::max())
@@ -301,7 +304,12 @@ void BoundedServer::accept() {
         socklen_t length = sizeof peer;
         const int fd = ::accept4(svr_sock_, reinterpret_cast<sockaddr*>(&peer), &length,
                                  SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
+        if (fd < 0) {
+            // No descriptor left: a wait, not a loop on the listening socket.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                acceptPausedUntil_ = Clock::now() + std::chrono::milliseconds(100);
+            return;
+        }
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         char text[INET6_ADDRSTRLEN] = {};
@@ -443,6 +451,7 @@ void BoundedServer::close(const std::shared_ptr<Connection>& connection) {
     if (held != perAddress_.end() && --held->second == 0) perAddress_.erase(held);
     ::close(connection->fd);
     connection->fd = -1;
+    acceptPausedUntil_ = {};
 }
 
 }  // namespace tolvane::alpaca

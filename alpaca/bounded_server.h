@@ -60,6 +60,8 @@ private:
     // The connections the door waits on (not with a worker), by descriptor.
     std::map<int, std::shared_ptr<Connection>> waiting_;
     std::map<std::string, std::size_t> perAddress_;  // door thread only
+    // Out of descriptors: accepting waits for a connection to close, or this.
+    std::chrono::steady_clock::time_point acceptPausedUntil_{};
     std::mutex returnMutex_;
     std::vector<std::shared_ptr<Connection>> returned_;  // back from a worker
     bool stopping_ = false;                               // under returnMutex_

@@ -1,14 +1,18 @@
 """What a careless or hostile network does: a second server on the address, slow
 clients, too many connections, foreign Host names."""
 import os
+import resource
+import shutil
 import socket
 import subprocess
+import tempfile
 import threading
 import time
+import unittest
 
 import requests
 
-from alpaca_rig import ALPACA, RigCase
+from alpaca_rig import ALPACA, SERVING, AlpacaRig, Lines, RigCase
 
 
 def raw_request(address, text, source="127.0.0.1", timeout=5):
@@ -143,3 +147,39 @@ class ForeignHosts(RigCase):
                                   headers={"Origin": "http://evil.example",
                                            "Access-Control-Request-Method": "PUT"}, timeout=5)
         self.assertNotIn("Access-Control-Allow-Origin", answer.headers)
+
+
+class OutOfDescriptors(unittest.TestCase):
+    def test_a_server_out_of_descriptors_waits_and_serves_once_one_closes(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-alpaca-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        server = subprocess.Popen(
+            [ALPACA, "--sim", "--listen", "127.0.0.1:0", "--discovery-port", "0",
+             "--settings", os.path.join(folder, "settings.ini")],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(server.kill)
+        serving = Lines(server.stdout).await_match(SERVING, 10)
+        self.assertIsNotNone(serving)
+        # Room for ten connections more than it holds now.
+        spare = len(os.listdir(f"/proc/{server.pid}/fd")) + 10
+        resource.prlimit(server.pid, resource.RLIMIT_NOFILE, (spare, spare))
+        host, port = serving.group(1).split(":")
+        held = [socket.create_connection((host, int(port)), timeout=5) for _ in range(40)]
+        self.addCleanup(lambda: [connection.close() for connection in held])
+        time.sleep(0.3)
+
+        def cpu_ticks():
+            with open(f"/proc/{server.pid}/stat") as stat:
+                return sum(int(n) for n in stat.read().rsplit(")", 1)[1].split()[11:13])
+
+        # The listening socket stays readable while nothing can be accepted: no spin on it.
+        before = cpu_ticks()
+        time.sleep(1.0)
+        self.assertLess(cpu_ticks() - before, 20, "CPU ticks in a second of waiting")
+        for connection in held:
+            connection.close()
+        held.clear()
+        answered = AlpacaRig.await_condition(lambda: raw_request(
+            serving.group(1), b"GET /api/v1/telescope/0/name HTTP/1.1\r\nHost: localhost\r\n"
+                              b"Connection: close\r\n\r\n").startswith(b"HTTP/1.1 200"), 5)
+        self.assertTrue(answered)
