@@ -215,6 +215,9 @@ bool BoundedServer::serve() {
     wakeRead_ = ends[0];
     wakeWrite_ = ends[1];
     ::fcntl(svr_sock_, F_SETFL, ::fcntl(svr_sock_, F_GETFL) | O_NONBLOCK);
+    // The library listens with a backlog of 5: a burst of connections past it waits
+    // out a second's retry. The door accepts as fast as they come.
+    ::listen(svr_sock_, SOMAXCONN);
     workers_.reset(new_task_queue());
     runDoor();
     workers_->shutdown();

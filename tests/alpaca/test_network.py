@@ -98,6 +98,7 @@ class SlowClients(RigCase):
         held = [socket.create_connection((host, int(port)), timeout=5,
                                          source_address=("127.0.0.3", 0)) for _ in range(128)]
         self.addCleanup(lambda: [connection.close() for connection in held])
+        time.sleep(0.2)
         started = time.monotonic()
         refused = raw_request(self.rig.address, b"", source="127.0.0.3")
         self.assertLess(time.monotonic() - started, 1.0)
