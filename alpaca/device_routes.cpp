@@ -51,6 +51,7 @@ void serve(const MemberTable& members, ServerContext& context, Verb verb,
     }
     try {
         const RequestParameters parameters = parametersOf(request, verb);
+        context.session.heardFrom(parameters.clientId());
         const MemberCall call{parameters, context, context.session, parameters.clientId()};
         MemberReply reply;
         if (member->needs == Needs::Link && !context.session.linked())

@@ -78,6 +78,8 @@ DeviceSession::~DeviceSession() {
 void DeviceSession::connect(std::uint32_t client) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     clients_.insert(client);
+    silence_.hold(client, Clock::now());
+    monitorWake_.notify_all();
     if (link_ == LinkState::Down) link_ = LinkState::Linking;
     linkChanged_.notify_all();
 }
@@ -85,6 +87,7 @@ void DeviceSession::connect(std::uint32_t client) {
 void DeviceSession::disconnect(std::uint32_t client) {
     std::lock_guard<std::mutex> lock(stateMutex_);
     clients_.erase(client);
+    silence_.release(client);
     if (clients_.empty() && (link_ == LinkState::Up || link_ == LinkState::Lost))
         link_ = LinkState::Unlinking;
     linkChanged_.notify_all();
@@ -131,6 +134,11 @@ std::size_t DeviceSession::connectedClients() const {
 std::string DeviceSession::linkProblem() const {
     std::lock_guard<std::mutex> lock(stateMutex_);
     return linkProblem_;
+}
+
+void DeviceSession::heardFrom(std::uint32_t client) {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    silence_.heard(client, Clock::now());
 }
 
 void DeviceSession::runLinkWorker() {
@@ -219,6 +227,8 @@ void DeviceSession::unlinkAfterLast(std::unique_lock<std::mutex>& lock) {
 void DeviceSession::publish() {
     std::lock_guard<std::mutex> lock(stateMutex_);
     motion_.ledger = host_.ledger();
+    for (int axis = 0; axis < host::AxisCount; ++axis)
+        if (!motion_.ledger.jog[axis]) silence_.jogEnded(axis);
     relinkAt_ = host_.nextRelinkAt();
     if (host_.linkState() != host::LinkState::Up) {
         snapshot_.link = host_.linkState();

@@ -23,6 +23,7 @@
 #include "alpaca/motion_state.h"
 #include "alpaca/move_speeds.h"
 #include "alpaca/server_settings.h"
+#include "host/client_silence.h"
 #include "host/mount_host.h"
 #include "host/plugin_mount.h"
 
@@ -58,6 +59,8 @@ public:
     std::size_t connectedClients() const;
     // Why the last link failed or was lost ("" when it did not).
     std::string linkProblem() const;
+    // Any request of client: what keeps its hold and its jog (host::ClientSilence).
+    void heardFrom(std::uint32_t client);
 
     // ---- the verbs: each checks, reaches the mount and notes what started ----
     MemberReply slew(double rightAscension, double declination);
@@ -69,8 +72,9 @@ public:
     MemberReply findHome();
     // At the guide speed for ms milliseconds; the monitor ends it.
     MemberReply pulse(int direction, std::int64_t ms);
-    // axis as Alpaca counts them; rate in degrees per second, 0 stops.
-    MemberReply moveAxis(int axis, double rate);
+    // axis as Alpaca counts them; rate in degrees per second, 0 stops. The jog is
+    // client's: stopped once client falls silent.
+    MemberReply moveAxis(int axis, double rate, std::uint32_t client);
     // On at the chosen drive rate and offset, or off.
     MemberReply setTracking(bool on);
     // A new drive rate or RA offset: applied at once while the mount tracks.
@@ -132,6 +136,8 @@ private:
 
     // ---- monitor (mount_monitor.cpp) ----
     void runMonitor();
+    // A silent client's jog stopped, a lapsed hold let go, each said (no lock held).
+    void endLapses(const host::ClientSilence::Lapses& lapses);
     void poll();                               // command lock held
     void endDuePulses(Clock::time_point now);  // command lock held
     Clock::time_point nextMonitorWake() const;
@@ -149,6 +155,7 @@ private:
     std::condition_variable monitorWake_;
     LinkState link_ = LinkState::Down;
     std::set<std::uint32_t> clients_;
+    host::ClientSilence silence_;
     std::string linkProblem_;
     Clock::time_point relinkAt_ = Clock::time_point::max();
     host::MountSnapshot snapshot_;

@@ -27,10 +27,24 @@ host::TrackingRequest trackingAt(int driveRate, double raOffset) {
     }
 }
 
+// ITelescope's rule: a slew or sync while Tracking is false is InvalidOperation,
+// after the session's own refusals (parked first).
+MemberReply trackingOff(const host::MountHost& host, host::MotionKind kind,
+                        const host::MountSnapshot& read) {
+    const int problem = host.motionProblem(kind);
+    if (problem != mp::None || read.tracking) return doneReply();
+    return errorReply(error_number::InvalidOperation,
+                      std::string("Tracking is false: ") +
+                          (kind == host::MotionKind::Sync ? "a sync" : "a slew") +
+                          " needs it on (set Tracking true first)");
+}
+
 }  // namespace
 
 MemberReply DeviceSession::slew(double rightAscension, double declination) {
     return command([&](host::MountHost& host) {
+        const MemberReply untracked = trackingOff(host, host::MotionKind::Goto, snapshot());
+        if (failed(untracked)) return untracked;
         const int started = host.startGoto(rightAscension, declination);
         if (started != result::Ok) return refusal(started);
         update([&](MotionState& motion) {
@@ -44,6 +58,8 @@ MemberReply DeviceSession::slew(double rightAscension, double declination) {
 
 MemberReply DeviceSession::sync(double rightAscension, double declination) {
     return command([&](host::MountHost& host) {
+        const MemberReply untracked = trackingOff(host, host::MotionKind::Sync, snapshot());
+        if (failed(untracked)) return untracked;
         const int synced = host.sync(rightAscension, declination);
         if (synced != result::Ok) return refusal(synced);
         update([&](MotionState& motion) {
@@ -98,7 +114,7 @@ MemberReply DeviceSession::pulse(int direction, std::int64_t ms) {
     });
 }
 
-MemberReply DeviceSession::moveAxis(int axis, double rate) {
+MemberReply DeviceSession::moveAxis(int axis, double rate, std::uint32_t client) {
     return command([&](host::MountHost& host) {
         const int pluginAxis = pluginAxisOf(axis);
         // A stop too is refused at the park, as Alpaca has it.
@@ -118,6 +134,10 @@ MemberReply DeviceSession::moveAxis(int axis, double rate) {
         const int started = host.startJog(directionOf(axis, rate > 0.0), rateIndex);
         if (started != result::Ok) return refusal(started);
         update([axis, rate](MotionState& state) { state.axisRate[axis] = rate; });
+        {
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            silence_.jogStarted(pluginAxis, client, Clock::now());
+        }
         return doneReply();
     });
 }

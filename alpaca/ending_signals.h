@@ -1,5 +1,5 @@
 #pragma once
-// The ways a person or the system ends the server: SIGINT, SIGTERM, SIGHUP and SIGPIPE
+// The ways a person or the system ends the server: the ending signals of host/ending_signals.h
 // on POSIX; Ctrl-C, Ctrl-Break, the console closed, logoff and shutdown on Windows.
 // Every one stops what clients started, then closes the link.
 #include <string>
@@ -11,7 +11,7 @@ struct Ending {
     std::string name;  // "signal 15", "Ctrl-C"
 };
 
-// The ways out in words, for --help: "SIGINT, SIGTERM, SIGHUP or SIGPIPE".
+// The ways out in words, for --help: "SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE".
 const char* endingSignalsText();
 
 class EndingSignals {

@@ -12,9 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "alpaca/bounded_server.h"
 #include "alpaca/built_in_simulator.h"
 #include "alpaca/discovery_responder.h"
 #include "alpaca/ending_signals.h"
+#include "alpaca/host_names.h"
 #include "alpaca/server_context.h"
 #include "alpaca/server_log.h"
 #include "alpaca/server_options.h"
@@ -26,7 +28,8 @@ namespace {
 using namespace tolvane::alpaca;
 namespace exit_code = tolvane::exit_code;
 
-// Keep-alive connections each hold a worker: room for a dozen clients polling.
+// Workers answer requests the door read whole (bounded_server.h); a kept-alive
+// connection waits in the door between its requests, not in a worker.
 constexpr std::size_t HttpWorkers = 32;
 constexpr time_t KeepAliveSeconds = 2;
 // Fast enough that a demonstration slew ends in seconds.
@@ -62,11 +65,16 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
                                                 httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string why = "the request cannot be read (status " + std::to_string(response.status) + ")";
-    if (response.status == 400)
-        why = "the request cannot be read as HTTP (a PUT's form needs its Content-Length)";
+    if (response.status == 400 && (request.version.empty() || request.path.empty()))
+        why = "the request's first line is not METHOD PATH HTTP/1.x";
+    else if (response.status == 400)
+        why = "the " + request.method + " of " + request.path +
+              " cannot be read: a header or the body is malformed";
     else if (response.status == 404)
         why = "no such path: " + request.path +
               " (the members are under /api/v1/telescope/0/, the setup page is /setup)";
+    else if (response.status == 414)
+        why = "the request's path is too long";
     response.set_content(why + "\n", "text/plain");
     return httplib::Server::HandlerResponse::Handled;
 }
@@ -74,8 +82,6 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
     server.set_keep_alive_timeout(KeepAliveSeconds);
-    // Else the answer's second segment waits out the client's delayed ACK (~40 ms).
-    server.set_tcp_nodelay(true);
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;
@@ -124,9 +130,9 @@ int bindListener(httplib::Server& server, const ListenAddress& listen, std::stri
 }
 
 // Serves until a way out; its signal.
-int serveUntilSignal(httplib::Server& server, EndingSignals& endings, DeviceSession& session,
+int serveUntilSignal(BoundedServer& server, EndingSignals& endings, DeviceSession& session,
                      const ServerOptions& options, int port) {
-    std::thread http([&server] { server.listen_after_bind(); });
+    std::thread http([&server] { server.serve(); });
     if (options.verbosity != Verbosity::Quiet) {
         const std::string discoveryText =
             options.discoveryPort != 0 ? "discovery on UDP " + std::to_string(options.discoveryPort)
@@ -142,7 +148,7 @@ int serveUntilSignal(httplib::Server& server, EndingSignals& endings, DeviceSess
                     ending.name.c_str());
     std::fflush(stdout);
     session.stopWhatClientsStarted();
-    server.stop();
+    server.stopServing();
     http.join();
     return ending.signal;
 }
@@ -179,8 +185,9 @@ int serve(ServerOptions options) {
     context.identity.uniqueId = settings.uniqueId(problem);
     if (context.identity.uniqueId.empty()) return fail(problem, exit_code::Failed);
 
-    httplib::Server server;
+    BoundedServer server;
     configureServer(server, options);
+    refuseForeignHosts(server, HostNames{hostName(), options.allowedHosts});
     registerManagementRoutes(server, context);
     registerDeviceRoutes(server, context);
     registerSetupPages(server, context);

@@ -28,9 +28,9 @@ std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
 }  // namespace
 
 Clock::time_point DeviceSession::nextMonitorWake() const {
-    Clock::time_point wake = Clock::time_point::max();
+    Clock::time_point wake = silence_.nextDue();
     if (link_ != LinkState::Up) return wake;
-    wake = nextPoll_;
+    wake = std::min(wake, nextPoll_);
     if (const auto pulse = earliestPulseEnd(motion_)) wake = std::min(wake, *pulse);
     if (motion_.settleUntil) wake = std::min(wake, *motion_.settleUntil);
     return wake;
@@ -42,6 +42,13 @@ void DeviceSession::runMonitor() {
         const Clock::time_point wake = nextMonitorWake();
         if (wake == Clock::time_point::max()) monitorWake_.wait(lock);
         else monitorWake_.wait_until(lock, wake);
+        if (stopping_) continue;
+        const host::ClientSilence::Lapses lapses = silence_.due(Clock::now());
+        if (lapses.any()) {
+            lock.unlock();
+            endLapses(lapses);
+            lock.lock();
+        }
         if (stopping_ || link_ != LinkState::Up) continue;
         lock.unlock();
         {
@@ -63,6 +70,38 @@ void DeviceSession::runMonitor() {
             }
         }
         lock.lock();
+    }
+}
+
+void DeviceSession::endLapses(const host::ClientSilence::Lapses& lapses) {
+    using host::ClientSilence;
+    for (const ClientSilence::JogLapse& jog : lapses.jogs) {
+        std::string ended;
+        {
+            std::lock_guard<std::mutex> command(commandMutex_);
+            if (!linked() || !host_.ledger().jog[jog.axis]) continue;
+            const int stopped = host_.endJog(jog.axis);
+            ended = stopped == result::Ok ? "stopped" : "could not stop (" + host_.describe(stopped) + ")";
+            publish();
+        }
+        const int axis = pluginAxisOf(jog.axis);
+        update([axis](MotionState& state) { state.axisRate[axis] = 0.0; });
+        note_("client " + std::to_string(jog.client) + " sent nothing for " +
+              std::to_string(ClientSilence::JogSilence.count()) + " s: its MoveAxis on the " +
+              (axis == RaAxis ? "RA" : "Dec") + " axis " + ended);
+    }
+    for (const ClientSilence::ClientId client : lapses.holds) {
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex_);
+            if (clients_.erase(client) == 0) continue;
+            last = clients_.empty() && (link_ == LinkState::Up || link_ == LinkState::Lost);
+            if (last) link_ = LinkState::Unlinking;
+            linkChanged_.notify_all();
+        }
+        note_("client " + std::to_string(client) + " sent nothing for " +
+              std::to_string(ClientSilence::HoldLapse.count()) + " s: its hold on the mount lapsed" +
+              (last ? " (the last one: the link closes)" : ""));
     }
 }
 

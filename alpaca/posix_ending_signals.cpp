@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "alpaca/ending_signals.h"
+#include "host/ending_signals.h"
 
 namespace tolvane::alpaca {
 namespace {
@@ -13,13 +14,13 @@ sigset_t endingSet() {
     // A terminal closed, a pipe's reader gone: every way out stops what clients
     // started. A write to a closed socket gets EPIPE, as the signal stays
     // pending on the thread that wrote.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&signals, signal);
+    for (int signal : host::EndingSignals) sigaddset(&signals, signal);
     return signals;
 }
 
 }  // namespace
 
-const char* endingSignalsText() { return "SIGINT, SIGTERM, SIGHUP or SIGPIPE"; }
+const char* endingSignalsText() { return "SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE"; }
 
 EndingSignals::EndingSignals() {
     const sigset_t signals = endingSet();

@@ -39,12 +39,25 @@ std::string RequestParameters::text(const std::string& name) const {
     return *value;
 }
 
+namespace {
+
+// The value read whole: nothing after it but spaces, no byte 0 ending it early.
+bool readWhole(const std::string& value, const char* end) {
+    const std::size_t used = static_cast<std::size_t>(end - value.c_str());
+    return !blank(value) && blank(std::string(value, used)) &&
+           value.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 double RequestParameters::number(const std::string& name) const {
     const std::string value = text(name);
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(value.c_str(), &end);
-    if (blank(value) || !blank(end) || errno == ERANGE)
+    // strtod reads hexadecimal too, which no Alpaca client sends for a number.
+    const bool hexadecimal = value.find_first_of("xX") != std::string::npos;
+    if (!readWhole(value, end) || hexadecimal || errno == ERANGE)
         throw BadRequest("the parameter " + name + " is not a number: '" + value + "'");
     return parsed;
 }
@@ -54,7 +67,7 @@ std::int64_t RequestParameters::integer(const std::string& name) const {
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(value.c_str(), &end, 10);
-    if (blank(value) || !blank(end) || errno == ERANGE)
+    if (!readWhole(value, end) || errno == ERANGE)
         throw BadRequest("the parameter " + name + " is not a whole number: '" + value + "'");
     return parsed;
 }

@@ -33,6 +33,12 @@ void addOptions(CLI::App& app, ServerOptions& options, std::string& listen) {
                    "interface; 0: none")
         ->check(CLI::Range(0, HighestPort))
         ->capture_default_str();
+    app.add_option("--allow-host", options.allowedHosts,
+                   "also answer requests whose Host is NAME (repeat for more); besides it only an "
+                   "address, localhost and this computer's own name are answered, anything else "
+                   "gets HTTP 403")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
     app.add_option("--settings", options.settingsPath,
                    "the settings file (default: the one every Tolvane program shares)")
         ->type_name("FILE");

@@ -1,6 +1,7 @@
 #pragma once
 // tolvane-alpaca's command line.
 #include <string>
+#include <vector>
 
 #include "alpaca/listen_address.h"
 
@@ -17,6 +18,7 @@ struct ServerOptions {
     std::string settingsPath;  // --settings, else the settings file of every Tolvane program
     std::string logPath;       // --log: the plug-in's log lines and the server's
     Verbosity verbosity = Verbosity::Normal;
+    std::vector<std::string> allowedHosts;  // --allow-host: Host names taken besides our own
 };
 
 struct ParsedOptions {

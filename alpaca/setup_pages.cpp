@@ -53,6 +53,8 @@ void registerSetupPages(httplib::Server& server, ServerContext& context) {
                });
     server.Get(std::string(DeviceSetup) + "state",
                [&context](const httplib::Request& request, httplib::Response& response) {
+                   // The open page polls: it keeps the hold its Connect took.
+                   context.session.heardFrom(SetupPageClient);
                    const bool withSettings = request.get_param_value("settings") == "true";
                    response.set_content(
                        readSetupState(context.session, serverLine(context), withSettings).dump(),
@@ -66,6 +68,7 @@ void registerSetupPages(httplib::Server& server, ServerContext& context) {
                        response.set_content("the setup page has no form " + action, "text/plain");
                        return;
                    }
+                   context.session.heardFrom(SetupPageClient);
                    httplib::Params form;
                    httplib::detail::parse_query_text(request.body, form);
                    const auto field = [&form](const std::string& name) {

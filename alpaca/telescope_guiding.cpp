@@ -11,6 +11,10 @@
 namespace tolvane::alpaca {
 namespace {
 
+// The longest pulse taken: a guider's pulses last well under a second, a
+// calibration's a few seconds.
+constexpr std::int64_t LongestPulseMs = 30000;
+
 MemberReply axisProblem(std::int64_t axis) {
     if (axis == RaAxis || axis == DecAxis) return doneReply();
     if (axis == 2)
@@ -26,9 +30,10 @@ MemberReply pulseGuide(const MemberCall& call) {
         return errorReply(error_number::InvalidValue,
                           "Direction " + std::to_string(direction) +
                               " is not 0 north, 1 south, 2 east or 3 west");
-    if (duration < 0)
+    if (duration < 0 || duration > LongestPulseMs)
         return errorReply(error_number::InvalidValue,
-                          "Duration " + std::to_string(duration) + " ms is negative");
+                          "Duration " + std::to_string(duration) + " ms is outside 0 to " +
+                              std::to_string(LongestPulseMs) + " ms");
     return call.session.pulse(static_cast<int>(direction), duration);
 }
 
@@ -39,7 +44,7 @@ MemberReply moveAxis(const MemberCall& call) {
     if (failed(badAxis)) return badAxis;
     if (!std::isfinite(rate))
         return errorReply(error_number::InvalidValue, "Rate is not a finite number");
-    return call.session.moveAxis(static_cast<int>(axisNumber), rate);
+    return call.session.moveAxis(static_cast<int>(axisNumber), rate, call.clientId);
 }
 
 MemberReply axisRates(const MemberCall& call) {

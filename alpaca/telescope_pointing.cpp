@@ -50,6 +50,16 @@ MemberReply position(const MemberCall& call, double host::MountSnapshot::*field)
     return valueReply(mount.*field);
 }
 
+// 0 <= RA < 24, as Alpaca has it: the mount's 23:59:59.99 can round to 24 h.
+MemberReply rightAscension(const MemberCall& call) {
+    const host::MountSnapshot mount = call.session.snapshot();
+    const MemberReply unread = pollProblem(mount);
+    if (failed(unread)) return unread;
+    double hours = std::fmod(mount.rightAscension, 24.0);
+    if (hours < 0.0) hours += 24.0;
+    return valueReply(hours >= 24.0 ? 0.0 : hours);
+}
+
 MemberReply horizontal(const MemberCall& call, bool altitude) {
     const host::MountSnapshot mount = call.session.snapshot();
     const MemberReply unread = pollProblem(mount);
@@ -151,9 +161,7 @@ void addSlewMembers(MemberTable& table) {
 }
 
 void addPositionMembers(MemberTable& table) {
-    table.add("rightascension", Verb::Get, Needs::Link, [](const MemberCall& call) {
-        return position(call, &host::MountSnapshot::rightAscension);
-    });
+    table.add("rightascension", Verb::Get, Needs::Link, rightAscension);
     table.add("declination", Verb::Get, Needs::Link, [](const MemberCall& call) {
         return position(call, &host::MountSnapshot::declination);
     });

@@ -1,5 +1,6 @@
 // The site and the clock: writes push to the mount; the elevation, which the
 // mount does not hold, stays in the settings file.
+#include <algorithm>
 #include <cmath>
 
 #include "alpaca/device_session.h"
@@ -7,6 +8,7 @@
 #include "alpaca/telescope_checks.h"
 #include "alpaca/utc_text.h"
 #include "host/observing_site.h"
+#include "tolvane/x2/mount_clock_range.h"
 #include "tolvane/x2/result_codes.h"
 
 namespace tolvane::alpaca {
@@ -65,10 +67,25 @@ MemberReply writeSite(const MemberCall& call, bool latitude) {
     });
 }
 
+// Seconds since 1970 (Julian date 2440587.5) of the mount clock's first instant.
+constexpr double MountClockFirstUnixSeconds = (MountClockFirstJulianDate - 2440587.5) * 86400.0;
+// 2262-01-01: within what this computer's clock (nanoseconds since 1970) holds.
+constexpr double SystemClockLastUnixSeconds = 9214646400.0;
+
 MemberReply writeUtc(const MemberCall& call) {
     const std::string text = call.parameters.text("UTCDate");
-    const auto instant = parseUtcText(text);
-    if (!instant) throw BadRequest("UTCDate '" + text + "' is not an ISO 8601 date and time");
+    const std::optional<double> seconds = parseUtcSeconds(text);
+    if (!seconds) throw BadRequest("UTCDate '" + text + "' is not an ISO 8601 date and time");
+    // Judged whole before anything is sent: the mount's clock counts from J2000 in 13
+    // digits, this computer's ends in 2262.
+    const double last = std::min(MountClockFirstUnixSeconds + MountClockLastMilliseconds / 1000.0,
+                                 SystemClockLastUnixSeconds);
+    const std::optional<std::chrono::system_clock::time_point> instant = instantOf(*seconds);
+    if (!instant || *seconds < MountClockFirstUnixSeconds || *seconds > last)
+        return errorReply(error_number::InvalidValue,
+                          "UTCDate " + text + " is outside the mount's clock, " +
+                              utcText(*instantOf(MountClockFirstUnixSeconds)) + " to " +
+                              utcText(*instantOf(last)));
     DeviceSession& session = call.session;
     return session.onMount([&](host::MountHost& host) {
         session.setUtc(*instant);
@@ -87,11 +104,8 @@ void addSiteMembers(MemberTable& table) {
                   [latitude](const MemberCall& call) { return writeSite(call, latitude); });
     }
     table.add("siteelevation", Verb::Get, Needs::Nothing, [](const MemberCall& call) {
-        const std::optional<double> metres = call.session.settings().siteElevation();
-        if (!metres)
-            return errorReply(error_number::ValueNotSet,
-                              "no SiteElevation is stored (the mount holds none)");
-        return valueReply(*metres);
+        // The mount holds none: the stored value, 0 until one is written.
+        return valueReply(call.session.settings().siteElevation().value_or(0.0));
     });
     table.add("siteelevation", Verb::Put, Needs::Nothing, [](const MemberCall& call) {
         const double metres = call.parameters.number("SiteElevation");

@@ -19,6 +19,12 @@ bool digitsAt(const std::string& text, std::size_t from, std::size_t count, int&
     return true;
 }
 
+int daysIn(int year, int month) {
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
+
 }  // namespace
 
 std::string utcText(std::chrono::system_clock::time_point instant) {
@@ -39,14 +45,15 @@ std::string utcText(std::chrono::system_clock::time_point instant) {
     return text;
 }
 
-std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::string& text) {
+std::optional<double> parseUtcSeconds(const std::string& text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digitsAt(text, 0, 4, year) || text.size() < 19 || text[4] != '-' ||
         !digitsAt(text, 5, 2, month) || text[7] != '-' || !digitsAt(text, 8, 2, day) ||
         (text[10] != 'T' && text[10] != ' ') || !digitsAt(text, 11, 2, hour) || text[13] != ':' ||
         !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second))
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    if (month < 1 || month > 12 || day < 1 || day > daysIn(year, month) || hour > 23 ||
+        minute > 59 || second > 60)
         return std::nullopt;
     std::size_t at = 19;
     double fraction = 0.0;
@@ -82,9 +89,17 @@ std::optional<std::chrono::system_clock::time_point> parseUtcText(const std::str
     parts.tm_min = minute;
     parts.tm_sec = second;
     const std::time_t seconds = host::instantOfUtcFields(parts);
+    return static_cast<double>(seconds) + fraction - offsetMinutes * 60.0;
+}
+
+std::optional<std::chrono::system_clock::time_point> instantOf(double unixSeconds) {
     using namespace std::chrono;
-    return system_clock::time_point(duration_cast<system_clock::duration>(
-        duration<double>(static_cast<double>(seconds) + fraction - offsetMinutes * 60.0)));
+    using Clock = system_clock;
+    // A day short of the clock's ends, so that no conversion overflows.
+    const double limit =
+        duration_cast<duration<double>>(Clock::duration::max()).count() - 86400.0;
+    if (!(unixSeconds > -limit && unixSeconds < limit)) return std::nullopt;
+    return Clock::time_point(duration_cast<Clock::duration>(duration<double>(unixSeconds)));
 }
 
 }  // namespace tolvane::alpaca

@@ -1,6 +1,6 @@
 // Every way the driver goes away stops what it set moving, then closes the
 // link: DISCONNECT, the destructor (also reached at the end of the server's
-// pipe, where INDI's driver main exits), and SIGTERM, SIGINT, SIGHUP.
+// pipe, where INDI's driver main exits), and every ending signal but SIGPIPE.
 #include "indi/exit_stops.h"
 
 #include <eventloop.h>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <cstdlib>
 
+#include "host/ending_signals.h"
 #include "indi/tolvane_telescope.h"
 
 namespace tolvane::indi {
@@ -46,8 +47,10 @@ bool stopOnSignals(TolvaneTelescope& telescope) {
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
-    // A server gone mid-write must not end the driver before it reads the end of its pipe.
+    for (int signal : host::EndingSignals)
+        if (signal != SIGPIPE) ::sigaction(signal, &action, nullptr);
+    // A server gone mid-write must not end the driver before it reads the end of its
+    // pipe, which then stops what it set moving.
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }

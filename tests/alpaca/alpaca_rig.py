@@ -283,12 +283,14 @@ class AlpacaRig:
 
 
 class RigCase(unittest.TestCase):
-    """One rig per test; the telescope connected unless connect is False."""
+    """One rig per test; the telescope connected unless connect is False, and
+    tracking (which slews and syncs need) unless track is False."""
 
     sim_args = ("--slew-speed", "30")
     server_args = ()
     discovery = False
     connect = True
+    track = True
 
     def setUp(self):
         self.rig = AlpacaRig(self.sim_args, self.server_args,
@@ -297,6 +299,9 @@ class RigCase(unittest.TestCase):
         self.scope = self.rig.telescope()
         if self.connect:
             self.scope.Connected = True
+            if self.track and not self.scope.AtPark:
+                self.scope.Tracking = True
+                self.assertTrue(self.rig.await_condition(lambda: self.scope.Tracking, 3))
 
     def tearDown(self):
         self.assertEqual([], self.rig.shape_faults)

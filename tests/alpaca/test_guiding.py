@@ -36,7 +36,8 @@ class Guiding(RigCase):
                                      if c.startswith(":SR")][:1])
 
     def test_guide_values_out_of_range_are_invalid_and_nothing_is_sent(self):
-        for direction, duration in ((4, 100), (-1, 100), (0, -1)):
+        # The longest pulse is 30 s: 2^63-1 ms is refused, not cut to a blink.
+        for direction, duration in ((4, 100), (-1, 100), (0, -1), (0, 30001), (2, 2**63 - 1)):
             mark = self.rig.mark()
             status, body = self.rig.put("pulseguide", Direction=str(direction),
                                         Duration=str(duration))

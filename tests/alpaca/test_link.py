@@ -1,5 +1,6 @@
 """The shared link: asynchronous connect, clients, a lost line, the end of the server."""
 import re
+import time
 import signal
 
 from alpaca.telescope import TelescopeAxes
@@ -120,6 +121,15 @@ class Ending(RigCase):
         self.assertEqual(128 + signal.SIGPIPE, self.rig.stop_server(signal.SIGPIPE))
         self.assertEqual([":qD#"], self.rig.commands_since(mark))
 
+    def test_sigquit_stops_a_jog_and_exits_131(self):
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.scope.MoveAxis(TelescopeAxes.axisSecondary, eight)
+        self.assertIsNotNone(self.rig.await_command(moved, ":mn#"))
+        mark = self.rig.mark()
+        self.assertEqual(128 + signal.SIGQUIT, self.rig.stop_server(signal.SIGQUIT))
+        self.assertEqual([":qD#"], self.rig.commands_since(mark))
+
     def test_the_last_client_gone_stops_its_jog_and_its_goto(self):
         eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
         moved = self.rig.mark()
@@ -141,6 +151,7 @@ class Ending(RigCase):
 class SilentPolls(RigCase):
     # The first two position reads after the link get no answer.
     sim_args = ("--fault", "silence@:GEP#/2")
+    track = False
 
     def test_a_failed_poll_is_a_driver_error_never_the_last_value(self):
         status, body = self.rig.get("rightascension")
@@ -163,3 +174,38 @@ class VanishingPort(RigCase):
         self.assertNotEqual(0, body["ErrorNumber"])
         self.assertIn(f"the serial device {self.rig.device} went away during", message)
         self.assertEqual(1, message.count("went away"), message)
+
+
+class SilentClients(RigCase):
+    """Clients that vanish without a word: their jog is stopped after 5 s of
+    silence, their hold on the mount lapses after 30 s."""
+    connect = False
+
+    def test_a_silent_clients_moveaxis_is_stopped_while_others_poll(self):
+        self.rig.put("connected", Connected="true", ClientID="5")
+        self.rig.put("connected", Connected="true", ClientID="6")
+        eight = self.scope.AxisRates(TelescopeAxes.axisPrimary)[2].Maximum
+        moved = self.rig.mark()
+        self.rig.put("moveaxis", Axis="0", Rate=str(eight), ClientID="5")
+        started = self.rig.await_command(moved, ":me#")
+        self.assertIsNotNone(started)
+        stopped = None
+        while stopped is None and time.time() - started < 9:
+            self.assertEqual(0, self.rig.get("rightascension", ClientID="6")[1]["ErrorNumber"])
+            stopped = self.rig.await_command(moved, ":qR#", within=0.5)
+        self.assertIsNotNone(stopped)
+        self.assertTrue(4.8 < stopped - started < 6.5, stopped - started)
+        self.assertIsNotNone(self.rig.server_output.await_match(re.compile(
+            "client 5 sent nothing for 5 s: its MoveAxis on the RA axis stopped"), 2))
+        # The other client still holds the link.
+        self.assertTrue(self.rig.get("connected", ClientID="6")[1]["Value"])
+
+    def test_a_vanished_clients_hold_lapses_and_the_last_one_closes_the_link(self):
+        self.rig.put("connected", Connected="true", ClientID="7")
+        self.assertTrue(self.rig.get("connected")[1]["Value"])
+        said = self.rig.server_output.await_match(re.compile(
+            r"client 7 sent nothing for 30 s: its hold on the mount lapsed \(the last one: "
+            r"the link closes\)"), 40)
+        self.assertIsNotNone(said)
+        self.assertTrue(self.rig.await_condition(
+            lambda: not self.rig.get("connected")[1]["Value"], 3))

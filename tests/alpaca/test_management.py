@@ -60,43 +60,59 @@ class Requests(RigCase):
 
     def test_requests_the_server_cannot_interpret_are_400_with_a_text(self):
         self.scope.Connected = True
+        # Each with what its sentence names.
         cases = [
-            ("GET", "camera/0", "connected", {}),
-            ("GET", "telescope/1", "connected", {}),
-            ("GET", "Telescope/0", "connected", {}),
-            ("GET", "telescope/0", "nosuchmember", {}),
-            ("GET", "telescope/0", "RightAscension", {}),
-            ("PUT", "telescope/0", "connected", {}),
-            ("PUT", "telescope/0", "connected", {"Connected": "maybe"}),
+            ("GET", "camera/0", "connected", {}, "camera/0"),
+            ("GET", "telescope/1", "connected", {}, "telescope/1"),
+            ("GET", "Telescope/0", "connected", {}, "Telescope/0"),
+            ("GET", "telescope/0", "nosuchmember", {}, "'nosuchmember'"),
+            ("GET", "telescope/0", "RightAscension", {}, "'RightAscension'"),
+            ("PUT", "telescope/0", "connected", {}, "Connected is missing"),
+            ("PUT", "telescope/0", "connected", {"Connected": "maybe"}, "'maybe'"),
             ("PUT", "telescope/0", "slewtocoordinatesasync", {"RightAscension": "abc",
-                                                             "Declination": "0"}),
-            ("PUT", "telescope/0", "pulseguide", {"Direction": "1"}),
-            ("PUT", "telescope/0", "rightascension", {}),
+                                                             "Declination": "0"},
+             "RightAscension is not a number"),
+            ("PUT", "telescope/0", "pulseguide", {"Direction": "1"}, "Duration is missing"),
+            # Numbers are read whole.
+            ("PUT", "telescope/0", "targetdeclination", {"TargetDeclination": "3junk"},
+             "'3junk'"),
+            ("PUT", "telescope/0", "targetdeclination", {"TargetDeclination": "0\x00junk"},
+             "TargetDeclination is not a number"),
+            ("PUT", "telescope/0", "targetdeclination", {"TargetDeclination": "0x1p3"},
+             "'0x1p3'"),
+            ("PUT", "telescope/0", "pulseguide", {"Direction": "1\x002", "Duration": "10"},
+             "Direction is not a whole number"),
+            ("PUT", "telescope/0", "rightascension", {}, "rightascension does not take PUT"),
         ]
-        for verb, device, member, params in cases:
+        for verb, device, member, params, said in cases:
             call = self.rig.get if verb == "GET" else self.rig.put
             status, text = call(member, device=device, **params)
             self.assertEqual(400, status, (verb, device, member, params))
-            self.assertIsInstance(text, str)
-            self.assertTrue(text.strip(), (verb, device, member))
-
+            self.assertIn(said, text, (verb, device, member, params))
 
     def test_requests_http_itself_refuses_say_why_in_a_text(self):
         host, port = self.rig.address.split(":")
+        # Each refusal says what was wrong with that request.
         cases = [
-            (b"GARBAGE\r\n", b"400"),
-            (b"GET /nosuch HTTP/1.1\r\n", b"404"),
+            (b"GARBAGE\r\n", b"400", b"first line"),
+            (b"GET /nosuch HTTP/1.1\r\n", b"404", b"/nosuch"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nContent-Length: 3x\r\n", b"400",
+             b"Content-Length '3x'"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nTransfer-Encoding: chunked\r\n",
+             b"411", b"Transfer-Encoding"),
+            (b"PUT /api/v1/telescope/0/tracking HTTP/1.1\r\nContent-Length: 999999999\r\n",
+             b"413", b"999999999"),
         ]
-        for line, status in cases:
+        for line, status, said in cases:
             with socket.create_connection((host, int(port)), timeout=5) as connection:
-                connection.sendall(line + b"Host: t\r\nConnection: close\r\n\r\n")
+                connection.sendall(line + b"Host: localhost\r\nConnection: close\r\n\r\n")
                 reply = b""
                 while chunk := connection.recv(4096):
                     reply += chunk
             head, _, text = reply.partition(b"\r\n\r\n")
             self.assertEqual(status, head.split(b" ")[1], line)
             self.assertIn(b"Content-Type: text/plain", head, line)
-            self.assertTrue(text.strip(), line)
+            self.assertIn(said, text, line)
 
 
 class Ipv6(RigCase):

@@ -51,19 +51,37 @@ class Pointing(RigCase):
         self.await_still()
         self.assertAlmostEqual(25.0, self.scope.Declination, places=3)
 
-    def test_abort_stops_the_slew_alone_and_tracking_stays_as_before(self):
-        for tracking in (True, False):
-            self.scope.Tracking = tracking
-            self.assertTrue(self.rig.await_condition(lambda: self.scope.Tracking == tracking, 3))
-            mark = self.rig.mark()
-            self.scope.SlewToCoordinatesAsync((self.scope.SiderealTime + 3.0) % 24, 60.0)
-            self.scope.AbortSlew()
-            self.assertFalse(self.scope.Slewing)
-            commands = self.rig.commands_since(mark)
-            self.assertEqual(":Q#", commands[-1], tracking)
-            self.assertNotIn(":ST0#", commands)
-            self.assertTrue(self.rig.await_condition(lambda: self.scope.Tracking == tracking, 3),
-                            tracking)
+    def test_abort_stops_the_slew_alone_and_tracking_stays_on(self):
+        mark = self.rig.mark()
+        self.scope.SlewToCoordinatesAsync((self.scope.SiderealTime + 3.0) % 24, 60.0)
+        self.scope.AbortSlew()
+        self.assertFalse(self.scope.Slewing)
+        commands = self.rig.commands_since(mark)
+        self.assertEqual(":Q#", commands[-1])
+        self.assertNotIn(":ST0#", commands)
+        self.assertTrue(self.rig.await_condition(lambda: self.scope.Tracking, 3))
+
+    def test_slews_and_syncs_need_tracking_and_send_nothing_without_it(self):
+        self.scope.Tracking = False
+        self.assertTrue(self.rig.await_condition(lambda: not self.scope.Tracking, 3))
+        ra = (self.scope.SiderealTime + 3.0) % 24
+        self.scope.TargetRightAscension = ra
+        self.scope.TargetDeclination = 50.0
+        mark = self.rig.mark()
+        for act in (lambda: self.scope.SlewToCoordinatesAsync(ra, 50.0),
+                    self.scope.SlewToTargetAsync,
+                    lambda: self.scope.SyncToCoordinates(ra, 50.0), self.scope.SyncToTarget):
+            with self.assertRaises(InvalidOperationException) as refused:
+                act()
+            self.assertIn("Tracking is false", str(refused.exception))
+        self.assertEqual([], self.rig.commands_since(mark))
+
+    def test_the_right_ascension_reads_under_24_hours(self):
+        self.scope.SyncToCoordinates(23.9999999999, 10.0)
+        self.assertTrue(self.rig.await_condition(
+            lambda: abs(self.scope.Declination - 10.0) < 1e-3, 3))
+        hours = self.scope.RightAscension
+        self.assertTrue(0.0 <= hours < 24.0, hours)
 
     def test_values_out_of_range_are_invalid_and_nothing_is_sent(self):
         ok = (self.scope.SiderealTime + 1.0) % 24

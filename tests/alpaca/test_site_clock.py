@@ -31,8 +31,7 @@ class SiteAndClock(RigCase):
             self.assertEqual([], self.rig.commands_since(mark))
 
     def test_the_elevation_is_kept_in_the_settings_file(self):
-        with self.assertRaises(ValueNotSetException):
-            self.scope.SiteElevation
+        self.assertEqual(0.0, self.scope.SiteElevation)
         self.scope.SiteElevation = 312.5
         self.assertEqual(312.5, self.scope.SiteElevation)
         with open(self.rig.settings) as settings:
@@ -50,6 +49,20 @@ class SiteAndClock(RigCase):
         difference = (self.scope.SiderealTime - expected + 12) % 24 - 12
         self.assertLess(abs(difference), 0.01)
         self.assertEqual(400, self.rig.put("utcdate", UTCDate="yesterday")[0])
+
+    def test_a_date_is_judged_whole_before_anything_is_sent(self):
+        mark = self.rig.mark()
+        # Before the mount's clock begins, or after it ends: nothing of it is sent.
+        for text in ("1601-01-01T00:00:00Z", "2000-01-01T11:59:59Z", "2262-01-01T00:00:01Z",
+                     "2400-06-01T00:00:00Z", "9999-12-31T23:59:59Z"):
+            status, body = self.rig.put("utcdate", UTCDate=text)
+            self.assertEqual((200, 0x401), (status, body["ErrorNumber"]), text)
+            self.assertIn("outside the mount's clock", body["ErrorMessage"])
+        for text in ("2027-02-29T00:00:00Z", "2027-04-31T12:00:00Z"):
+            status, text_answer = self.rig.put("utcdate", UTCDate=text)
+            self.assertEqual(400, status, text)
+            self.assertIn("UTCDate", text_answer)
+        self.assertEqual([], self.rig.commands_since(mark))
 
 
 class NoSite(RigCase):

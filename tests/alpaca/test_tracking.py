@@ -15,6 +15,8 @@ RATE_COMMANDS = [
 
 
 class Tracking(RigCase):
+    track = False
+
     def test_after_the_link_the_rate_is_the_plugins_choice_king(self):
         self.assertEqual(DriveRates.driveKing, self.scope.TrackingRate)
         self.assertEqual(list(DriveRates), [DriveRates(r) for r in self.scope.TrackingRates])

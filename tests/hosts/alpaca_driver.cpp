@@ -37,7 +37,12 @@ public:
 
     std::string link() override { return failure(put("connected", "Connected=true")); }
 
+    bool gotosNeedTracking() const override { return true; }
+
+    // Tracking first, as an Alpaca client does; a parked mount refuses it, and then
+    // its goto says so.
     std::string startGoto(Target target) override {
+        put("tracking", "Tracking=true");
         std::ostringstream form;
         form << "RightAscension=" << target.raHours << "&Declination=" << target.decDegrees;
         return failure(put("slewtocoordinatesasync", form.str()));

@@ -78,6 +78,7 @@ const Case Cases[] = {
     {"SigtermDuringAJog", {}, Act::SignalDuringJog, SIGTERM, nullptr, {":qR#"}, "still"},
     {"SigintDuringAJog", {}, Act::SignalDuringJog, SIGINT, nullptr, {":qR#"}, "still"},
     {"SighupDuringAJog", {}, Act::SignalDuringJog, SIGHUP, nullptr, {":qR#"}, "still"},
+    {"SigquitDuringAJog", {}, Act::SignalDuringJog, SIGQUIT, nullptr, {":qR#"}, "still"},
     {"TheClientGoneDuringAJog", {}, Act::ClientGoneDuringJog, 0, nullptr, {":qR#"}, "still"},
     // An axis stop the mount refuses is tried once more, then the stop of all motion.
     {"ARefusedStopOnTheWayOut", {"--fault", "refuse@:qR#"}, Act::SignalDuringJog, SIGTERM,
@@ -194,9 +195,11 @@ TEST_P(HostTable, TellsStopsAndEndsAlike) {
     }
     EXPECT_EQ(joined(wire), joined(c.wire)) << "the motions and stops on the wire";
     if (c.ends != nullptr) {
-        const bool letSlewEnd = std::string(c.ends) == "tracking";
+        std::string ends = c.ends;
+        if (driver->gotosNeedTracking() && !isJog(c.act) && ends == "still") ends = "tracking";
+        const bool letSlewEnd = ends == "tracking";
         EXPECT_EQ(mountState(driver->device(), driver->wireLog(), driver->folder(), letSlewEnd),
-                  c.ends);
+                  ends);
     }
     const std::string output = driver->hostOutput();
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})

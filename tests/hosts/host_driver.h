@@ -30,6 +30,9 @@ public:
 
     // A goto: "" once the mount slews, else the report.
     virtual std::string startGoto(Target target) = 0;
+    // Its gotos need tracking (Alpaca's, as ITelescope has it): startGoto turns it
+    // on first, and a stopped goto leaves the mount tracking.
+    virtual bool gotosNeedTracking() const { return false; }
     // Another goto while the mount still slews from the one before: as startGoto.
     virtual std::string gotoWhileSlewing(Target target) = 0;
     // The RA axis east at the fastest speed: "" once the mount moves, else the report.

@@ -2,12 +2,11 @@
 
 #include <signal.h>
 
+#include "host/ending_signals.h"
 #include "host/found_terminal_modes.h"
 
 namespace tolvane::cli {
 namespace {
-
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Reset to the default by SA_RESETHAND: the signal, raised again, ends the program
 // once the handler returns.
@@ -23,7 +22,7 @@ void restoreTerminalsBeforeEnding() {
     action.sa_handler = onEndingSignal;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int number : EndingSignals) {
+    for (int number : host::EndingSignals) {
         struct sigaction current {};
         // A signal the caller ignores (nohup) stays ignored.
         if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;

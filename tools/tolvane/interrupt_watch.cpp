@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "host/ending_signals.h"
+
 namespace tolvane::cli {
 namespace {
 
@@ -20,6 +22,7 @@ constexpr WatchedSignal WatchedSignals[] = {
     {SIGTERM, "was ended by SIGTERM"},
     {SIGHUP, "was ended by SIGHUP (the terminal went away)"},
     {SIGPIPE, "was ended by SIGPIPE (its output went away)"},
+    {SIGQUIT, "was ended by SIGQUIT"},
 };
 
 // The handler only notes the signal and writes to a pipe; the waiting side polls it.
@@ -37,6 +40,10 @@ extern "C" void onSignal(int number) {
 }
 
 }  // namespace
+
+// Every ending signal of every host (host/ending_signals.h), with its words here.
+static_assert(sizeof WatchedSignals / sizeof WatchedSignals[0] ==
+              sizeof host::EndingSignals / sizeof host::EndingSignals[0]);
 
 InterruptWatch::InterruptWatch() {
     int ends[2];

@@ -1,6 +1,6 @@
 #pragma once
 // SIGINT (Ctrl-C), SIGTERM, SIGHUP (a closed terminal, a dropped ssh session,
-// `timeout`, a service manager) and SIGPIPE (the reader of its output gone) while
+// `timeout`, a service manager), SIGQUIT (Ctrl-\) and SIGPIPE (the reader of its output gone) while
 // the mount moves are caught, so that the motion is stopped before the command
 // ends; so is another tolvane's request to stop (tools/tolvane/stop_requests.h).
 // Waits end at their deadline, at the signal or at the request.
@@ -15,7 +15,7 @@ namespace tolvane::cli {
 
 class InterruptWatch {
 public:
-    InterruptWatch();   // takes over SIGINT, SIGTERM, SIGHUP and SIGPIPE
+    InterruptWatch();   // takes over SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
     ~InterruptWatch();  // gives them back
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
