@@ -158,7 +158,7 @@ TEST_F(TolvaneOnSim, TheShellGoesOnAfterACtrlCAndEndsOnSigterm) {
 // not take), then ends the shell as the signal does (SIGPIPE, its output gone:
 // with 128 + the signal).
 TEST_F(TolvaneOnSim, ASignalAtTheShellsPromptStopsWhatItStartedFirst) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) {
         SCOPED_TRACE(signal);
         sim_.reset();
         std::remove(wireLog_.c_str());

@@ -153,7 +153,7 @@ public:
 
     bool nextLine(std::string& line) override {
         // While the prompt waits, its signals are caught; given back before a line runs.
-        CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGWINCH}, onPromptSignal);
+        CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}, onPromptSignal);
         results_.flush();
         lineEnded = inputEnded = false;
         rl_callback_handler_install(Prompt, onLine);
@@ -221,7 +221,7 @@ private:
                 std::fputs("^C\n", rl_outstream);
                 rl_callback_handler_install(Prompt, onLine);
             } else {
-                // SIGTERM, SIGHUP: the terminal as it was; the shell stops what it
+                // SIGTERM, SIGHUP, SIGQUIT: the terminal as it was; the shell stops what it
                 // started, then the signal ends it.
                 rl_callback_handler_remove();
                 std::fputs("\n", rl_outstream);

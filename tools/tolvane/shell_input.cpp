@@ -51,7 +51,7 @@ public:
         }
         // While a line is awaited, these end the wait.
         signalAwaited = 0;
-        const CaughtSignals signals({SIGINT, SIGTERM, SIGHUP}, onSignalAwaited, true);
+        const CaughtSignals signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, onSignalAwaited, true);
         results_.flush();
         prompt();
         const bool read = readLine(line);
