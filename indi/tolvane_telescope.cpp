@@ -202,7 +202,15 @@ bool TolvaneTelescope::ISNewText(const char* dev, const char* name, char* texts[
         IDSetText(&PortTP, isConnected() ? "The new port is used at the next connection" : nullptr);
         return true;
     }
-    return INDI::Telescope::ISNewText(dev, name, texts, names, n);
+    const bool handled = INDI::Telescope::ISNewText(dev, name, texts, names, n);
+    if (handled && vector == &ActiveDeviceTP) keepForNextClients(ActiveDeviceTP.name);
+    return handled;
+}
+
+// The base class shows a new client these two as saved: the choice is saved as made,
+// so that every client sees it from its first message on.
+void TolvaneTelescope::keepForNextClients(const char* property) {
+    if (configLoaded_) saveConfig(true, property);
 }
 
 bool TolvaneTelescope::ISNewNumber(const char* dev, const char* name, double values[],
@@ -281,6 +289,7 @@ bool TolvaneTelescope::ISNewSwitch(const char* dev, const char* name, ISState* s
     if (!refusal.empty()) return refuse(*vector, refusal);
     if (handleMountTabSwitch(name, states, names, n)) return true;
     const bool handled = INDI::Telescope::ISNewSwitch(dev, name, states, names, n);
+    if (handled && vector == &DomePolicySP) keepForNextClients(DomePolicySP.name);
     if (vector == &TrackModeSP) {
         modeChosen_ = true;
         // With the custom mode chosen, a rate set from now on goes to the mount.

@@ -67,6 +67,7 @@ protected:
 private:
     // ACTIVE_DEVICES and DOME_POLICY back to what they were before a client's getProperties.
     void keepClientChoices(const std::string (&activeDevices)[2], int domePolicy);
+    void keepForNextClients(const char* property);
 
     // ---- link (tolvane_telescope.cpp, link_recovery.cpp) ----
     // Why no command can reach the mount now; "" when one can.
