@@ -26,6 +26,9 @@ CASES = [
      "the console's Ctrl-C stopping a slew"),
     ("test_management.Management.test_discovery_finds_the_server_on_loopback",
      "Alpaca discovery"),
+    ("test_network.OneServerPerAddress."
+     "test_a_second_server_on_the_address_fails_and_every_request_reaches_the_first",
+     "SO_EXCLUSIVEADDRUSE: a second server on the address fails to bind"),
 ]
 
 
