@@ -1,25 +1,18 @@
 #include "alpaca/bounded_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <optional>
+
+#include "alpaca/door_sockets.h"
 
 namespace tolvane::alpaca {
 
 using Clock = std::chrono::steady_clock;
 
 struct BoundedServer::Connection {
-    int fd = -1;
+    socket_t fd = INVALID_SOCKET;
     std::string address;
     int port = 0;
     std::string buffer;     // what came and is not yet served
@@ -122,16 +115,6 @@ const char* reasonOf(int status) {
     }
 }
 
-bool waitFor(int fd, short events, Clock::time_point until) {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        pollfd one{fd, events, 0};
-        const int ready = ::poll(&one, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
-}
-
 // What the library reads a request from and writes its answer to: the request
 // the door buffered, then the socket.
 class BufferedStream : public httplib::Stream {
@@ -141,10 +124,10 @@ public:
 
     bool is_readable() const override {
         return !connection_.buffer.empty() ||
-               waitFor(connection_.fd, POLLIN, Clock::now() + BoundedServer::RequestReadLimit);
+               door::awaitReadable(connection_.fd, Clock::now() + BoundedServer::RequestReadLimit);
     }
     bool is_writable() const override {
-        return waitFor(connection_.fd, POLLOUT, Clock::now() + writeTimeout_);
+        return door::awaitWritable(connection_.fd, Clock::now() + writeTimeout_);
     }
     ssize_t read(char* ptr, size_t size) override {
         std::string& buffer = connection_.buffer;
@@ -155,36 +138,20 @@ public:
             return static_cast<ssize_t>(taken);
         }
         // Past what the door judged whole: a request it could not measure.
-        if (!waitFor(connection_.fd, POLLIN, Clock::now() + BoundedServer::RequestReadLimit))
+        if (!door::awaitReadable(connection_.fd, Clock::now() + BoundedServer::RequestReadLimit))
             return -1;
-        return ::recv(connection_.fd, ptr, size, 0);
+        return static_cast<ssize_t>(door::receive(connection_.fd, ptr, size));
     }
     ssize_t write(const char* ptr, size_t size) override {
         if (!is_writable()) return -1;
-        return ::send(connection_.fd, ptr, size, MSG_NOSIGNAL);
+        return static_cast<ssize_t>(door::send(connection_.fd, ptr, size));
     }
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         ip = connection_.address;
         port = connection_.port;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage local{};
-        socklen_t length = sizeof local;
-        ip.clear();
-        port = 0;
-        if (::getsockname(connection_.fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-            return;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (local.ss_family == AF_INET6) {
-            const auto& six = reinterpret_cast<const sockaddr_in6&>(local);
-            ::inet_ntop(AF_INET6, &six.sin6_addr, text, sizeof text);
-            port = ntohs(six.sin6_port);
-        } else {
-            const auto& four = reinterpret_cast<const sockaddr_in&>(local);
-            ::inet_ntop(AF_INET, &four.sin_addr, text, sizeof text);
-            port = ntohs(four.sin_port);
-        }
-        ip = text;
+        door::localAddress(connection_.fd, ip, port);
     }
     socket_t socket() const override { return connection_.fd; }
 
@@ -193,31 +160,17 @@ private:
     std::chrono::microseconds writeTimeout_;
 };
 
-// SO_REUSEADDR alone: a second server on the address fails to bind.
-void ownAddressAlone(socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
 }  // namespace
 
-BoundedServer::BoundedServer() { set_socket_options(ownAddressAlone); }
+BoundedServer::BoundedServer() { set_socket_options(door::ownAddressAlone); }
 
-BoundedServer::~BoundedServer() {
-    for (int fd : {wakeRead_, wakeWrite_})
-        if (fd >= 0) ::close(fd);
-}
+BoundedServer::~BoundedServer() = default;
 
 bool BoundedServer::serve() {
     if (svr_sock_ == INVALID_SOCKET) return false;
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    wakeRead_ = ends[0];
-    wakeWrite_ = ends[1];
-    ::fcntl(svr_sock_, F_SETFL, ::fcntl(svr_sock_, F_GETFL) | O_NONBLOCK);
-    // The library listens with a backlog of 5: a burst of connections past it waits
-    // out a second's retry. The door accepts as fast as they come.
-    ::listen(svr_sock_, SOMAXCONN);
+    if (!wakeUp_.open()) return false;
+    // The door accepts as fast as they come.
+    door::acceptBursts(svr_sock_);
     workers_.reset(new_task_queue());
     runDoor();
     workers_->shutdown();
@@ -238,13 +191,10 @@ void BoundedServer::stopServing() {
     wake();
 }
 
-void BoundedServer::wake() {
-    const char byte = 1;
-    if (wakeWrite_ >= 0) (void)!::write(wakeWrite_, &byte, 1);
-}
+void BoundedServer::wake() { wakeUp_.signal(); }
 
 void BoundedServer::runDoor() {
-    std::vector<pollfd> watched;
+    std::vector<door::Watched> watched;
     for (;;) {
         std::vector<std::shared_ptr<Connection>> back;
         {
@@ -274,25 +224,19 @@ void BoundedServer::runDoor() {
         }
         const bool accepting = now >= acceptPausedUntil_;
         if (!accepting) nearest = std::min(nearest, acceptPausedUntil_);
-        watched.assign({{svr_sock_, static_cast<short>(accepting ? POLLIN : 0), 0},
-                        {wakeRead_, POLLIN, 0}});
-        for (const auto& [fd, connection] : waiting_) watched.push_back({fd, POLLIN, 0});
+        watched.assign({{svr_sock_, accepting}, {wakeUp_.waitable(), true}});
+        for (const auto& [fd, connection] : waiting_) watched.push_back({fd, true});
         int timeout = -1;
         if (nearest != Clock::time_point::max())
             timeout = static_cast<int>(std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(nearest - Clock::now())
                            .count() + 1));
-        const int ready = ::poll(watched.data(), watched.size(), timeout);
-        if (ready < 0 && errno != EINTR) break;
-        if (watched[1].revents != 0) {
-            char drained[64];
-            while (::read(wakeRead_, drained, sizeof drained) > 0) {
-            }
-        }
-        if (watched[0].revents != 0) accept();
+        if (!door::waitOn(watched, timeout)) break;
+        if (watched[1].ready) wakeUp_.drain();
+        if (watched[0].ready) accept();
         for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (watched[i].revents == 0) continue;
-            const auto found = waiting_.find(watched[i].fd);
+            if (!watched[i].ready) continue;
+            const auto found = waiting_.find(watched[i].socket);
             // A copy: handing over takes it out of waiting_.
             if (found == waiting_.end()) continue;
             const std::shared_ptr<Connection> connection = found->second;
@@ -303,33 +247,18 @@ void BoundedServer::runDoor() {
 
 void BoundedServer::accept() {
     for (;;) {
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        const int fd = ::accept4(svr_sock_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
+        const door::Accepted accepted = door::acceptOne(svr_sock_);
+        if (accepted.socket == INVALID_SOCKET) {
             // No descriptor left: a wait, not a loop on the listening socket.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            if (accepted.outOfDescriptors)
                 acceptPausedUntil_ = Clock::now() + std::chrono::milliseconds(100);
             return;
         }
         auto connection = std::make_shared<Connection>();
-        connection->fd = fd;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (peer.ss_family == AF_INET6) {
-            const auto& six = reinterpret_cast<const sockaddr_in6&>(peer);
-            ::inet_ntop(AF_INET6, &six.sin6_addr, text, sizeof text);
-            connection->port = ntohs(six.sin6_port);
-        } else {
-            const auto& four = reinterpret_cast<const sockaddr_in&>(peer);
-            ::inet_ntop(AF_INET, &four.sin_addr, text, sizeof text);
-            connection->port = ntohs(four.sin_port);
-        }
-        connection->address = text;
+        connection->fd = accepted.socket;
+        connection->address = accepted.address;
+        connection->port = accepted.port;
         connection->idleSince = Clock::now();
-        // Else an answer's second segment waits out the client's delayed ACK (~40 ms).
-        int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         std::size_t& held = perAddress_[connection->address];
         ++held;
         if (held > ConnectionsPerAddress) {
@@ -338,15 +267,15 @@ void BoundedServer::accept() {
                        " connections to the server already: close one first");
             continue;
         }
-        waiting_.emplace(fd, connection);
+        waiting_.emplace(connection->fd, connection);
     }
 }
 
 void BoundedServer::readFrom(const std::shared_ptr<Connection>& connection) {
     char chunk[4096];
     for (;;) {
-        const ssize_t got = ::recv(connection->fd, chunk, sizeof chunk, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        const std::ptrdiff_t got = door::receive(connection->fd, chunk, sizeof chunk);
+        if (got == 0 || (got < 0 && !door::failedForNow())) {
             close(connection);
             return;
         }
@@ -379,7 +308,7 @@ void BoundedServer::handOver(const std::shared_ptr<Connection>& connection) {
     if (verdict.expectsContinue) {
         // The door asks for the body itself; the library must not ask again.
         const char goOn[] = "HTTP/1.1 100 Continue\r\n\r\n";
-        (void)!::send(connection->fd, goOn, sizeof goOn - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        door::sendWhatFits(connection->fd, goOn, sizeof goOn - 1);
         connection->buffer.erase(verdict.expectLine.first, verdict.expectLine.second);
         verdict.length -= verdict.expectLine.second;
     }
@@ -399,7 +328,7 @@ void BoundedServer::handOver(const std::shared_ptr<Connection>& connection) {
 
 void BoundedServer::serveRequest(const std::shared_ptr<Connection>& connection) {
     // The library's read and write waits on the socket, blocking, for its answer.
-    ::fcntl(connection->fd, F_SETFL, ::fcntl(connection->fd, F_GETFL) & ~O_NONBLOCK);
+    door::setBlocking(connection->fd, true);
     BufferedStream stream(*connection, std::chrono::seconds(write_timeout_sec_) +
                                            std::chrono::microseconds(write_timeout_usec_));
     ++connection->servedRequests;
@@ -416,7 +345,7 @@ void BoundedServer::serveRequest(const std::shared_ptr<Connection>& connection) 
     const std::size_t consumed = before - connection->buffer.size();
     if (consumed < connection->whole) connection->buffer.erase(0, connection->whole - consumed);
     connection->keepOpen = answered && !closed && !last;
-    ::fcntl(connection->fd, F_SETFL, ::fcntl(connection->fd, F_GETFL) | O_NONBLOCK);
+    door::setBlocking(connection->fd, false);
     {
         std::lock_guard<std::mutex> lock(returnMutex_);
         returned_.push_back(connection);
@@ -443,17 +372,17 @@ void BoundedServer::refuse(const std::shared_ptr<Connection>& connection, int st
     const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + reasonOf(status) +
                                "\r\nContent-Type: text/plain\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    (void)!::send(connection->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    door::sendWhatFits(connection->fd, answer.data(), answer.size());
     close(connection);
 }
 
 void BoundedServer::close(const std::shared_ptr<Connection>& connection) {
-    if (connection->fd < 0) return;
+    if (connection->fd == INVALID_SOCKET) return;
     waiting_.erase(connection->fd);
     const auto held = perAddress_.find(connection->address);
     if (held != perAddress_.end() && --held->second == 0) perAddress_.erase(held);
-    ::close(connection->fd);
-    connection->fd = -1;
+    door::closeSocket(connection->fd);
+    connection->fd = INVALID_SOCKET;
     acceptPausedUntil_ = {};
 }
 

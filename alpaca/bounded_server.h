@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "alpaca/door_sockets.h"
+
 namespace tolvane::alpaca {
 
 class BoundedServer : public httplib::Server {
@@ -54,11 +56,10 @@ private:
     void close(const std::shared_ptr<Connection>& connection);
     void wake();
 
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    door::WakeUp wakeUp_;
     std::unique_ptr<httplib::TaskQueue> workers_;
     // The connections the door waits on (not with a worker), by descriptor.
-    std::map<int, std::shared_ptr<Connection>> waiting_;
+    std::map<socket_t, std::shared_ptr<Connection>> waiting_;
     std::map<std::string, std::size_t> perAddress_;  // door thread only
     // Out of descriptors: accepting waits for a connection to close, or this.
     std::chrono::steady_clock::time_point acceptPausedUntil_{};

@@ -1,6 +1,10 @@
 #include "alpaca/host_names.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 #include <httplib.h>
 
 #include <algorithm>

@@ -25,10 +25,12 @@ add_library(PkgConfig::HOST_ERFA INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::HOST_ERFA INTERFACE tolvane_erfa)
 
 # Header-only: httplib.h whole, as it was before Debian split it into a library.
-# Windows 10 is the oldest system served.
+# Windows 10 is the oldest system served. The system's largest backlog: Windows keeps
+# the first a socket listens with, so alpaca's door cannot raise it afterwards.
 add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::HTTPLIB SYSTEM INTERFACE ${TOLVANE_WINDOWS_SOURCES}/cpp-httplib)
-target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0A00)
+target_compile_definitions(PkgConfig::HTTPLIB INTERFACE _WIN32_WINNT=0x0A00
+                                                        CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN)
 target_link_libraries(PkgConfig::HTTPLIB INTERFACE ws2_32)
 
 # The two header-only packages, seen through a folder of their own: /usr/include itself

@@ -124,15 +124,17 @@ class AlpacaRig:
         self.discovery_port = discovery_port
         self.server = self.start_server(server_args)
 
-    def start_server(self, server_args=()):
+    def server_command(self, settings):
+        """tolvane-alpaca on the simulator's port, keeping its settings in settings."""
         if WINE:
-            command = [WINE, ALPACA, "--port", self._com_port(), "--settings",
-                       "Z:" + self.settings.replace("/", "\\")]
-        else:
-            command = [ALPACA, "--port", self.device, "--settings", self.settings]
+            return [WINE, ALPACA, "--port", self._com_port(), "--settings",
+                    "Z:" + settings.replace("/", "\\")]
+        return [ALPACA, "--port", self.device, "--settings", settings]
+
+    def start_server(self, server_args=()):
         server = subprocess.Popen(
-            [*command, "--listen", self.listen, "--discovery-port", str(self.discovery_port),
-             *server_args],
+            [*self.server_command(self.settings), "--listen", self.listen,
+             "--discovery-port", str(self.discovery_port), *server_args],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.server_output = Lines(server.stdout)
         self.server_errors = Lines(server.stderr)

@@ -32,8 +32,8 @@ class OneServerPerAddress(RigCase):
 
     def test_a_second_server_on_the_address_fails_and_every_request_reaches_the_first(self):
         ended = subprocess.run(
-            [ALPACA, "--sim", "--listen", self.rig.address, "--discovery-port", "0",
-             "--settings", os.path.join(self.rig.folder, "second.ini")],
+            [*self.rig.server_command(os.path.join(self.rig.folder, "second.ini")),
+             "--listen", self.rig.address, "--discovery-port", "0"],
             capture_output=True, text=True, timeout=10)
         self.assertEqual(1, ended.returncode, ended.stdout + ended.stderr)
         self.assertIn(f"cannot listen on {self.rig.address} (in use", ended.stderr)

@@ -26,6 +26,16 @@ CASES = [
      "the console's Ctrl-C stopping a slew"),
     ("test_management.Management.test_discovery_finds_the_server_on_loopback",
      "Alpaca discovery"),
+    ("test_network.OneServerPerAddress."
+     "test_a_second_server_on_the_address_fails_and_every_request_reaches_the_first",
+     "a second server on the address fails to bind; the first serves on"),
+    ("test_network.SlowClients.test_abortslew_gets_through_while_slow_clients_hold_connections",
+     "the door's WSAPoll over 160 slow connections, a worker free for AbortSlew"),
+    ("test_network.SlowClients.test_a_request_not_whole_within_two_seconds_is_answered_408",
+     "the door's read deadline on WSAPoll's time-out"),
+    ("test_network.ForeignHosts."
+     "test_addresses_localhost_this_computers_name_and_allowed_names_are_served",
+     "the Host check takes the computer's own name"),
 ]
 
 
