@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "alpaca/door_sockets.h"
+#include "alpaca/lower_case.h"
 
 namespace tolvane::alpaca {
 
@@ -24,12 +25,6 @@ struct BoundedServer::Connection {
 };
 
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");

@@ -10,14 +10,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "alpaca/lower_case.h"
+
 namespace tolvane::alpaca {
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool isAddressLiteral(const std::string& name) {
     unsigned char address[sizeof(in6_addr)];

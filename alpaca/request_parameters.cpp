@@ -6,14 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "alpaca/lower_case.h"
+
 namespace tolvane::alpaca {
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
