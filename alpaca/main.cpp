@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "alpaca/discovery_responder.h"
+#include "alpaca/kept_alive_server.h"
 #include "alpaca/server_context.h"
 #include "alpaca/server_log.h"
 #include "alpaca/server_options.h"
@@ -24,9 +26,10 @@ namespace {
 using namespace tolvane::alpaca;
 namespace exit_code = tolvane::exit_code;
 
-// Keep-alive connections each hold a worker: room for a dozen clients polling.
-constexpr std::size_t HttpWorkers = 32;
-constexpr time_t KeepAliveSeconds = 2;
+// Workers serve requests, not connections: an idle kept-alive connection holds none.
+constexpr std::size_t HttpWorkers = 8;
+// Longer than any client's pause between polls or guide pulses.
+constexpr std::chrono::seconds KeepAlive{15};
 // Fast enough that a demonstration slew ends in seconds.
 constexpr double BuiltInSlewDegreesPerSecond = 20.0;
 
@@ -60,8 +63,11 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
                                                 httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     std::string why = "the request cannot be read (status " + std::to_string(response.status) + ")";
-    if (response.status == 400)
+    if (response.status == 400) {
         why = "the request cannot be read as HTTP (a PUT's form needs its Content-Length)";
+        // What follows on the connection cannot be told from the rest of this one.
+        KeptAliveServer::closeAfterAnswer();
+    }
     else if (response.status == 404)
         why = "no such path: " + request.path +
               " (the members are under /api/v1/telescope/0/, the setup page is /setup)";
@@ -70,8 +76,6 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
 }
 
 void configureServer(httplib::Server& server, const ServerOptions& options) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
-    server.set_keep_alive_timeout(KeepAliveSeconds);
     // Else the answer's second segment waits out the client's delayed ACK (~40 ms).
     server.set_tcp_nodelay(true);
     server.set_exception_handler(
@@ -126,7 +130,7 @@ int bindListener(httplib::Server& server, const ListenAddress& listen, std::stri
 }
 
 // Serves until a signal of the ending set; the signal.
-int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSession& session,
+int serveUntilSignal(KeptAliveServer& server, const sigset_t& signals, DeviceSession& session,
                      const ServerOptions& options, int port) {
     std::thread http([&server] { server.listen_after_bind(); });
     if (options.verbosity != Verbosity::Quiet) {
@@ -145,7 +149,7 @@ int serveUntilSignal(httplib::Server& server, const sigset_t& signals, DeviceSes
                     signal);
     std::fflush(stdout);
     session.stopWhatClientsStarted();
-    server.stop();
+    server.stopServing();
     http.join();
     return signal;
 }
@@ -189,7 +193,7 @@ int serve(ServerOptions options) {
     context.identity.uniqueId = settings.uniqueId(problem);
     if (context.identity.uniqueId.empty()) return fail(problem, exit_code::Failed);
 
-    httplib::Server server;
+    KeptAliveServer server(HttpWorkers, KeepAlive);
     configureServer(server, options);
     registerManagementRoutes(server, context);
     registerDeviceRoutes(server, context);
