@@ -189,6 +189,7 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
     // VMIN 1 with O_NONBLOCK: no data reads as EAGAIN, so a read of 0 can only mean hang-up.
     line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
+    awaitedBytes_ = 1;
     ::cfsetispeed(&line, setting->speed);
     ::cfsetospeed(&line, setting->speed);
     if (::tcsetattr(fd_, TCSANOW, &line) != 0) return failIo("open", errno);
@@ -269,6 +270,17 @@ int PosixSerialPort::waitFor(short events, std::int64_t deadlineNs, const char* 
     }
 }
 
+void PosixSerialPort::awaitBytes(int count) {
+    // VMIN is a byte: a longer reply wakes the reader once it holds 255 of it.
+    const int wanted = std::clamp(count, 1, 255);
+    if (wanted == awaitedBytes_) return;
+    termios line{};
+    if (::tcgetattr(fd_, &line) != 0) return;
+    line.c_cc[VMIN] = static_cast<cc_t>(wanted);
+    // Not taken: each byte wakes the poll, as before.
+    if (::tcsetattr(fd_, TCSANOW, &line) == 0) awaitedBytes_ = wanted;
+}
+
 int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int& timeoutMs) {
     countReceived = 0;
     if (fd_ < 0) return fail(serial_error::NotOpen, "read from", 0);
@@ -288,6 +300,7 @@ int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int
         if (got == 0) return fail(serial_error::PortVanished, "read from", 0);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return failIo("read from", errno);
+        awaitBytes(countWanted - countReceived);
         const int waited = waitFor(POLLIN, deadlineNs, "read from");
         // A short count with result 0 is a time-out; the caller judges the shortfall.
         if (waited == TimedOut) return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -43,6 +44,8 @@ ReadOutcome readText(PosixSerialPort& port, int count, int timeoutMs) {
     buffer.resize(static_cast<std::size_t>(received < 0 ? 0 : received));
     return {result, buffer};
 }
+
+using namespace std::chrono_literals;
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -107,6 +110,27 @@ TEST_F(SerialPortOnPty, ReadCollectsBytesArrivingInPieces) {
     const auto got = reader.get();
     EXPECT_EQ(0, got.result);
     EXPECT_EQ("012345", got.bytes);
+}
+
+// A waiting read asks the line for the bytes it still needs (VMIN, which a tty's
+// poll honours): a reply paced byte by byte wakes the reader once, not at each byte.
+TEST_F(SerialPortOnPty, AWaitingReadWakesForTheRestOfTheReplyNotEachByte) {
+    auto reader = std::async(std::launch::async, [this] { return readText(port, 21, 5000); });
+    pty.send("0");
+    int awaited = 1;
+    for (const auto deadline = Clock::now() + 2s; awaited <= 1 && Clock::now() < deadline;) {
+        termios line{};
+        ASSERT_EQ(0, ::tcgetattr(pty.masterFd(), &line));
+        awaited = line.c_cc[VMIN];
+        std::this_thread::sleep_for(1ms);  // nothing to wait on: the reader's modes are polled
+    }
+    // 21 before the first byte was read, 20 after it.
+    EXPECT_GE(awaited, 20);
+    EXPECT_LE(awaited, 21);
+    pty.send("12345678901234567890");
+    const auto got = reader.get();
+    EXPECT_EQ(0, got.result);
+    EXPECT_EQ("012345678901234567890", got.bytes);
 }
 
 TEST_F(SerialPortOnPty, ReadOfZeroBytesOrZeroTimeOutDoesNotWait) {
