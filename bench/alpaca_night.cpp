@@ -9,7 +9,7 @@
 // first minute); nothing moving at the end; the server's CPU time per hour, with
 // the bare server of the same library under the same requests beside it.
 // Full mode: 6 minutes at 10x; short mode (TOLVANE_BENCH_SHORT=1): 1 minute at
-// 60x. Writes a Markdown section (--out); exits 1 when the night could not be
+// 60x, the CPU time not judged. Writes a Markdown section (--out); exits 1 when the night could not be
 // run or a judged figure is not met.
 #include <sys/types.h>
 #include <unistd.h>
@@ -463,6 +463,8 @@ int main(int argc, char** argv) {
     const bool memoryOk = std::isfinite(growth) && growth <= MemoryGrowthLimit;
     const bool still = figures.everyMoveStopped && wire.lastState == ParkedState && parked;
     const bool cpuOk = std::isfinite(cpuPerHour) && cpuPerHour <= CpuSecondsPerHourGoal;
+    // CPU time on a loaded two-core machine is no measure of the server: full runs judge it.
+    const bool cpuJudged = !bench::shortRun();
 
     std::ostringstream table;
     char line[768];
@@ -523,13 +525,13 @@ int main(int argc, char** argv) {
                   "| %.2f | %s |\n",
                   static_cast<long long>(night.floorLength.count()), cpuPerHour, bareCpu,
                   CpuSecondsPerHourGoal, cpuPerHour / CpuSecondsPerHourGoal,
-                  verdict(cpuOk).c_str());
+                  cpuJudged ? verdict(cpuOk).c_str() : "(full run only)");
     table << line;
 
     std::ofstream out(outPath);
     out << table.str();
     std::fputs(table.str().c_str(), stdout);
     const bool met = slewsOk && parked && noErrors && pulsesOk && ceilingsOk && memoryOk &&
-                     still && cpuOk;
+                     still && (cpuOk || !cpuJudged);
     return out && met ? 0 : 1;
 }

@@ -70,6 +70,18 @@ std::int64_t monotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// Until the rest of a reply could be in: it cannot arrive faster than the line
+// carries it (ten bit times a byte), so the reader does not wake at each byte.
+void awaitLineTime(int bytes, int baudRate, std::int64_t deadlineNs) {
+    if (bytes <= 0 || baudRate <= 0) return;
+    const std::int64_t lineNs = static_cast<std::int64_t>(bytes) * 10 * 1'000'000'000 / baudRate;
+    const std::int64_t until = std::min(deadlineNs, monotonicNs() + lineNs);
+    const timespec at{static_cast<time_t>(until / 1'000'000'000),
+                      static_cast<long>(until % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
 // Milliseconds left, rounded up so poll never wakes just before the deadline.
 int msUntil(std::int64_t deadlineNs) {
     const std::int64_t left = deadlineNs - monotonicNs();
@@ -189,7 +201,6 @@ int PosixSerialPort::configureLine(int baudRate, int dtrControl) {
     // VMIN 1 with O_NONBLOCK: no data reads as EAGAIN, so a read of 0 can only mean hang-up.
     line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
-    awaitedBytes_ = 1;
     ::cfsetispeed(&line, setting->speed);
     ::cfsetospeed(&line, setting->speed);
     if (::tcsetattr(fd_, TCSANOW, &line) != 0) return failIo("open", errno);
@@ -270,17 +281,6 @@ int PosixSerialPort::waitFor(short events, std::int64_t deadlineNs, const char* 
     }
 }
 
-void PosixSerialPort::awaitBytes(int count) {
-    // VMIN is a byte: a longer reply wakes the reader once it holds 255 of it.
-    const int wanted = std::clamp(count, 1, 255);
-    if (wanted == awaitedBytes_) return;
-    termios line{};
-    if (::tcgetattr(fd_, &line) != 0) return;
-    line.c_cc[VMIN] = static_cast<cc_t>(wanted);
-    // Not taken: each byte wakes the poll, as before.
-    if (::tcsetattr(fd_, TCSANOW, &line) == 0) awaitedBytes_ = wanted;
-}
-
 int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int& timeoutMs) {
     countReceived = 0;
     if (fd_ < 0) return fail(serial_error::NotOpen, "read from", 0);
@@ -295,12 +295,12 @@ int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int
                                    static_cast<std::size_t>(countWanted - countReceived));
         if (got > 0) {
             countReceived += static_cast<int>(got);
+            awaitLineTime(countWanted - countReceived, baudRate_, deadlineNs);
             continue;
         }
         if (got == 0) return fail(serial_error::PortVanished, "read from", 0);
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return failIo("read from", errno);
-        awaitBytes(countWanted - countReceived);
         const int waited = waitFor(POLLIN, deadlineNs, "read from");
         // A short count with result 0 is a time-out; the caller judges the shortfall.
         if (waited == TimedOut) return 0;

@@ -40,15 +40,11 @@ private:
     // 0 when the wanted event is ready; TimedOut; or an error code.
     int waitFor(short events, std::int64_t deadlineNs, const char* operation);
     void restoreModes();
-    // The bytes a poll for input waits for (the line's VMIN, which a tty's poll
-    // honours): a reply wakes the reader once, not at each byte.
-    void awaitBytes(int count);
 
     int fd_ = -1;
     int baudRate_ = 0;
     termios foundModes_{};  // the device's modes before open changed them
     bool modesChanged_ = false;
-    int awaitedBytes_ = 1;  // VMIN as set
     std::string devicePath_;
     std::string lastError_;
 };

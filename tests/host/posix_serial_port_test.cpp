@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -112,25 +113,29 @@ TEST_F(SerialPortOnPty, ReadCollectsBytesArrivingInPieces) {
     EXPECT_EQ("012345", got.bytes);
 }
 
-// A waiting read asks the line for the bytes it still needs (VMIN, which a tty's
-// poll honours): a reply paced byte by byte wakes the reader once, not at each byte.
-TEST_F(SerialPortOnPty, AWaitingReadWakesForTheRestOfTheReplyNotEachByte) {
-    auto reader = std::async(std::launch::async, [this] { return readText(port, 21, 5000); });
-    pty.send("0");
-    int awaited = 1;
-    for (const auto deadline = Clock::now() + 2s; awaited <= 1 && Clock::now() < deadline;) {
-        termios line{};
-        ASSERT_EQ(0, ::tcgetattr(pty.masterFd(), &line));
-        awaited = line.c_cc[VMIN];
-        std::this_thread::sleep_for(1ms);  // nothing to wait on: the reader's modes are polled
+// A reply paced at the line's speed, as a mount sends it: the reader wakes a few
+// times for all of it, not once a byte (the cost of a night's polls).
+TEST(SerialPort, AReplyArrivingByteByByteWakesTheReaderAFewTimes) {
+    PseudoTerminal pty;
+    PosixSerialPort port;
+    ASSERT_EQ(0, openPort(port, pty.devicePath(), 9600));
+    const std::string reply = "+12345678-0987654321#";
+    auto reader = std::async(std::launch::async, [&port, &reply] {
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const auto got = readText(port, static_cast<int>(reply.size()), 5000);
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        return std::make_pair(got.bytes, after.ru_nvcsw - before.ru_nvcsw);
+    });
+    // 1.04 ms a byte at 9600 baud.
+    for (const char byte : reply) {
+        pty.send(std::string(1, byte));
+        std::this_thread::sleep_for(1040us);
     }
-    // 21 before the first byte was read, 20 after it.
-    EXPECT_GE(awaited, 20);
-    EXPECT_LE(awaited, 21);
-    pty.send("12345678901234567890");
-    const auto got = reader.get();
-    EXPECT_EQ(0, got.result);
-    EXPECT_EQ("012345678901234567890", got.bytes);
+    const auto [bytes, wakes] = reader.get();
+    EXPECT_EQ(reply, bytes);
+    EXPECT_LE(wakes, static_cast<long>(reply.size() / 3)) << "woke at each byte";
 }
 
 TEST_F(SerialPortOnPty, ReadOfZeroBytesOrZeroTimeOutDoesNotWait) {
