@@ -32,6 +32,17 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// "METHOD TARGET HTTP/1.x": a token, a target without blanks, the version.
+bool isRequestLine(const std::string& line) {
+    const std::size_t first = line.find(' ');
+    const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (first == 0 || second == std::string::npos || second == first + 1) return false;
+    const bool token = std::all_of(line.begin(), line.begin() + static_cast<long>(first),
+                                   [](unsigned char c) { return std::isupper(c) != 0; });
+    const std::string version = line.substr(second + 1);
+    return token && (version == "HTTP/1.1" || version == "HTTP/1.0");
+}
+
 // A request's head as the door judges it: how long the request is, or why it is refused.
 struct HeadVerdict {
     std::size_t length = 0;  // head and body
@@ -47,6 +58,12 @@ HeadVerdict judgeHead(const std::string& buffer, std::size_t headEnd) {
     const std::size_t lineEnd = head.find("\r\n");
     const std::string requestLine = head.substr(0, lineEnd);
     const std::string method = requestLine.substr(0, requestLine.find(' '));
+    if (!isRequestLine(requestLine)) {
+        // Nothing after it can be framed: answered, and the connection closed.
+        verdict.status = 400;
+        verdict.why = "the request's first line is not METHOD PATH HTTP/1.x";
+        return verdict;
+    }
     std::optional<std::size_t> contentLength;
     bool transferCoded = false;
     verdict.expectsContinue = false;

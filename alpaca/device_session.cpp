@@ -292,6 +292,7 @@ MemberReply DeviceSession::command(const std::function<MemberReply(host::MountHo
     if (!linked()) return notConnected();
     const MemberReply reply = action(host_);
     publish();
+    pollSoon();
     monitorWake_.notify_all();
     return reply;
 }

@@ -141,6 +141,10 @@ private:
     void poll();                               // command lock held
     void endDuePulses(Clock::time_point now);  // command lock held
     Clock::time_point nextMonitorWake() const;
+    // Anything moving, as the last poll and the motions clients started say (state lock held).
+    bool moving() const;
+    // The next poll within the busy pace: after a command (state lock not held).
+    void pollSoon();
 
     ServerSettings& settings_;
     std::unique_ptr<host::PluginMount> plugin_;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +32,9 @@ namespace exit_code = tolvane::exit_code;
 
 // Workers answer requests the door read whole (bounded_server.h); a kept-alive
 // connection waits in the door between its requests, not in a worker.
-constexpr std::size_t HttpWorkers = 32;
-constexpr time_t KeepAliveSeconds = 2;
+constexpr std::size_t HttpWorkers = 8;
+// Longer than any client's pause between polls or guide pulses.
+constexpr std::chrono::seconds KeepAlive{15};
 // Fast enough that a demonstration slew ends in seconds.
 constexpr double BuiltInSlewDegreesPerSecond = 20.0;
 
@@ -81,7 +84,9 @@ httplib::Server::HandlerResponse explainRefusal(const httplib::Request& request,
 
 void configureServer(httplib::Server& server, const ServerOptions& options) {
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpWorkers); };
-    server.set_keep_alive_timeout(KeepAliveSeconds);
+    server.set_keep_alive_timeout(KeepAlive.count());
+    // A kept-alive connection is never closed after a count of requests.
+    server.set_keep_alive_max_count(std::numeric_limits<std::size_t>::max());
     server.set_exception_handler(
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
             response.status = 500;

@@ -1,4 +1,4 @@
-// The monitor: while the link is up it polls the mount session at a fixed pace,
+// The monitor: while the link is up it polls the mount session at its own pace,
 // so the line carries the same polls whatever the number of clients, and ends
 // guide pulses and settle times on time.
 #include <algorithm>
@@ -13,7 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// While something moves (a slew, park, search, MoveAxis, a settle, or the mount on
+// its own), and within this of a client's command.
 constexpr auto PollPeriod = 200ms;
+// While the mount stands or tracks: its RA and Dec stay put, and a night costs less.
+constexpr auto QuietPollPeriod = 1s;
 // A poll that could run into a pulse's end (a few exchanges, longer on a busy
 // computer) waits for it.
 constexpr auto PulseGuard = 150ms;
@@ -27,11 +31,25 @@ std::optional<Clock::time_point> earliestPulseEnd(const MotionState& motion) {
 
 }  // namespace
 
+bool DeviceSession::moving() const {
+    return motion_.ledger.any() || motion_.axisMoving() || motion_.settleUntil.has_value() ||
+           snapshot_.slewing;
+}
+
+void DeviceSession::pollSoon() {
+    std::lock_guard<std::mutex> state(stateMutex_);
+    nextPoll_ = std::min(nextPoll_, Clock::now() + PollPeriod);
+}
+
 Clock::time_point DeviceSession::nextMonitorWake() const {
     Clock::time_point wake = silence_.nextDue();
     if (link_ != LinkState::Up) return wake;
     wake = std::min(wake, nextPoll_);
-    if (const auto pulse = earliestPulseEnd(motion_)) wake = std::min(wake, *pulse);
+    if (const auto pulse = earliestPulseEnd(motion_)) {
+        // A poll that would run into the pulse's end waits for it, not awake.
+        if (*pulse - wake < PulseGuard) wake = *pulse;
+        wake = std::min(wake, *pulse);
+    }
     if (motion_.settleUntil) wake = std::min(wake, *motion_.settleUntil);
     return wake;
 }
@@ -62,7 +80,7 @@ void DeviceSession::runMonitor() {
                 {
                     std::lock_guard<std::mutex> state(stateMutex_);
                     pollDue = now >= nextPoll_ && !(pulse && *pulse - now < PulseGuard);
-                    if (pollDue) nextPoll_ = now + PollPeriod;
+                    if (pollDue) nextPoll_ = now + (moving() ? PollPeriod : QuietPollPeriod);
                     if (motion_.settleUntil && now >= *motion_.settleUntil)
                         motion_.settleUntil.reset();
                 }

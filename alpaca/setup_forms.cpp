@@ -119,6 +119,20 @@ FormAnswer disconnect(const FormField&, DeviceSession& session) {
                       : "Disconnected."};
 }
 
+// The Stop button: AbortSlew, then MoveAxis 0 on both axes, as a client sends them.
+FormAnswer stopEverything(const FormField&, DeviceSession& session) {
+    if (!session.linked()) return refused("stopping failed: the mount is not connected");
+    if (session.motion().atPark(session.snapshot()))
+        return {true, "Nothing to stop: the mount is parked."};
+    std::string problems;
+    for (const MemberReply& reply :
+         {session.abort(), session.moveAxis(0, 0.0, SetupPageClient),
+          session.moveAxis(1, 0.0, SetupPageClient)})
+        if (failed(reply)) problems += (problems.empty() ? "" : "; ") + reply.errorMessage;
+    if (!problems.empty()) return refused("stopping failed: " + problems);
+    return {true, "Stopped: the slew, park and moves ended; tracking goes on."};
+}
+
 // One command with nothing to show but that it was done.
 struct PlainForm {
     const char* action;
@@ -150,7 +164,7 @@ constexpr FieldForm FieldForms[] = {
     {"park-position", parkPosition}, {"altitude-limit", altitudeLimit},
     {"meridian", meridian},          {"push-site", pushSite},
     {"port", storePort},             {"connect", connect},
-    {"disconnect", disconnect},
+    {"disconnect", disconnect},       {"stop", stopEverything},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "alpaca/server_context.h"
 #include "alpaca/setup_assets.h"
 #include "alpaca/setup_forms.h"
+#include "alpaca/setup_pointing.h"
 #include "alpaca/setup_state.h"
 
 namespace tolvane::alpaca {
@@ -59,6 +60,11 @@ void registerSetupPages(httplib::Server& server, ServerContext& context) {
                    response.set_content(
                        readSetupState(context.session, serverLine(context), withSettings).dump(),
                        "application/json");
+               });
+    server.Get(std::string(DeviceSetup) + "pointing",
+               [&context](const httplib::Request&, httplib::Response& response) {
+                   response.set_content(readSetupPointing(context.session).dump(),
+                                        "application/json");
                });
     server.Put(std::string(DeviceSetup) + R"(([\w-]+))",
                [&context](const httplib::Request& request, httplib::Response& response) {

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "alpaca/device_session.h"
+#include "alpaca/status_sentences.h"
 #include "host/civil_time.h"
 #include "host/mount_feature_values.h"
 #include "host/text_sink.h"
@@ -82,6 +83,7 @@ void readReadiness(DeviceSession& session, json& state) {
 // The status panel's words for the mount's last status, and its site; nothing is sent.
 void readMountStatus(DeviceSession& session, json& state) {
     state["site"] = nullptr;
+    state["model"] = "";
     state["mount"] = "";
     state["gps"] = "";
     state["timeSource"] = "";
@@ -90,10 +92,10 @@ void readMountStatus(DeviceSession& session, json& state) {
         MountStatusReport status;
         const int code = plugin.mountStatus().reportMountStatus(status);
         if (code != result::Ok) return session.refusal(code);
-        const std::string model = session.identity().model;
-        state["mount"] = (model.empty() ? "" : model + ": ") + status.systemStateWords;
-        state["gps"] = status.gpsStateWords;
-        state["timeSource"] = status.timeSourceWords;
+        state["model"] = session.identity().model;
+        state["mount"] = systemStateSentence(status.systemState);
+        state["gps"] = gpsSentence(status.gpsState);
+        state["timeSource"] = timeSourceSentence(status.timeSource);
         if (status.siteSet)
             state["site"] = {{"latitude", status.latitude}, {"longitude", status.eastLongitude}};
         return doneReply();
@@ -124,10 +126,11 @@ json readSettings(DeviceSession& session) {
             settings["meridianTreatment"] = host::MeridianTreatmentNames[treatment];
             settings["meridianDegrees"] = degrees;
         }
-        host::SkyFacade& facade = plugin.facade();
-        if (facade.hasSite()) {
-            settings["siteLatitude"] = facade.latitude();
-            settings["siteLongitude"] = -facade.longitude();
+        // The site the mount holds, not the one this computer would send.
+        MountStatusReport status;
+        if (plugin.mountStatus().reportMountStatus(status) == result::Ok && status.siteSet) {
+            settings["siteLatitude"] = status.latitude;
+            settings["siteLongitude"] = status.eastLongitude;
         }
         return doneReply();
     });

@@ -5,7 +5,10 @@
 //   goto with no client polling;
 // - p50 and p95 of the HTTP round trip of a cached member (rightascension),
 //   against a bare server of the same HTTP library that does nothing, in pairs;
-// - the time from slewtocoordinatesasync until ":MS1#" reaches the mount.
+// - the time from slewtocoordinatesasync until ":MS1#" reaches the mount;
+// - 64 clients polling at 10 Hz, each on its own kept-alive connection: the p99
+//   of their requests and the connections the server closed, against the bare
+//   server given a thread for each client, in alternating rounds.
 // Writes a JSON report (--json), and the connect's exchanges (--connect-json);
 // exits 1 only when a run could not be made.
 #include <httplib.h>
@@ -22,12 +25,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/alpaca_client.h"
 #include "bench/child_processes.h"
 #include "bench/run_mode.h"
 #include "bench/wire_rates.h"
@@ -39,12 +44,13 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 namespace bench = tolvane::bench;
+using bench::AlpacaClient;
 
 constexpr int Clients = 8;
+constexpr int ManyClients = 64;
 constexpr auto ClientPeriod = 100ms;  // 10 Hz
 constexpr auto StartsWithin = 10s;
 constexpr auto SlewEndsWithin = 90s;
-const std::string Device = "/api/v1/telescope/0/";
 
 // The wire log's clock: seconds since 1970.
 double wallSeconds() {
@@ -62,53 +68,6 @@ double percentile(std::vector<double> values, double fraction) {
     const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
     return values[at];
 }
-
-// One Alpaca client: its own connection, kept alive, and its own ClientID.
-class AlpacaClient {
-public:
-    AlpacaClient(int port, int clientId) : http_("127.0.0.1", port), clientId_(clientId) {
-        http_.set_keep_alive(true);
-        http_.set_tcp_nodelay(true);  // as urllib3 and .NET's handler set it
-        http_.set_read_timeout(10, 0);
-    }
-
-    // The reply's JSON, or null when the request failed or the device refused it.
-    json get(const std::string& member) {
-        const std::string path = Device + member + "?ClientID=" + std::to_string(clientId_) +
-                                 "&ClientTransactionID=" + std::to_string(++transaction_);
-        return checked(http_.Get(path.c_str()));
-    }
-    json put(const std::string& member, const std::string& form) {
-        const std::string body = form + "&ClientID=" + std::to_string(clientId_) +
-                                 "&ClientTransactionID=" + std::to_string(++transaction_);
-        return checked(http_.Put((Device + member).c_str(), body,
-                                 "application/x-www-form-urlencoded"));
-    }
-    const std::string& lastProblem() const { return problem_; }
-
-private:
-    json checked(const httplib::Result& result) {
-        if (!result) {
-            problem_ = "no HTTP answer: " + httplib::to_string(result.error());
-            return nullptr;
-        }
-        if (result->status != 200) {
-            problem_ = "HTTP " + std::to_string(result->status) + ": " + result->body;
-            return nullptr;
-        }
-        json reply = json::parse(result->body, nullptr, false);
-        if (reply.is_discarded() || reply.value("ErrorNumber", -1) != 0) {
-            problem_ = "refused: " + result->body;
-            return nullptr;
-        }
-        return reply;
-    }
-
-    httplib::Client http_;
-    int clientId_;
-    unsigned transaction_ = 0;
-    std::string problem_;
-};
 
 // Wakes whenever the wire log grows, so that a wait sees a command as it lands.
 class WireWatch {
@@ -205,8 +164,10 @@ public:
         barePort_ = bench::freePort();
         sim_ = bench::spawn({TOLVANE_SIM_PROGRAM, "--pace", "--slew-speed", "8", "--wire-log",
                              wire_, "--link", folder_ + "/mount"});
+        // A thread for each of the many clients: the library's own way to keep them.
         bare_ = bench::spawn({TOLVANE_BARE_HTTP_SERVER, "--listen",
-                              "127.0.0.1:" + std::to_string(barePort_)});
+                              "127.0.0.1:" + std::to_string(barePort_), "--workers",
+                              std::to_string(ManyClients + 8)});
     }
     ~AlpacaRun() {
         bench::stop(server_);
@@ -411,6 +372,62 @@ RoundTrips roundTrips(AlpacaRun& run, int pairs) {
     return trips;
 }
 
+
+// Many clients, each on its own kept-alive connection, polling at 10 Hz, their
+// ticks spread over the period.
+struct ManyClientsFigures {
+    std::vector<double> latencyUs;
+    long ticks = 0;
+    long lateTicks = 0;  // a tick's requests still running at the next tick
+    long closedByServer = 0;
+    std::string problem;
+};
+
+void manyClientsRound(int port, std::chrono::milliseconds length, ManyClientsFigures& figures) {
+    std::mutex merge;
+    std::vector<std::thread> clients;
+    const auto begin = Clock::now() + 200ms;
+    for (int i = 0; i < ManyClients; ++i) {
+        clients.emplace_back([&, i] {
+            AlpacaClient client(port, 200 + i);
+            std::vector<double> latencies;
+            long ticks = 0;
+            long late = 0;
+            std::string problem;
+            auto next = begin + ClientPeriod * i / ManyClients;
+            const auto end = begin + length;
+            while (next < end && problem.empty()) {
+                std::this_thread::sleep_until(next);
+                for (const char* member : {"rightascension", "slewing"}) {
+                    const auto start = Clock::now();
+                    if (client.get(member).is_null()) problem = client.lastProblem();
+                    latencies.push_back(millisSince(start) * 1000.0);
+                }
+                ++ticks;
+                next += ClientPeriod;
+                if (Clock::now() > next) ++late;
+            }
+            std::lock_guard<std::mutex> hold(merge);
+            figures.latencyUs.insert(figures.latencyUs.end(), latencies.begin(), latencies.end());
+            figures.ticks += ticks;
+            figures.lateTicks += late;
+            figures.closedByServer += client.closedByServer();
+            if (figures.problem.empty() && !problem.empty()) figures.problem = problem;
+        });
+    }
+    for (std::thread& client : clients) client.join();
+}
+
+json manyClientsReport(const ManyClientsFigures& figures) {
+    return {{"requests", figures.latencyUs.size()},
+            {"problem", figures.problem},
+            {"p50_us", percentile(figures.latencyUs, 0.50)},
+            {"p99_us", percentile(figures.latencyUs, 0.99)},
+            {"ticks", figures.ticks},
+            {"late_ticks", figures.lateTicks},
+            {"closed_by_server", figures.closedByServer}};
+}
+
 json gotoReport(const GotoFigures& figures) {
     return {{"ok", figures.problem.empty()},
             {"problem", figures.problem},
@@ -470,6 +487,19 @@ int main(int argc, char** argv) {
                 gotos.push_back({{"no_client", gotoReport(none)}, {"clients", gotoReport(loaded)}});
             }
             report["gotos"] = gotos;
+            // Rounds that alternate, so that a noisy spell hits both servers alike.
+            ManyClientsFigures alpaca;
+            ManyClientsFigures bare;
+            const auto length = bench::shortRun() ? 3000ms : 10000ms;
+            for (int round = 0; round < bench::repetitions(3, 2); ++round) {
+                manyClientsRound(run.alpacaPort(), length, alpaca);
+                manyClientsRound(run.barePort(), length, bare);
+            }
+            report["many_clients"] = {{"clients", ManyClients},
+                                      {"client_hz", 10},
+                                      {"alpaca", manyClientsReport(alpaca)},
+                                      {"bare", manyClientsReport(bare)}};
+            complete = complete && alpaca.problem.empty() && bare.problem.empty();
         }
     }
     report["complete"] = complete;

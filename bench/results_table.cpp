@@ -524,6 +524,44 @@ void exchangeCounts(Reports& reports, Table& table) {
                    "(`tolvane-alpaca` was not built)");
 }
 
+// 64 clients at 10 Hz, beside the bare server with a thread for each.
+void manyClients(Reports& reports, const json& many, Table& table) {
+    if (many.empty()) return;
+    const json alpaca = many.value("alpaca", json::object());
+    const json bare = many.value("bare", json::object());
+    for (const json* side : {&alpaca, &bare})
+        if (!side->value("problem", std::string()).empty())
+            reports.problems.push_back("alpaca load, many clients: " +
+                                       side->value("problem", std::string()));
+    constexpr double P99GoalMs = 10.0;
+    // A machine so loaded that even the bare server's p99 passes 1 ms scales the goal with it.
+    constexpr double FloorAllowedMs = 1.0;
+    const double alpacaP99 = alpaca.value("p99_us", NAN) / 1000.0;
+    const double bareP99 = bare.value("p99_us", NAN) / 1000.0;
+    const double goalMs = P99GoalMs * std::max(1.0, bareP99 / FloorAllowedMs);
+    const std::string clients = std::to_string(many.value("clients", 0));
+    const auto late = [](const json& side) {
+        return number(100.0 * side.value("late_ticks", 0.0) / std::max(1.0, side.value("ticks", 0.0)), 1) + " %";
+    };
+    table.goal("`tolvane-alpaca` with " + clients +
+                   " clients polling `rightascension` and `slewing` at 10 Hz, each on its own "
+                   "kept-alive connection: p99 of " +
+                   number(alpaca.value("requests", 0.0), 0) + " requests / bare server, a thread "
+                   "for each client",
+               number(alpacaP99, 2) + " ms / " + number(bareP99, 2) + " ms (p50 " +
+                   number(alpaca.value("p50_us", NAN) / 1000.0, 2) + " / " +
+                   number(bare.value("p50_us", NAN) / 1000.0, 2) + " ms; late ticks " +
+                   late(alpaca) + " / " + late(bare) + ")",
+               "≤ " + number(P99GoalMs, 0) + " ms (× the floor's p99 over " +
+                   number(FloorAllowedMs, 0) + " ms, when above): " + number(goalMs, 1) + " ms",
+               alpacaP99 / goalMs, std::isfinite(alpacaP99) && alpacaP99 <= goalMs);
+    const long closed = alpaca.value("closed_by_server", -1L);
+    table.goal("the same clients: connections `tolvane-alpaca` closed (each a reconnect) / "
+               "the bare server's",
+               std::to_string(closed) + " / " + std::to_string(bare.value("closed_by_server", -1L)),
+               "0", closed == 0 ? 0.0 : NAN, closed == 0, Judged::Always);
+}
+
 // tolvane-alpaca with eight clients polling (bench/alpaca_load.cpp).
 void alpacaLoad(Reports& reports, Table& table) {
     // Not there when tolvane-alpaca was not built.
@@ -552,6 +590,8 @@ void alpacaLoad(Reports& reports, Table& table) {
                alpacaP50 / bareP50 <= RoundTripGoal, Judged::Always);
     table.fact("the same round trip, p95", number(alpacaP95, 0) + " µs / " + number(bareP95, 0) + " µs",
                "(for information) ratio " + number(alpacaP95 / bareP95, 2));
+
+    manyClients(reports, report.value("many_clients", json::object()), table);
 
     constexpr double TrafficGoal = 1.10;
     constexpr int PositionCeiling = 10 + 1;  // the 0.1 s cache, and a slew's end read afresh

@@ -69,6 +69,18 @@ std::int64_t monotonicNs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// Until the rest of a reply could be in: it cannot arrive faster than the line
+// carries it (ten bit times a byte), so the reader does not wake at each byte.
+void awaitLineTime(int bytes, int baudRate, std::int64_t deadlineNs) {
+    if (bytes <= 0 || baudRate <= 0) return;
+    const std::int64_t lineNs = static_cast<std::int64_t>(bytes) * 10 * 1'000'000'000 / baudRate;
+    const std::int64_t until = std::min(deadlineNs, monotonicNs() + lineNs);
+    const timespec at{static_cast<time_t>(until / 1'000'000'000),
+                      static_cast<long>(until % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
 // Milliseconds left, rounded up so poll never wakes just before the deadline.
 int msUntil(std::int64_t deadlineNs) {
     const std::int64_t left = deadlineNs - monotonicNs();
@@ -251,6 +263,7 @@ int PosixSerialPort::read(char* buffer, int countWanted, int& countReceived, int
                                    static_cast<std::size_t>(countWanted - countReceived));
         if (got > 0) {
             countReceived += static_cast<int>(got);
+            awaitLineTime(countWanted - countReceived, baudRate_, deadlineNs);
             continue;
         }
         if (got == 0) return fail(serial_error::PortVanished, "read from", 0);

@@ -1,6 +1,7 @@
 // The one path every byte to and from the mount takes.
 #include <cstring>
 
+#include "protocol/command_heads.h"
 #include "protocol/mount_controller.h"
 #include "protocol/zero_search_stage.h"
 #include "tolvane/x2/result_codes.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int ReadTimeoutMs = 1000;
 
-// Queries only read; every other command may change what the status says.
+// Queries only read.
 bool isQuery(const char* command) {
     return std::strncmp(command, ":G", 2) == 0 || std::strncmp(command, ":FW", 3) == 0 ||
            std::strcmp(command, ":MountInfo#") == 0;
@@ -25,7 +26,8 @@ bool startsMountMotion(const char* command) {
 
 int MountController::sendWriteOnly(const char* command) {
     if (serial_ == nullptr) return result::Refused;
-    if (!isQuery(command)) commandSinceStatus = true;
+    // Every other command may change what the status says, but for the manual moves.
+    if (!isQuery(command) && !commandMeaning(command).leavesStatus) commandSinceStatus = true;
     if (startsMountMotion(command)) {
         motionCommandSinceStatus = true;
         zeroSearchStage = zero_search::None;

@@ -47,13 +47,13 @@ constexpr CommandHead CommandHeads[] = {
     {":SUT", {CommandStep::DateTime, false}},
     {":SAL", {CommandStep::AltitudeLimit, false}},
     {":SMT", {CommandStep::MeridianTreatment, false}},
-    {":SR", {CommandStep::JogSpeed, false}},
-    {":mn", {CommandStep::Jog, true}},
-    {":ms", {CommandStep::Jog, true}},
-    {":me", {CommandStep::Jog, true}},
-    {":mw", {CommandStep::Jog, true}},
-    {":qD", {CommandStep::JogEnd, false}},
-    {":qR", {CommandStep::JogEnd, false}},
+    {":SR", {CommandStep::JogSpeed, false, true}},
+    {":mn", {CommandStep::Jog, true, true}},
+    {":ms", {CommandStep::Jog, true, true}},
+    {":me", {CommandStep::Jog, true, true}},
+    {":mw", {CommandStep::Jog, true, true}},
+    {":qD", {CommandStep::JogEnd, false, true}},
+    {":qR", {CommandStep::JogEnd, false, true}},
 };
 
 }  // namespace

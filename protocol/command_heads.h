@@ -47,6 +47,9 @@ struct CommandMeaning {
     CommandStep step = CommandStep::Unknown;
     // A parked mount refuses it for being parked.
     bool refusedWhileParked = false;
+    // What the status reports (site, clock source, system state, rate) stays as
+    // it was: a manual move's speed, start or stop, a guide pulse's too.
+    bool leavesStatus = false;
 };
 
 // The meaning of the head that text begins with (a head, or a whole command);

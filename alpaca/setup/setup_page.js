@@ -3,6 +3,15 @@
 
 const base = "/setup/v1/telescope/0/";
 const refreshMs = 5000;
+const pointingMs = 1000;
+
+// How to reach "Good to Slew" from each check that fails, on this page.
+const checkFixes = [
+  ["siteValid", "send the site below (or let a client write SiteLatitude and SiteLongitude)"],
+  ["utcOffsetRead", "send this computer's time below"],
+  ["daylightSavingRead", "send this computer's time below"],
+  ["zeroPositionConfirmed", "press \"Search for zero\", or \"Mount is at zero\" when it stands there; the confirmation lasts until the link closes"],
+];
 
 function show(id, text) {
   document.getElementById(id).textContent = text;
@@ -17,6 +26,67 @@ function light(id, on) {
 function degrees(value, positive, negative) {
   const number = Number(value);
   return Math.abs(number).toFixed(4) + "° " + (number < 0 ? negative : positive);
+}
+
+// Hours as 05h 34m 31.9s, degrees as +22° 00′ 52″.
+function sexagesimal(value, hours) {
+  const sign = value < 0 ? "-" : hours ? "" : "+";
+  let tenths = Math.round(Math.abs(value) * 3600 * (hours ? 10 : 1));
+  const last = hours ? (tenths % 600) / 10 : tenths % 60;
+  tenths = Math.floor(tenths / (hours ? 600 : 60));
+  const minutes = tenths % 60;
+  const whole = Math.floor(tenths / 60);
+  const pad = (n, width) => String(n).padStart(width, "0");
+  if (hours) return pad(whole, 2) + "h " + pad(minutes, 2) + "m " + last.toFixed(1).padStart(4, "0") + "s";
+  return sign + pad(whole, 2) + "° " + pad(minutes, 2) + "′ " + pad(last, 2) + "″";
+}
+
+// The text, and the number behind it for whoever reads the page.
+function showValue(id, text, value) {
+  const item = document.getElementById(id);
+  item.textContent = text;
+  if (value === undefined) delete item.dataset.value;
+  else item.dataset.value = String(value);
+}
+
+function showPointing(p) {
+  const unread = p.read ? null : p.problem;
+  showValue("ra", unread || sexagesimal(p.rightAscension, true), p.rightAscension);
+  showValue("dec", unread || sexagesimal(p.declination, false), p.declination);
+  const horizontal = "altitude" in p;
+  showValue("alt", unread || (horizontal ? p.altitude.toFixed(2) + "°" : "the mount's site is not set"),
+            horizontal ? p.altitude : undefined);
+  showValue("az", unread || (horizontal ? p.azimuth.toFixed(2) + "°" : "the mount's site is not set"),
+            horizontal ? p.azimuth : undefined);
+  showValue("pier", unread || (p.pierSide === "west"
+    ? "west: the tube west of the pier, looking east" : "east: the tube east of the pier, looking west"),
+    p.pierSide);
+  showValue("tracking", unread || (p.tracking ? "on, at the " + p.driveRate + " rate" : "off"),
+            p.tracking);
+  showValue("slewing", unread || (p.parked ? "no: parked"
+    : p.motion ? (p.slewing ? "yes: " : "no: ") + p.motion : "no"), p.slewing);
+  document.getElementById("position-section").classList.toggle("moving", !!p.slewing);
+}
+
+async function readPointing() {
+  try {
+    const reply = await fetch(base + "pointing");
+    if (reply.ok) showPointing(await reply.json());
+  } catch (error) {
+    showPointing({ read: false, problem: "the server does not answer" });
+  }
+}
+
+function verdictHelp(ready) {
+  if (!ready) return "";
+  const meaning = "This is the driver's own readiness check, the one its settings dialog shows in the planetarium. " +
+    "It does not block Alpaca clients: their gotos are sent whatever it says.";
+  if (ready.good) return meaning;
+  const fixes = [];
+  for (const [check, fix] of checkFixes) {
+    if (!ready[check] && !fixes.includes(fix)) fixes.push(fix);
+  }
+  return meaning + " To reach \u201cGood to Slew\u201d: " + fixes.join("; ") + ".";
 }
 
 function setValue(form, name, value) {
@@ -63,9 +133,11 @@ function showState(state) {
   verdict.textContent = ready ? ready.verdict : state.readinessProblem;
   verdict.classList.toggle("good", !!ready && ready.good);
   verdict.classList.toggle("bad", !!ready && !ready.good);
-  show("mount", state.mount || "—");
-  show("gps", state.gps || "—");
-  show("time-source", state.timeSource || "—");
+  show("verdict-help", verdictHelp(ready));
+  show("model", state.model || "—");
+  show("mount", state.mount);
+  show("gps", state.gps);
+  show("time-source", state.timeSource);
   show("site", state.site
     ? degrees(state.site.latitude, "N", "S") + ", " + degrees(state.site.longitude, "E", "W")
     : state.siteProblem);
@@ -114,6 +186,7 @@ async function send(form) {
     buttons.forEach((button) => { button.disabled = false; });
   }
   readState(true);
+  readPointing();
 }
 
 document.addEventListener("DOMContentLoaded", () => {
@@ -127,5 +200,7 @@ document.addEventListener("DOMContentLoaded", () => {
   }
   document.getElementById("refresh").addEventListener("click", () => readState(true));
   readState(true);
+  readPointing();
   setInterval(() => readState(false), refreshMs);
+  setInterval(readPointing, pointingMs);
 });

@@ -7,6 +7,10 @@ begins with its number, {"step": N, ...}, then a line "end N":
   {"submit": ACTION, "fields": {...}, "confirm": true|false}
                                                  -> {"answer": ..., "done": bool}
   {"await": ID, "class": NAME}                   -> {"held": bool, "text": ...}
+  {"await_text": ID, "holds": TEXT}              -> {"held": bool, "text": ...}
+  {"fields": ACTION}                             -> {"fields": {NAME: value}}
+  {"values": [ID, ...]}                          -> {"values": {ID: data-value or null}}
+  {"fetch": PATH, "method": M, "form": {...}}    -> {"status": N, "body": JSON or text}
   {"text": [ID, ...]}                            -> {"texts": {ID: ...}}
   {"resources": true}                            -> {"urls": [...]}
   {"screenshot": PATH}                           -> {"saved": PATH}
@@ -51,7 +55,10 @@ def submit(page, step):
             inputs[0].clear()
             inputs[0].send_keys(value)
     before = answer_count(page)
-    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    button = form.find_element(By.CSS_SELECTOR, "button[type=submit]")
+    # Clear of the Stop bar, which stays at the top of the window.
+    page.execute_script("arguments[0].scrollIntoView({block: 'center'})", button)
+    button.click()
     if "confirm" in step:
         alert = WebDriverWait(page, WAIT_SECONDS).until(lambda p: p.switch_to.alert)
         alert.accept() if step["confirm"] else alert.dismiss()
@@ -72,6 +79,32 @@ def await_class(page, step):
         return {"held": False, "text": item.text}
 
 
+def await_text(page, step):
+    item = page.find_element(By.ID, step["await_text"])
+    try:
+        WebDriverWait(page, WAIT_SECONDS).until(lambda p: step["holds"] in item.text)
+        return {"held": True, "text": item.text}
+    except TimeoutException:
+        return {"held": False, "text": item.text}
+
+
+# From the page itself, as its own script would ask.
+FETCH = """
+const [path, method, form, done] = arguments;
+const options = {method};
+if (method !== "GET") {
+  options.headers = {"Content-Type": "application/x-www-form-urlencoded"};
+  options.body = new URLSearchParams(form);
+}
+fetch(path, options).then(async (reply) => {
+  const text = await reply.text();
+  let body = text;
+  try { body = JSON.parse(text); } catch (error) {}
+  done({status: reply.status, body});
+}).catch((error) => done({status: 0, body: String(error)}));
+"""
+
+
 def run(page, step):
     if "open" in step:
         page.get(step["open"])
@@ -83,6 +116,18 @@ def run(page, step):
         return submit(page, step)
     if "await" in step:
         return await_class(page, step)
+    if "await_text" in step:
+        return await_text(page, step)
+    if "fields" in step:
+        form = page.find_element(By.CSS_SELECTOR, f'form[data-action="{step["fields"]}"]')
+        return {"fields": {i.get_attribute("name"): i.get_attribute("value")
+                           for i in form.find_elements(By.TAG_NAME, "input")}}
+    if "values" in step:
+        return {"values": {i: page.find_element(By.ID, i).get_attribute("data-value")
+                           for i in step["values"]}}
+    if "fetch" in step:
+        return page.execute_async_script(FETCH, step["fetch"], step.get("method", "GET"),
+                                         step.get("form", {}))
     if "text" in step:
         return {"texts": {i: page.find_element(By.ID, i).text for i in step["text"]}}
     if "resources" in step:

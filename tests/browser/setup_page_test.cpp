@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sim/wire_log.h"
@@ -215,6 +216,23 @@ TEST_F(SetupPage, TheLightsTurnGoodToSlewWhenTheZeroIsConfirmed) {
     EXPECT_TRUE(step({{"await", "light-zero"}, {"class", "off"}})["held"]);
     EXPECT_EQ(step({{"text", {"verdict"}}})["texts"]["verdict"],
               "Do Not Slew: the zero position is not confirmed since the link");
+    // Explained where it is shown: what it means to Alpaca clients, and how to reach Good.
+    const json said = step({{"text", {"verdict-help", "mount", "gps", "time-source"}}})["texts"];
+    const std::string help = said["verdict-help"];
+    EXPECT_NE(help.find("does not block Alpaca clients"), std::string::npos) << help;
+    EXPECT_NE(help.find("To reach \u201cGood to Slew\u201d: press \"Search for zero\""),
+              std::string::npos) << help;
+    // The status in sentences.
+    const struct {
+        const char* id;
+        const char* sentence;
+    } sentences[] = {
+        {"mount", "Mount: stopped at its zero position."},
+        {"gps", "GPS: working, no fix yet."},  // the simulator's default
+        {"time-source", "Clock set from: "},
+    };
+    for (const auto& line : sentences)
+        EXPECT_EQ(said[line.id].get<std::string>().rfind(line.sentence, 0), 0u) << said.dump();
 
     // The page asks first, as the dialog does; a "no" sends nothing.
     EXPECT_EQ(step({{"submit", "zero-confirm"}, {"confirm", false}})["done"], false);
@@ -229,6 +247,87 @@ TEST_F(SetupPage, TheLightsTurnGoodToSlewWhenTheZeroIsConfirmed) {
     ASSERT_FALSE(loaded.value("urls", json::array()).empty());
     for (const json& url : loaded["urls"])
         EXPECT_EQ(url.get<std::string>().rfind(origin_ + "/", 0), 0u) << url;
+}
+
+
+// Alpaca's value of a member, asked from the page as its own script would.
+double memberValue(const json& answer) {
+    const json& body = answer.value("body", json::object());
+    EXPECT_EQ(body.value("ErrorNumber", -1), 0) << answer.dump();
+    const json& value = body.value("Value", json());
+    return value.is_boolean() ? (value.get<bool>() ? 1.0 : 0.0) : value.get<double>();
+}
+
+TEST_F(SetupPage, StopEndsASlewAndAParkAndThePositionIsTheMounts) {
+    start({"--slew-speed", "1"});
+    ASSERT_TRUE(submit("connect")["done"]);
+    // What the host sent from a point on, its polls' queries left out.
+    const auto commandsFrom = [&](std::size_t from) {
+        const std::vector<std::string> all = hostCommands(wireLog_);
+        std::vector<std::string> sent;
+        for (auto it = all.begin() + static_cast<long>(from); it != all.end(); ++it)
+            if (it->rfind(":G", 0) != 0) sent.push_back(*it);
+        return sent;
+    };
+    const std::vector<std::string> stops{":Q#", ":qR#", ":qD#"};
+    const struct {
+        const char* name;
+        json start;  // a form of the page, or a request of a client
+        const char* shown;
+    } motions[] = {
+        {"flats slew", {{"submit", "flats"}, {"fields", json::object()}}, "straight up"},
+        {"park", {{"fetch", "/api/v1/telescope/0/park"}, {"method", "PUT"},
+                  {"form", {{"ClientID", "5"}}}}, "parking"},
+    };
+    for (const auto& motion : motions) {
+        SCOPED_TRACE(motion.name);
+        step(motion.start);
+        EXPECT_TRUE(step({{"await_text", "slewing"}, {"holds", motion.shown}})["held"]);
+        const std::size_t before = hostCommands(wireLog_).size();
+        const json stopped = submit("stop");
+        EXPECT_EQ(stopped["done"], true) << stopped.dump();
+        EXPECT_EQ(commandsFrom(before), stops);
+        EXPECT_TRUE(step({{"await_text", "slewing"}, {"holds", "no"}})["held"]);
+    }
+
+    // What the page shows is what Alpaca's members say.
+    const struct {
+        const char* id;
+        const char* member;
+        double tolerance;
+    } shown[] = {
+        {"ra", "rightascension", 0.01}, {"dec", "declination", 0.01},
+        {"alt", "altitude", 0.1},       {"az", "azimuth", 0.1},
+        {"tracking", "tracking", 0.0},
+    };
+    const json values = step({{"values", {"ra", "dec", "alt", "az", "pier", "tracking"}}})["values"];
+    for (const auto& item : shown) {
+        SCOPED_TRACE(item.id);
+        const json answer = step({{"fetch", std::string("/api/v1/telescope/0/") + item.member}});
+        ASSERT_TRUE(values[item.id].is_string()) << values.dump();
+        const std::string text = values[item.id];
+        const double onPage = text == "true" ? 1.0 : text == "false" ? 0.0 : std::stod(text);
+        EXPECT_NEAR(onPage, memberValue(answer), item.tolerance);
+    }
+    const double pier = memberValue(step({{"fetch", "/api/v1/telescope/0/sideofpier"}}));
+    EXPECT_EQ(values["pier"], pier == 1.0 ? "west" : "east");
+    const json texts = step({{"text", {"ra", "dec", "pier"}}})["texts"];
+    EXPECT_NE(texts["ra"].get<std::string>().find('h'), std::string::npos) << texts.dump();
+    EXPECT_NE(texts["dec"].get<std::string>().find("°"), std::string::npos) << texts.dump();
+    EXPECT_NE(texts["pier"].get<std::string>().find("pier"), std::string::npos) << texts.dump();
+}
+
+TEST_F(SetupPage, TheSiteFieldsShowTheSiteTheMountHolds) {
+    // Not this computer's: the mount's own, as its hand controller or GPS set it.
+    start({"--latitude", "-33.5", "--longitude", "151.25"});
+    ASSERT_TRUE(submit("connect")["done"]);
+    step({{"open", origin_ + "/setup/v1/telescope/0/setup"}});
+    const json fields = step({{"fields", "push-site"}})["fields"];
+    ASSERT_FALSE(fields.value("latitude", "").empty()) << fields.dump();
+    ASSERT_FALSE(fields.value("longitude", "").empty()) << fields.dump();
+    EXPECT_NEAR(std::stod(fields.value("latitude", "")), -33.5, 1e-6);
+    const double longitude = memberValue(step({{"fetch", "/api/v1/telescope/0/sitelongitude"}}));
+    EXPECT_NEAR(std::stod(fields.value("longitude", "")), longitude, 1e-6);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +45,8 @@ ReadOutcome readText(PosixSerialPort& port, int count, int timeoutMs) {
     buffer.resize(static_cast<std::size_t>(received < 0 ? 0 : received));
     return {result, buffer};
 }
+
+using namespace std::chrono_literals;
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -107,6 +111,31 @@ TEST_F(SerialPortOnPty, ReadCollectsBytesArrivingInPieces) {
     const auto got = reader.get();
     EXPECT_EQ(0, got.result);
     EXPECT_EQ("012345", got.bytes);
+}
+
+// A reply paced at the line's speed, as a mount sends it: the reader wakes a few
+// times for all of it, not once a byte (the cost of a night's polls).
+TEST(SerialPort, AReplyArrivingByteByByteWakesTheReaderAFewTimes) {
+    PseudoTerminal pty;
+    PosixSerialPort port;
+    ASSERT_EQ(0, openPort(port, pty.devicePath(), 9600));
+    const std::string reply = "+12345678-0987654321#";
+    auto reader = std::async(std::launch::async, [&port, &reply] {
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const auto got = readText(port, static_cast<int>(reply.size()), 5000);
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        return std::make_pair(got.bytes, after.ru_nvcsw - before.ru_nvcsw);
+    });
+    // 1.04 ms a byte at 9600 baud.
+    for (const char byte : reply) {
+        pty.send(std::string(1, byte));
+        std::this_thread::sleep_for(1040us);
+    }
+    const auto [bytes, wakes] = reader.get();
+    EXPECT_EQ(reply, bytes);
+    EXPECT_LE(wakes, static_cast<long>(reply.size() / 3)) << "woke at each byte";
 }
 
 TEST_F(SerialPortOnPty, ReadOfZeroBytesOrZeroTimeOutDoesNotWait) {

@@ -83,11 +83,15 @@ TEST_F(StatusQueries, FailedStatusQueryStoresNothing) {
 }
 
 // A status under a second old serves refreshStatus, unless a command that may
-// change the mount went out since.
+// change what it says went out since: a guide pulse's or jog's move does not.
 TEST_F(StatusQueries, RefreshStatusServesAFreshStatusUntilACommandChangesTheMount) {
     serial.answer(":GLS#", "+0720000012960000210511#");
     serial.answer(":ST0#", "1");
     serial.answer(":GEP#", "+3240000006480000010#");
+    serial.answer(":SR1#", "1");
+    serial.answer(":SR7#", "1");
+    serial.answer(":qD#", "1");
+    serial.answer(":qR#", "1");
     const struct {
         const char* name;
         std::function<void()> before;
@@ -100,6 +104,14 @@ TEST_F(StatusQueries, RefreshStatusServesAFreshStatusUntilACommandChangesTheMoun
         {"after a query", [&] {
              double ra = 0.0, dec = 0.0;
              controller.getRaDec(ra, dec, true);
+         }, false},
+        {"after a guide pulse north", [&] {
+             controller.startAxisJog(move_direction::North, 0);
+             controller.stopAxisJog(jog::DecAxis);
+         }, false},
+        {"after a jog west", [&] {
+             controller.startAxisJog(move_direction::West, 6);
+             controller.stopAxisJog(jog::RaAxis);
          }, false},
         {"after a command", [&] { controller.stopTracking(); }, true},
     };
