@@ -80,6 +80,8 @@ int MountController::readMountSetup() {
     int altitudeLimit = 0;
     const int limitRead = getAltitudeLimit(altitudeLimit);
     if (limitRead != result::Ok) return limitRead;
+    linkReadings = {true, treatment, degreesPastMeridian, true, altitudeLimit};
+    linkReadingWatch.restart();
 
     // A failed status query keeps the previous status fields; the link stands.
     if (!statusReadFirst) getStatus();
@@ -118,6 +120,7 @@ int MountController::connect(const char* portName, int firstBaudRate) {
     // A link that keeps the mount's rate may find a custom one of unknown ratio.
     customRateRatioSet = !keepRateAtLink_;
     zeroSearchStage = 0;
+    linkReadings = {};
     zeroSearchFoundZero = false;
     for (const int baudRate : serial_line::tryOrder(firstBaudRate)) {
         const int opened = openPort(portName, baudRate);

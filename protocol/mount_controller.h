@@ -178,6 +178,8 @@ private:
     void recordFailure(const char* command, int code, int kind);
     // A reply that came whole but does not decode: the last command's.
     int undecodedReply();
+    // The link's own reading, once, while it is this recent; unshown is cleared either way.
+    bool takeLinkReading(bool& unshown);
     // The latest failed step's failure, told from now on as code.
     void retell(int code);
     // stepResult, a step's failure, told as code; a failed port keeps its own.

@@ -37,12 +37,25 @@ struct LinkFacts {
     bool daylightSaving = false;
 };
 
+// What the link itself read of the meridian treatment and the altitude limit: a host
+// filling its panel right after the link is shown these, not asked for again. Each
+// serves once, within LinkReadingSeconds of the link; after that every look asks.
+struct LinkReadings {
+    bool meridianUnshown = false;
+    int treatment = 0;
+    int degreesPastMeridian = 0;
+    bool limitUnshown = false;
+    int altitudeLimit = 0;
+};
+inline constexpr float LinkReadingSeconds = 1.0f;
+
 struct MountState {
     explicit MountState(const MonotonicCounter& counter)
         : slewWatch(counter),
           positionWatch(counter),
           trackingWatch(counter),
           parkWatch(counter),
+          linkReadingWatch(counter),
           statusWatch(counter) {}
     MountState(const MountState&) = delete;
     MountState& operator=(const MountState&) = delete;
@@ -77,6 +90,8 @@ struct MountState {
     bool trackingSwitched = false;
     Stopwatch parkWatch;
     LinkFacts linkFacts;
+    LinkReadings linkReadings;
+    Stopwatch linkReadingWatch;
     // The search for the mechanical zero this link asked for, as the status reads
     // show it (zero_search::Stage), and whether one was seen to end at the zero.
     int zeroSearchStage = 0;

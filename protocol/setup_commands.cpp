@@ -107,6 +107,7 @@ int MountController::recentUtcOffsetAndDst(char* offset, bool& daylightSaving) {
 }
 
 int MountController::setAltitudeLimit(int degrees) {
+    linkReadings.limitUnshown = false;
     if (!wire::fitsSignedField(degrees, AltitudeLimitDigits)) return result::Refused;
     CommandText command;
     formatCommand(command, ":SAL%+.2d#", degrees);
@@ -114,6 +115,7 @@ int MountController::setAltitudeLimit(int degrees) {
 }
 
 int MountController::setMeridianTreatment(int flip, int degreesPastMeridian) {
+    linkReadings.meridianUnshown = false;
     if ((flip != 0 && flip != 1) ||
         !wire::fitsUnsignedField(degreesPastMeridian, MeridianDegreeDigits))
         return result::Refused;

@@ -91,7 +91,19 @@ int MountController::getRaDec(double& ra, double& dec, bool force) {
     return result::Ok;
 }
 
+bool MountController::takeLinkReading(bool& unshown) {
+    const bool serves =
+        unshown && linkReadingWatch.elapsedSeconds() < LinkReadingSeconds;
+    unshown = false;
+    return serves;
+}
+
 int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridian) {
+    if (takeLinkReading(linkReadings.meridianUnshown)) {
+        treatment = linkReadings.treatment;
+        degreesPastMeridian = linkReadings.degreesPastMeridian;
+        return result::Ok;
+    }
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GMT#", reply, withClosingMark(MeridianReplyLength));
     if (exchanged != result::Ok) return exchanged;
@@ -104,6 +116,10 @@ int MountController::getMeridianTreatment(int& treatment, int& degreesPastMeridi
 }
 
 int MountController::getAltitudeLimit(int& limitDegrees) {
+    if (takeLinkReading(linkReadings.limitUnshown)) {
+        limitDegrees = linkReadings.altitudeLimit;
+        return result::Ok;
+    }
     char reply[ReplyBufferSize] = {};
     const int exchanged = sendQuery(":GAL#", reply, withClosingMark(AltitudeLimitReplyLength));
     if (exchanged != result::Ok) return exchanged;

@@ -78,11 +78,16 @@ TEST(SettingsDialog, NotLinkedDisablesTheMountAndOnlyStoresTheDateTimeChoice) {
 TEST(SettingsDialog, LinkedFillsFromTheMountInOrder) {
     DialogRig r;
     r.link();
+    // Opened within a second of the link, the meridian and the limit are the link's readings.
+    ASSERT_EQ(r.runSettings(false), result::Ok);
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#"));
+    r.serial().clearRecord();
+    r.rig.counter.advanceSeconds(2.0);
     ASSERT_EQ(r.runSettings(false), result::Ok);
     const auto& exchange = r.settingsDialog().exchange();
 
-    // The status is the link's; what a hand controller can change is read afresh.
-    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#", ":GMT#", ":GAL#"));
+    // The status, two seconds old, and what a hand controller can change are read afresh.
+    EXPECT_THAT(r.serial().writes(), ElementsAre(":GPC#", ":GUT#", ":GLS#", ":GMT#", ":GAL#"));
     const std::vector<std::string> enabling = described(exchange, Operation::SetEnabled);
     EXPECT_THAT(std::vector<std::string>(enabling.begin(), enabling.begin() + 10),
                 ElementsAre("setEnabled parkAz 1", "setEnabled parkAlt 1",

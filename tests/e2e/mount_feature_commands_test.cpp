@@ -59,12 +59,13 @@ TEST_F(TolvaneOnSim, TheLimitAndTheMeridianShownAreTheMounts) {
         EXPECT_NE(ending.output.find(c.output), std::string::npos)
             << c.words[0] << ": " << ending.output;
     }
-    // In one shell, each reading asks the mount again.
+    // In one shell, each reading after a change asks the mount again.
     const std::size_t before = count(hostBytes(), ":GAL#");
-    const auto shell =
-        startTolvane({"shell"}, "altitude-limit\naltitude-limit\n")->finish(CommandEndsWithin);
+    const auto shell = startTolvane({"shell"}, "altitude-limit 10\naltitude-limit\naltitude-limit\n")
+                           ->finish(CommandEndsWithin);
     EXPECT_TRUE(shell.exited && shell.exitCode == 0) << shell.error;
-    EXPECT_EQ(count(hostBytes(), ":GAL#") - before, 3u) << "the link's, then one per reading";
+    EXPECT_EQ(count(hostBytes(), ":GAL#") - before, 4u)
+        << "the link's, then the change's read-back and one per reading";
 }
 
 // A search the mount took but never ran leaves the zero unconfirmed: said, exit 1.
