@@ -196,6 +196,9 @@ public:
         if (control.put("connected", "Connected=true").is_null())
             return "connecting failed: " + control.lastProblem();
         connectExchanges_ = exchangesUntil(wallSeconds());
+        // Alpaca slews need tracking on.
+        if (control.put("tracking", "Tracking=true").is_null())
+            return "turning tracking on failed: " + control.lastProblem();
         return "";
     }
 
