@@ -44,6 +44,7 @@ int MountHost::openLink() {
     ledger_.targetRightAscension = owed.targetRightAscension;
     ledger_.targetDeclination = owed.targetDeclination;
     foundSlew_ = stoppedParkSlews_ = false;
+    pollLength_ = {};
     link_ = LinkState::Up;
     motionCheckDue_ = false;
     sendOwedStops(owed);
@@ -173,7 +174,8 @@ int MountHost::poll(MountSnapshot& snapshot) {
     if (followed != result::Ok) return failedPoll(snapshot, followed);
     checkMotionAtLink(read);
     failedPolls_ = 0;
-    pollLength_ = now_() - began;
+    // The longest poll of this link: one that read only caches says nothing of the next.
+    pollLength_ = std::max(pollLength_, now_() - began);
     last_ = read;
     last_.stopped.clear();
     snapshot = read;

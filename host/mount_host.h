@@ -227,7 +227,7 @@ private:
     double linkDeclination_ = 0.0;
     // When each axis's pulse stop falls due; max when none.
     Clock::time_point pulseStopAt_[AxisCount] = {Clock::time_point::max(), Clock::time_point::max()};
-    Clock::duration pollLength_{};  // the last poll's time on the line
+    Clock::duration pollLength_{};  // the longest poll's time on the line, this link
 };
 
 }  // namespace tolvane::host
